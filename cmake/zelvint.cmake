@@ -1,0 +1,48 @@
+# Shared build settings and the one-library-per-folder helper.
+
+set(ZELVINT_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
+if(ZELVINT_WERROR)
+  list(APPEND ZELVINT_WARNINGS -Werror)
+endif()
+
+if(ZELVINT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# zelvint_library(NAME DIR [DEPS...]): a static library of every .cpp under DIR.
+function(zelvint_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+  if(NOT srcs)
+    set(stub "${CMAKE_BINARY_DIR}/stubs/${name}_empty.cpp")
+    file(WRITE "${stub}" "// ${dir} has no sources yet.\nnamespace { [[maybe_unused]] int empty_unit = 0; }\n")
+    set(srcs "${stub}")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${ZELVINT_WARNINGS})
+  # Our own libraries are always linked whole, everywhere they appear, so the static
+  # registrations of component types and loaders are never dropped by the linker.
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^zelvint_")
+      target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    else()
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# zelvint_test(NAME DIR): one GoogleTest executable of every .cpp under tests/DIR.
+function(zelvint_test name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${ZELVINT_WARNINGS})
+  target_link_libraries(${name} PRIVATE zelvint::game GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+      ZELVINT_TEST_DIR="${CMAKE_SOURCE_DIR}/tests"
+      ZELVINT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endfunction()

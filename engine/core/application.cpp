@@ -1,0 +1,130 @@
+#include "engine/core/application.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/io/log.h"
+
+namespace engine {
+namespace {
+
+struct AppState {
+    std::string version = ZELVINT_APP_VERSION;
+    SystemLanguage language = SystemLanguage::Unknown;
+    bool languageSet = false;
+    std::string deviceModel;
+    std::string os;
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    std::string dataPath;
+    int targetFrameRate = -1;
+    NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::function<void(const std::string&)> openUrl;
+    bool quit = false;
+};
+
+AppState& A() {
+    static AppState s;
+    return s;
+}
+
+}  // namespace
+
+const std::string& Application::version() { return A().version; }
+void Application::SetVersion(std::string v) { A().version = std::move(v); }
+
+SystemLanguage Application::LanguageFromLocale(const std::string& raw) {
+    std::string l = raw;
+    std::replace(l.begin(), l.end(), '-', '_');
+    auto starts = [&](const char* p) { return l.rfind(p, 0) == 0; };
+    if (starts("ja")) return SystemLanguage::Japanese;
+    if (starts("zh")) {
+        if (l.find("TW") != std::string::npos || l.find("HK") != std::string::npos ||
+            l.find("MO") != std::string::npos || l.find("Hant") != std::string::npos)
+            return SystemLanguage::ChineseTraditional;
+        return SystemLanguage::ChineseSimplified;
+    }
+    if (starts("en")) return SystemLanguage::English;
+    if (starts("ko")) return SystemLanguage::Korean;
+    if (l.empty() || l == "C" || l == "POSIX" || starts("C.")) return SystemLanguage::English;
+    return SystemLanguage::Other;
+}
+
+SystemLanguage Application::systemLanguage() {
+    if (!A().languageSet) {
+        std::string loc;
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            if (const char* v = std::getenv(var); v && *v) {
+                loc = v;
+                break;
+            }
+        }
+        A().language = LanguageFromLocale(loc);
+        A().languageSet = true;
+    }
+    return A().language;
+}
+void Application::SetSystemLanguage(SystemLanguage l) {
+    A().language = l;
+    A().languageSet = true;
+}
+
+const std::string& Application::deviceModel() {
+    if (A().deviceModel.empty()) {
+        struct utsname u {};
+        A().deviceModel = (uname(&u) == 0) ? std::string("Desktop ") + u.machine : "Desktop";
+    }
+    return A().deviceModel;
+}
+void Application::SetDeviceModel(std::string v) { A().deviceModel = std::move(v); }
+
+const std::string& Application::operatingSystem() {
+    if (A().os.empty()) {
+        struct utsname u {};
+        A().os = (uname(&u) == 0) ? std::string(u.sysname) + " " + u.release : "Linux";
+    }
+    return A().os;
+}
+void Application::SetOperatingSystem(std::string v) { A().os = std::move(v); }
+
+RuntimePlatform Application::platform() { return A().platform; }
+void Application::SetPlatform(RuntimePlatform p) { A().platform = p; }
+
+const std::string& Application::persistentDataPath() {
+    if (A().dataPath.empty()) {
+        std::string base;
+        if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+            base = x;
+        else if (const char* h = std::getenv("HOME"); h && *h)
+            base = std::string(h) + "/.local/share";
+        else
+            base = ".";
+        A().dataPath = base + "/zelvint";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(A().dataPath, ec);
+    return A().dataPath;
+}
+void Application::SetPersistentDataPath(std::string dir) { A().dataPath = std::move(dir); }
+
+int Application::targetFrameRate() { return A().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps; }
+
+NetworkReachability Application::internetReachability() { return A().reach; }
+void Application::SetInternetReachability(NetworkReachability r) { A().reach = r; }
+
+void Application::OpenURL(const std::string& url) {
+    if (A().openUrl)
+        A().openUrl(url);
+    else
+        Log::Info("OpenURL (no handler): " + url);
+}
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> h) { A().openUrl = std::move(h); }
+
+void Application::Quit() { A().quit = true; }
+bool Application::quitRequested() { return A().quit; }
+void Application::ResetQuit() { A().quit = false; }
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// Platform services the game asks of the device: version, language, folders, URLs, quitting.
+// Every value is settable, so headless runs and tests can fix it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class SystemLanguage { Unknown = 0, English, Japanese, ChineseSimplified, ChineseTraditional, Chinese, Korean, Other };
+enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class RuntimePlatform { LinuxPlayer = 0, Android = 1, Headless = 2 };
+
+class Application {
+public:
+    static const std::string& version();  // the app version, "1.0.0"
+    static void SetVersion(std::string v);
+
+    static SystemLanguage systemLanguage();
+    static void SetSystemLanguage(SystemLanguage l);
+    // From the locale environment (LC_ALL, LC_MESSAGES, LANG): ja → Japanese, zh_CN/zh_SG/zh_Hans →
+    // ChineseSimplified, zh_TW/zh_HK/zh_MO/zh_Hant → ChineseTraditional, en → English.
+    static SystemLanguage LanguageFromLocale(const std::string& locale);
+
+    static const std::string& deviceModel();
+    static void SetDeviceModel(std::string v);
+    static const std::string& operatingSystem();
+    static void SetOperatingSystem(std::string v);
+    static RuntimePlatform platform();
+    static void SetPlatform(RuntimePlatform p);
+
+    // The per-user data folder: $XDG_DATA_HOME/zelvint (default ~/.local/share/zelvint) unless set.
+    // The folder is created on first use.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string dir);
+
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability r);
+
+    // Opening an address goes to the platform (the desktop opens the browser or mail client);
+    // tests install a recorder.
+    static void OpenURL(const std::string& url);
+    static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
+
+    // Ends the application at the end of the current frame.
+    static void Quit();
+    static bool quitRequested();
+    static void ResetQuit();
+
+    static bool isPlaying() { return true; }
+};
+
+}  // namespace engine

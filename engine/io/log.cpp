@@ -1,0 +1,84 @@
+#include "engine/io/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+std::mutex& LogMutex() {
+    static std::mutex m;
+    return m;
+}
+FILE* g_file = nullptr;
+bool g_quiet = false;
+ScopedLogCapture* g_capture = nullptr;
+
+const char* LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    if (g_capture) {
+        g_capture->lines_.push_back({level, std::string(text)});
+    }
+    if (!g_quiet) {
+        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    }
+    if (g_file) {
+        std::fprintf(g_file, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+        std::fflush(g_file);
+    }
+}
+
+void Log::SetFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    if (g_file) std::fclose(g_file);
+    g_file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+
+void Log::SetQuiet(bool quiet) {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    g_quiet = quiet;
+}
+
+ScopedLogCapture::ScopedLogCapture() {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    previous_ = g_capture;
+    previousQuiet_ = g_quiet;
+    g_capture = this;
+    g_quiet = true;
+}
+
+ScopedLogCapture::~ScopedLogCapture() {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    g_capture = previous_;
+    g_quiet = previousQuiet_;
+}
+
+bool ScopedLogCapture::Contains(LogLevel level, std::string_view text) const {
+    for (const auto& l : lines_)
+        if (l.level == level && l.text == text) return true;
+    return false;
+}
+
+size_t ScopedLogCapture::Count(LogLevel level) const {
+    size_t n = 0;
+    for (const auto& l : lines_)
+        if (l.level == level) ++n;
+    return n;
+}
+
+}  // namespace engine
