@@ -1,0 +1,208 @@
+#include "engine/audio/audio_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+
+namespace fs = std::filesystem;
+using engine::Audio;
+using engine::AudioClip;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Keeps every mixed sample so tests can look at the stream.
+class RecordingDevice : public engine::AudioDevice {
+public:
+    explicit RecordingDevice(std::vector<float>* out) : out_(out) {}
+    bool isVirtual() const override { return true; }
+    std::string description() const override { return "recorder"; }
+    void Submit(const float* d, size_t frames) override { out_->insert(out_->end(), d, d + frames * 2); }
+
+private:
+    std::vector<float>* out_;
+};
+
+std::shared_ptr<AudioClip> Ramp(size_t frames, int rate = 48000, int channels = 1) {
+    std::vector<float> s(frames * channels);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(i / channels % 1000) / 1000.0f;
+    return AudioClip::Create("ramp", channels, rate, std::move(s));
+}
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Audio::Initialize(engine::AudioBackend::Virtual);
+        Audio::SetDevice(std::make_unique<RecordingDevice>(&out));
+    }
+    void TearDown() override { Audio::Shutdown(); }
+    std::vector<float> out;
+};
+
+TEST_F(AudioEngineTest, SourceEndsInTheFirstFrameAtOrAfterItsLength) {
+    // 0.11 s is 6.6 frames of 1/60 s: playing through frame 6, finished when frame 7 begins.
+    auto v = Audio::mixer().CreateVoice();
+    v->clip = Ramp(5280);
+    v->Play();
+    for (int f = 1; f <= 6; ++f) {
+        Audio::Advance(kFrame);
+        EXPECT_TRUE(v->isPlaying()) << f;
+    }
+    Audio::Advance(kFrame);
+    EXPECT_FALSE(v->isPlaying());
+    EXPECT_EQ(v->time(), 0.0f);
+
+    // A clip exactly 6 frames long is over after the sixth frame, not one later.
+    auto w = Audio::mixer().CreateVoice();
+    w->clip = Ramp(4800, 44100);  // different rate: 4800 frames at 44.1 kHz
+    w->Play();
+    int frames = 0;
+    while (w->isPlaying() && frames < 100) {
+        Audio::Advance(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(frames, static_cast<int>(std::ceil(4800.0 / 44100.0 * 60.0)));
+}
+
+TEST_F(AudioEngineTest, VolumeMuteGroupAndPitchShapeTheMixedStream) {
+    auto clip = Ramp(960);
+    struct Case {
+        const char* what;
+        float volume;
+        bool mute;
+        float groupVolume;
+        float pitch;
+        float expectAt100;  // mixed value of output frame 100
+        int framesPlaying;  // output frames until the voice ends
+    } cases[] = {
+        {"plain", 1.0f, false, 1.0f, 1.0f, 0.100f, 960},
+        {"half volume", 0.5f, false, 1.0f, 1.0f, 0.050f, 960},
+        {"muted", 1.0f, true, 1.0f, 1.0f, 0.0f, 960},
+        {"group at a quarter", 1.0f, false, 0.25f, 1.0f, 0.025f, 960},
+        {"double pitch", 1.0f, false, 1.0f, 2.0f, 0.200f, 480},
+        {"half pitch interpolates", 1.0f, false, 1.0f, 0.5f, 0.050f, 1920},
+    };
+    for (const auto& c : cases) {
+        out.clear();
+        auto group = engine::AudioMixerGroup::Create("g", engine::AudioMixerGroup::Create("Master"));
+        group->volume = c.groupVolume;
+        auto v = Audio::mixer().CreateVoice();
+        v->clip = clip;
+        v->volume = c.volume;
+        v->mute = c.mute;
+        v->pitch = c.pitch;
+        v->group = group;
+        v->Play();
+        int played = 0;
+        while (v->isPlaying() && played < 10000) {
+            Audio::Advance(1.0 / 48000 * 16);
+            played += 16;
+        }
+        ASSERT_GE(out.size(), 202u) << c.what;
+        EXPECT_NEAR(out[200], c.expectAt100, 1e-5f) << c.what;
+        EXPECT_NEAR(out[201], c.expectAt100, 1e-5f) << c.what << " (right = left for mono)";
+        EXPECT_EQ(played, c.framesPlaying) << c.what;
+    }
+}
+
+TEST_F(AudioEngineTest, PauseKeepsThePositionAndDelaysTheEnd) {
+    auto v = Audio::mixer().CreateVoice();
+    v->clip = Ramp(48000);
+    v->Play();
+    for (int i = 0; i < 30; ++i) Audio::Advance(kFrame);
+    EXPECT_NEAR(v->time(), 0.5f, 1e-4f);
+    v->Pause();
+    EXPECT_FALSE(v->isPlaying());
+    for (int i = 0; i < 120; ++i) Audio::Advance(kFrame);
+    EXPECT_NEAR(v->time(), 0.5f, 1e-4f);
+    v->UnPause();
+    for (int i = 0; i < 29; ++i) Audio::Advance(kFrame);
+    EXPECT_TRUE(v->isPlaying());
+    Audio::Advance(kFrame);
+    EXPECT_FALSE(v->isPlaying());
+}
+
+TEST_F(AudioEngineTest, LoopWrapsAndSettingTimeSeeks) {
+    auto v = Audio::mixer().CreateVoice();
+    v->clip = Ramp(1000);
+    v->loop = true;
+    v->Play();
+    Audio::Advance(2500.0 / 48000);
+    EXPECT_TRUE(v->isPlaying());
+    EXPECT_NEAR(v->position, 500.0, 1e-6);
+    v->SetTime(0.01f);
+    EXPECT_NEAR(v->position, 480.0, 1e-3);
+    v->SetTime(99.0f);  // clamped into the clip
+    EXPECT_LT(v->position, 1000.0);
+    v->Stop();
+    EXPECT_EQ(v->position, 0.0);
+}
+
+TEST_F(AudioEngineTest, ReleasedVoicesLeaveTheMixer) {
+    Audio::Advance(kFrame);
+    auto a = Audio::mixer().CreateVoice();
+    size_t before = Audio::mixer().voiceCount();
+    a.reset();
+    Audio::Advance(kFrame);
+    EXPECT_EQ(Audio::mixer().voiceCount(), before - 1);
+}
+
+TEST_F(AudioEngineTest, CaptureWritesTheMixedStreamToAWavFile) {
+    fs::path file = fs::temp_directory_path() / "zelvint_capture_test/out.wav";
+    fs::remove_all(file.parent_path());
+    ASSERT_TRUE(Audio::StartCapture(file.string()));
+    auto v = Audio::mixer().CreateVoice();
+    v->clip = Ramp(4800);
+    v->volume = 0.5f;
+    v->Play();
+    for (int i = 0; i < 12; ++i) Audio::Advance(kFrame);
+    EXPECT_FALSE(fs::exists(file));  // appears whole, at the end
+    ASSERT_TRUE(Audio::StopCapture());
+    auto clip = engine::DecodeWav(engine::ReadFileBytes(file).value(), "out");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->samples(), 9600u);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_NEAR(clip->data()[400 * 2], 0.2f, 1e-3f);
+    EXPECT_NEAR(clip->data()[5000 * 2], 0.0f, 1e-6f);
+    fs::remove_all(file.parent_path());
+}
+
+TEST(AudioDevice, MissingDeviceFallsBackToTheVirtualClockWithAWarning) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "zelvint_no_such_driver", 1);
+    engine::ScopedLogCapture log;
+    Audio::Initialize(engine::AudioBackend::Sdl);
+    EXPECT_TRUE(Audio::usingVirtualDevice());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+    auto v = Audio::mixer().CreateVoice();
+    v->clip = Ramp(800);
+    v->Play();
+    Audio::Advance(kFrame);
+    EXPECT_FALSE(v->isPlaying());
+    Audio::Shutdown();
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioDevice, DummySdlDeviceOpensAndTakesTheStream) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio::Initialize(engine::AudioBackend::Sdl);
+    EXPECT_FALSE(Audio::usingVirtualDevice()) << Audio::deviceDescription();
+    auto v = Audio::mixer().CreateVoice();
+    v->clip = Ramp(4800);
+    v->Play();
+    for (int i = 0; i < 6; ++i) Audio::Advance(kFrame);
+    EXPECT_FALSE(v->isPlaying());
+    Audio::Shutdown();
+}
+
+}  // namespace
