@@ -1,0 +1,80 @@
+// Fixed values several parts of the game share: sheet names, default skins, storage tags, fonts
+// and the support addresses (the addresses are build settings).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef ZELVINT_LINE_URL
+#define ZELVINT_LINE_URL "https://line.me/R/ti/p/@zelvint"
+#endif
+#ifndef ZELVINT_TWITTER_URL
+#define ZELVINT_TWITTER_URL "https://twitter.com/zelvint_game"
+#endif
+#ifndef ZELVINT_FACEBOOK_URL
+#define ZELVINT_FACEBOOK_URL "https://www.facebook.com/zelvint.game"
+#endif
+#ifndef ZELVINT_MAIL_ADDRESS
+#define ZELVINT_MAIL_ADDRESS "support@zelvint.example"
+#endif
+
+namespace zelvint {
+
+class Const {
+public:
+    static constexpr std::string_view DefaultAppVersion = "0.1.0";
+    static constexpr int DefaultAvatarId = 1;
+    static constexpr int DefaultBrazierId = 1001;
+    static constexpr int BeginTimeSaleCount = 6;
+
+    static constexpr std::string_view GameDataTag = "GameData";
+    static constexpr std::string_view VibrationTag = "Vibration";
+    static constexpr std::string_view LanguageDataTypeTag = "LanguageDataType";
+    static constexpr std::string_view LocalNotificationTag = "LocalNotification";
+
+    static constexpr std::string_view AvatarDataSheet = "AvatarData";
+    static constexpr std::string_view StageDataSheet = "StageData";
+    static constexpr std::string_view GimmickGroupDataSheet = "GimmickGroupData";
+    static constexpr std::string_view BackgroundDataSheet = "BackgroundData";
+    static constexpr std::string_view ResultFoodDataSheet = "ResultFoodData";
+    static constexpr std::string_view LangJapanDataSheet = "LangJapanData";
+    static constexpr std::string_view LangEnglishDataSheet = "LangEnglishData";
+    static constexpr std::string_view LangChineseTraditionaldDataSheet = "LangChineseTraditionaldData";
+    static constexpr std::string_view LangChineseSimplifiedDataSheet = "LangChineseSimplifiedData";
+    static constexpr std::string_view UILangJapanDataSheet = "UILangJapanData";
+    static constexpr std::string_view UILangEnglishDataSheet = "UILangEnglishData";
+    static constexpr std::string_view UILangChineseTraditionaldDataSheet = "UILangChineseTraditionaldData";
+    static constexpr std::string_view UILangChineseSimplifiedDataSheet = "UILangChineseSimplifiedData";
+    // The asset with the sheets' export date, beside the sheets under "Data/".
+    static constexpr std::string_view DownloadDateAsset = "DownloadDate";
+
+    static constexpr std::string_view LineURL = ZELVINT_LINE_URL;
+    static constexpr std::string_view TwitterURL = ZELVINT_TWITTER_URL;
+    static constexpr std::string_view FacebookURL = ZELVINT_FACEBOOK_URL;
+    static constexpr std::string_view MailAddress = ZELVINT_MAIL_ADDRESS;
+    static constexpr int MailSubjectId = 100001;
+
+    // Font asset names by LanguageDataType (Japan, English, ChinaCn, ChinaTw).
+    static constexpr std::array<std::string_view, 4> LanguageFontArray = {"KTEGAKI", "KTEGAKI", "DFPYuanW7-GB",
+                                                                          "DFPGHaoTaiWangBeiW4"};
+
+    // Keys of the progress record's flag table.
+    enum class FlagCategory { AddBrazier = 1 };
+    static constexpr int ToInt(FlagCategory flag) { return static_cast<int>(flag); }
+
+    struct SheetData {
+        std::string name;
+        std::string className;
+        explicit SheetData(std::string sheetName) : name(sheetName), className(std::move(sheetName)) {}
+        SheetData(std::string sheetName, std::string rowClassName)
+            : name(std::move(sheetName)), className(std::move(rowClassName)) {}
+    };
+
+    // Every sheet asset the build must carry besides the download date.
+    static const std::vector<SheetData>& BaseSheetNameList();
+    static const std::vector<SheetData>& LanguageSheetNameList();
+};
+
+}  // namespace zelvint

@@ -1,0 +1,40 @@
+// Where the data layer's reports go: the analytics warnings about the record's copies and the
+// dialog shown when neither copy could be saved. The game installs the real receivers at start;
+// until then (and in tests that install nothing) the reports are dropped.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/tavlo_storage_manager.h"
+
+namespace zelvint {
+
+// Outcome of reading one copy of the record.
+enum class LoadState { NoFile = 0, ExistsClashed = 1, DeserializeFailed = 2, Old = 3, Succeeded = 4 };
+std::string_view ToString(LoadState state);
+
+class DataReports {
+public:
+    struct Receivers {
+        std::function<void(const std::vector<LoadState>& loadStates)> dataLoadWarning;
+        std::function<void(const std::string& position, SaveState saveState)> dataSaveWarning;
+        std::function<void(std::exception_ptr exceptionMain, std::exception_ptr exceptionBackup)> showSaveFailedDialog;
+    };
+
+    // Replaces every receiver; an empty function drops that report.
+    static void SetReceivers(Receivers receivers);
+    static const Receivers& Current();
+
+    static void DataLoadWarning(const std::vector<LoadState>& loadStates);
+    static void DataSaveWarning(const std::string& position, SaveState saveState);
+    static void ShowSaveFailedDialog(std::exception_ptr exceptionMain, std::exception_ptr exceptionBackup);
+
+    // The message of a stored error, or "" for none.
+    static std::string Message(const std::exception_ptr& error);
+};
+
+}  // namespace zelvint

@@ -1,0 +1,115 @@
+#include "data/game_data.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "data/data_error.h"
+
+namespace zelvint {
+namespace record_time {
+namespace {
+int64_t& FixedNow() {
+    static int64_t fixed = 0;
+    return fixed;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+}  // namespace
+
+int64_t FromUnixSeconds(int64_t seconds) { return (kUnixEpochTicks + seconds * kTicksPerSecond) | kUtcFlag; }
+int64_t ToUnixSeconds(int64_t encoded) { return FloorDiv((encoded & kTicksMask) - kUnixEpochTicks, kTicksPerSecond); }
+
+int64_t Now() {
+    if (FixedNow() != 0) return FixedNow();
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+    return (kUnixEpochTicks + ticks) | kUtcFlag;
+}
+
+void SetNowForTests(int64_t encoded) { FixedNow() = encoded; }
+
+}  // namespace record_time
+
+GameData::GameData()
+    : beginPlayTime(record_time::Now()),
+      lastPlayedVersion(std::string(Const::DefaultAppVersion)),
+      lastPlayTime(record_time::Now()),
+      avatarId(Const::DefaultAvatarId),
+      stage(1),
+      dailyLoginCount(1),
+      brazierId(Const::DefaultBrazierId),
+      timeSaleCount(-5) {}
+
+bool GameData::HasAvatar(const AvatarData& avatarData) const {
+    return std::find(avatarIdList.begin(), avatarIdList.end(), avatarData.id) != avatarIdList.end();
+}
+
+void GameData::AddAvatar(const AvatarData& avatarData) {
+    if (HasAvatar(avatarData)) return;
+    avatarIdList.push_back(avatarData.id);
+    newAvatarIdList.push_back(avatarData.id);
+}
+
+bool GameData::IsTodayFirstLogin() const {
+    auto localDate = [](int64_t encoded) {
+        std::time_t t = static_cast<std::time_t>(record_time::ToUnixSeconds(encoded));
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return std::tuple(tm.tm_year, tm.tm_mon, tm.tm_mday);
+    };
+    return localDate(record_time::Now()) > localDate(lastPlayTime);
+}
+
+int GameData::GetFlag(Const::FlagCategory flag) const {
+    auto it = flagDictionary.find(Const::ToInt(flag));
+    return it == flagDictionary.end() ? 0 : it->second;
+}
+
+bool GameData::ExistsFlag(Const::FlagCategory flag) const { return flagDictionary.count(Const::ToInt(flag)) != 0; }
+
+void GameData::ReplaceMaxFlag(Const::FlagCategory flag, int value) {
+    if (GetFlag(flag) < value) flagDictionary[Const::ToInt(flag)] = value;
+}
+
+void GameData::PreSerialize() {
+    avatarIdArray = avatarIdList;
+    newAvatarIdArray = newAvatarIdList;
+    watchedAdCountArray = DictionaryToArray(watchedAdCountDictionary);
+    flagArray = DictionaryToArray(flagDictionary);
+}
+
+void GameData::PreDeserialize() {
+    avatarIdList = avatarIdArray.value_or(std::vector<int32_t>{});
+    newAvatarIdList = newAvatarIdArray.value_or(std::vector<int32_t>{});
+    watchedAdCountDictionary = ArrayToDictionary(watchedAdCountArray);
+    flagDictionary = ArrayToDictionary(flagArray);
+}
+
+void GameData::OnDeserialized() {
+    PreDeserialize();
+    auto own = [this](int id) {
+        if (std::find(avatarIdList.begin(), avatarIdList.end(), id) == avatarIdList.end()) avatarIdList.push_back(id);
+    };
+    own(Const::DefaultAvatarId);
+    own(Const::DefaultBrazierId);
+    if (brazierId == 0) brazierId = Const::DefaultBrazierId;
+}
+
+std::map<int32_t, int32_t> GameData::ArrayToDictionary(const std::optional<std::vector<KeyValueOfintint>>& array) {
+    std::map<int32_t, int32_t> out;
+    if (!array) return out;
+    for (const KeyValueOfintint& kv : *array)
+        if (!out.emplace(kv.Key, kv.Value).second)
+            throw FormatError("the record repeats the key " + std::to_string(kv.Key) + " in a map");
+    return out;
+}
+
+std::vector<KeyValueOfintint> GameData::DictionaryToArray(const std::map<int32_t, int32_t>& dictionary) {
+    std::vector<KeyValueOfintint> out;
+    out.reserve(dictionary.size());
+    for (const auto& [k, v] : dictionary) out.push_back({k, v});
+    return out;
+}
+
+}  // namespace zelvint

@@ -1,0 +1,264 @@
+#include "engine/io/player_prefs.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <variant>
+
+#include "engine/io/log.h"
+
+namespace engine {
+namespace {
+
+using Value = std::variant<std::string, int, float>;
+enum ValueType { kString = 0, kInt = 1, kFloat = 2 };
+
+struct Store {
+    std::string path;
+    sqlite3* db = nullptr;
+    std::map<std::string, Value> values;
+    std::set<std::string> dirty;  // keys changed or deleted since the last save
+    bool dirtyAll = false;        // DeleteAll, or a replaced database: rewrite everything
+    bool durable = true;
+    std::string lastError;
+};
+
+Store& S() {
+    static Store s;
+    return s;
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool IsDamage(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
+
+void CloseDb() {
+    if (S().db) sqlite3_close(S().db);
+    S().db = nullptr;
+}
+
+// Opens the file and reads every value into `out`; returns the SQLite result of the first failure.
+int OpenAndRead(const std::string& file, std::map<std::string, Value>& out) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        if (db) sqlite3_close(db);
+        return rc;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    auto fail = [&](int code) {
+        S().lastError = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    };
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(check);
+    bool ok = rc == SQLITE_ROW && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+    sqlite3_finalize(check);
+    if (!ok) return fail(IsDamage(rc) || rc == SQLITE_ROW ? SQLITE_CORRUPT : rc);
+
+    sqlite3_stmt* q = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    std::map<std::string, Value> read;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(q, 0);
+        if (!k) continue;
+        std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        switch (sqlite3_column_int(q, 1)) {
+            case kInt: read[key] = sqlite3_column_int(q, 2); break;
+            case kFloat: read[key] = static_cast<float>(sqlite3_column_double(q, 2)); break;
+            default: {
+                const unsigned char* t = sqlite3_column_text(q, 2);
+                read[key] = t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(q, 2)))
+                              : std::string();
+            }
+        }
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) return fail(rc);
+    S().db = db;
+    Exec(db, S().durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+    out = std::move(read);
+    return SQLITE_OK;
+}
+
+void MoveAside(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::rename(file, file + ".damaged", ec);
+    if (ec) std::filesystem::remove(file, ec);
+    std::filesystem::remove(file + "-wal", ec);
+    std::filesystem::remove(file + "-shm", ec);
+}
+
+// Moves a damaged database aside and starts a fresh one that will receive the values in memory.
+bool ReplaceDamaged(const std::string& file) {
+    CloseDb();
+    Log::Warning("The preference store " + file + " was damaged; it was moved aside and replaced.");
+    MoveAside(file);
+    std::map<std::string, Value> fresh;
+    if (OpenAndRead(file, fresh) != SQLITE_OK) {
+        Log::Warning("The preference store " + file + " cannot be created: " + S().lastError);
+        return false;
+    }
+    S().dirtyAll = true;
+    return true;
+}
+
+int WriteAll(sqlite3* db) {
+    auto& s = S();
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    auto finish = [&](int code) {
+        if (put) sqlite3_finalize(put);
+        if (del) sqlite3_finalize(del);
+        if (code != SQLITE_OK) {
+            s.lastError = sqlite3_errmsg(db);
+            Exec(db, "ROLLBACK");
+        }
+        return code;
+    };
+    if (s.dirtyAll && (rc = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return finish(rc);
+    if ((rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1, &put,
+                                 nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr)) != SQLITE_OK)
+        return finish(rc);
+    auto write = [&](const std::string& key) -> int {
+        auto it = s.values.find(key);
+        sqlite3_stmt* st = it == s.values.end() ? del : put;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != s.values.end()) {
+            const Value& v = it->second;
+            sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
+            if (auto* str = std::get_if<std::string>(&v))
+                sqlite3_bind_text(st, 3, str->data(), static_cast<int>(str->size()), SQLITE_STATIC);
+            else if (auto* i = std::get_if<int>(&v))
+                sqlite3_bind_int(st, 3, *i);
+            else
+                sqlite3_bind_double(st, 3, std::get<float>(v));
+        }
+        int r = sqlite3_step(st);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    if (s.dirtyAll) {
+        for (const auto& [key, v] : s.values)
+            if ((rc = write(key)) != SQLITE_OK) return finish(rc);
+    } else {
+        for (const auto& key : s.dirty)
+            if ((rc = write(key)) != SQLITE_OK) return finish(rc);
+    }
+    if ((rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return finish(rc);
+    return finish(SQLITE_OK);
+}
+
+void Touch(const std::string& key) {
+    if (!S().dirtyAll) S().dirty.insert(key);
+}
+
+}  // namespace
+
+bool PlayerPrefs::Open(const std::string& file) {
+    auto& s = S();
+    if (s.db && s.path == file) return true;
+    if (s.db) Close();
+    s.path = file;
+    s.values.clear();
+    s.dirty.clear();
+    s.dirtyAll = false;
+    std::error_code ec;
+    std::filesystem::path p(file);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    int rc = OpenAndRead(file, s.values);
+    if (rc == SQLITE_OK) return true;
+    if (IsDamage(rc) || rc == SQLITE_CORRUPT) return ReplaceDamaged(file);
+    Log::Warning("The preference store " + file + " cannot be opened: " + s.lastError);
+    return false;
+}
+
+void PlayerPrefs::Close() {
+    if (S().db && (S().dirtyAll || !S().dirty.empty())) Save();
+    CloseDb();
+    S().values.clear();
+    S().dirty.clear();
+    S().dirtyAll = false;
+    S().path.clear();
+}
+
+bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
+const std::string& PlayerPrefs::Path() { return S().path; }
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    S().values[key] = value;
+    Touch(key);
+}
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    S().values[key] = value;
+    Touch(key);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    S().values[key] = value;
+    Touch(key);
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    auto it = S().values.find(key);
+    auto* v = it == S().values.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return v ? *v : defaultValue;
+}
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    auto it = S().values.find(key);
+    auto* v = it == S().values.end() ? nullptr : std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+    auto it = S().values.find(key);
+    auto* v = it == S().values.end() ? nullptr : std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+bool PlayerPrefs::HasKey(const std::string& key) { return S().values.count(key) != 0; }
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    if (S().values.erase(key)) Touch(key);
+}
+void PlayerPrefs::DeleteAll() {
+    S().values.clear();
+    S().dirty.clear();
+    S().dirtyAll = true;
+}
+
+bool PlayerPrefs::Save() {
+    auto& s = S();
+    if (!s.db) {
+        s.lastError = s.path.empty() ? "the preference store is not open" : "the preference store cannot be used";
+        return false;
+    }
+    int rc = WriteAll(s.db);
+    if (IsDamage(rc) && ReplaceDamaged(s.path)) rc = WriteAll(s.db);
+    if (rc != SQLITE_OK) return false;
+    s.dirty.clear();
+    s.dirtyAll = false;
+    return true;
+}
+
+const std::string& PlayerPrefs::LastError() { return S().lastError; }
+
+void PlayerPrefs::SetDurable(bool durable) {
+    S().durable = durable;
+    if (S().db) Exec(S().db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+}
+
+}  // namespace engine

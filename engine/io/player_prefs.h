@@ -1,0 +1,43 @@
+// The preference store: string, int and float values per key in an SQLite database.
+//
+// Values are held in memory and written by Save(), which commits them in one transaction
+// (WAL journal, synchronous FULL), so a saved value survives a crash or power loss. A database
+// that turns out damaged is moved aside (to "<file>.damaged"), reported in the log and replaced by
+// a fresh one holding the values in memory; the game never stops for it.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    // Opens the database file (created when absent). Opening the file already open does nothing;
+    // opening another one first saves and closes the current one. Returns false when no database
+    // can be used (values then live in memory only and Save() fails).
+    static bool Open(const std::string& file);
+    // Saves and closes. Values are forgotten.
+    static void Close();
+    static bool IsOpen();
+    static const std::string& Path();
+
+    static void SetString(const std::string& key, const std::string& value);
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    // A key holding another type gives the default, as does an absent key.
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Commits every change since the last save; false (with LastError) when it could not.
+    static bool Save();
+    static const std::string& LastError();
+
+    // false drops the disk sync of commits (benchmarks measure the work without the disk).
+    static void SetDurable(bool durable);
+};
+
+}  // namespace engine
