@@ -15,6 +15,11 @@ std::unique_ptr<GameData>& Record() {
     return record;
 }
 
+GameDataManager::LoadStates& States() {
+    static GameDataManager::LoadStates states;
+    return states;
+}
+
 constexpr TavloStorageFilename kMain = TavloStorageFilename::Main_Data;
 const std::string kTag(Const::GameDataTag);
 // The position named in save reports; a literal of its own that happens to equal the tag.
@@ -57,6 +62,10 @@ GameData& GameDataManager::GameData() {
 bool GameDataManager::IsLoaded() { return Record() != nullptr; }
 
 void GameDataManager::Unload() { Record().reset(); }
+
+GameDataManager::LoadStates GameDataManager::LastLoadStates() { return States(); }
+
+void GameDataManager::Replace(zelvint::GameData record) { Record() = std::make_unique<zelvint::GameData>(std::move(record)); }
 
 bool GameDataManager::ExistsGameData() {
     return TavloStorageManager::Exists(kMain, kTag) || TavloStorageManager::ExistsBackup(kMain, kTag);
@@ -102,6 +111,7 @@ GameData GameDataManager::LoadGameData() {
         }
     }
     std::optional<zelvint::GameData> backupRecord = LoadGameDataBackup(mainState);
+    States().main = mainState;
 
     std::optional<zelvint::GameData> chosen = mainState == LoadState::Succeeded ? std::move(mainRecord) : std::move(backupRecord);
     zelvint::GameData record = zelvint::GameData::CreateUninitialized();
@@ -143,6 +153,7 @@ std::optional<GameData> GameDataManager::LoadGameDataBackup(LoadState mainLoadSt
             result.reset();
         }
     }
+    States().backup = backupState;
     if (backupState == LoadState::Succeeded && mainLoadState != LoadState::Succeeded)
         DataReports::DataLoadWarning({mainLoadState});
     if (mainLoadState != LoadState::Succeeded && backupState != LoadState::NoFile)

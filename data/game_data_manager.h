@@ -33,6 +33,15 @@ public:
     static std::optional<zelvint::GameData> LoadGameDataBackup(LoadState mainLoadState);
     static zelvint::GameData CreateData();
 
+    // What the last LoadGameData found of each copy.
+    struct LoadStates {
+        LoadState main = LoadState::NoFile;
+        LoadState backup = LoadState::NoFile;
+    };
+    static LoadStates LastLoadStates();
+    // Makes this the record (the data tool's "record new").
+    static void Replace(zelvint::GameData record);
+
     // Forgets the record so that the next use loads it again (tests and the data tool).
     static void Unload();
 };

@@ -1,0 +1,279 @@
+// zelvint-data: the data formats from the command line (envelopes, sheets, the progress record).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/const.h"
+#include "data/data_reports.h"
+#include "data/game_data_manager.h"
+#include "data/json_helper.h"
+#include "data/spreadsheet_data_manager.h"
+#include "data/tavlo_storage_manager.h"
+#include "data/text_encryptor.h"
+#include "engine/core/application.h"
+#include "engine/io/log.h"
+#include "engine/io/player_prefs.h"
+#include "engine/io/resources.h"
+
+namespace fs = std::filesystem;
+using namespace zelvint;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  zelvint-data envelope encrypt|decrypt [--key KEY]   stdin to stdout\n"
+    "  zelvint-data sheets export SRC_DIR OUT_DIR [--key KEY]\n"
+    "  zelvint-data sheets show NAME [--resources DIR]\n"
+    "  zelvint-data record show [--data-dir DIR]\n"
+    "  zelvint-data record new [--data-dir DIR] [--force]\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    bool force = false;
+
+    std::optional<std::string> Option(const std::string& name) const {
+        auto it = options.find(name);
+        return it == options.end() ? std::nullopt : std::optional(it->second);
+    }
+};
+
+Args ParseArgs(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        std::string s = argv[i];
+        if (s == "--force") {
+            a.force = true;
+        } else if (s == "--key" || s == "--resources" || s == "--data-dir") {
+            if (i + 1 >= argc) throw UsageError(s + " needs a value");
+            a.options[s] = argv[++i];
+        } else if (s.rfind("--", 0) == 0) {
+            throw UsageError("unknown option " + s);
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+std::string ReadStdin() {
+    std::ostringstream ss;
+    ss << std::cin.rdbuf();
+    return ss.str();
+}
+
+std::string Encrypt(const std::string& text, const Args& a) {
+    auto key = a.Option("--key");
+    return key ? TextEncryptor::Encrypt(text, *key) : TextEncryptor::Encrypt(text);
+}
+
+std::string Decrypt(const std::string& text, const Args& a) {
+    auto key = a.Option("--key");
+    return key ? TextEncryptor::DecryptString(text, *key) : TextEncryptor::DecryptString(text);
+}
+
+// The row class of a known sheet name; empty for a sheet this game does not know.
+std::string RowClassOf(const std::string& sheet) {
+    for (const auto* list : {&Const::BaseSheetNameList(), &Const::LanguageSheetNameList()})
+        for (const auto& s : *list)
+            if (s.name == sheet) return s.className;
+    return "";
+}
+
+int SheetsExport(const Args& a) {
+    if (a.positional.size() != 4) throw UsageError("sheets export needs SRC_DIR and OUT_DIR");
+    fs::path src = a.positional[2], out = a.positional[3];
+    if (!fs::is_directory(src)) throw DataError("no sheet folder " + src.string());
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(src))
+        if (e.is_regular_file() && (e.path().extension() == ".json" || e.path().filename() == "DownloadDate.txt"))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    fs::create_directories(out);
+    int written = 0;
+    for (const fs::path& f : files) {
+        auto text = engine::ReadFileBytes(f);
+        if (!text) throw DataError("cannot read " + f.string());
+        std::string name = f.stem().string();
+        if (f.extension() == ".json") {
+            // Every sheet must read as rows of its type, so a broken sheet stops the build here.
+            std::string cls = RowClassOf(name);
+            try {
+                if (cls.empty())
+                    json_rows::ParseArray(*text);
+                else
+                    JsonHelper::GetJsonArray(*text, cls);
+            } catch (const DataError& e) {
+                throw DataError(f.string() + ": " + e.what());
+            }
+        } else {
+            while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+        }
+        fs::path target = out / (name + ".txt");
+        if (!engine::WriteFileAtomically(target, Encrypt(*text, a), false))
+            throw DataError("cannot write " + target.string());
+        ++written;
+    }
+    for (const auto* list : {&Const::BaseSheetNameList(), &Const::LanguageSheetNameList()})
+        for (const auto& s : *list)
+            if (!fs::exists(src / (s.name + ".json")))
+                std::cerr << "zelvint-data: warning: sheet " << s.name << " is missing from " << src.string() << "\n";
+    std::cerr << "zelvint-data: " << written << " sheet assets written to " << out.string() << "\n";
+    return 0;
+}
+
+int SheetsShow(const Args& a) {
+    if (a.positional.size() != 3) throw UsageError("sheets show needs NAME");
+    if (auto dir = a.Option("--resources")) engine::Resources::SetRoots({*dir});
+    std::string text = SpreadsheetDataManager::Instance()->LoadData(a.positional[2]);
+    if (a.positional[2] == Const::DownloadDateAsset) {
+        std::cout << text << "\n";
+        return 0;
+    }
+    try {
+        std::cout << nlohmann::json::parse(text).dump(2) << "\n";
+    } catch (const nlohmann::json::exception&) {
+        throw FormatError("sheet " + a.positional[2] + " does not hold JSON");
+    }
+    return 0;
+}
+
+void UseDataDir(const Args& a) {
+    if (auto dir = a.Option("--data-dir")) {
+        fs::create_directories(*dir);
+        engine::Application::SetPersistentDataPath(*dir);
+    }
+}
+
+nlohmann::ordered_json RecordJson(const GameData& d) {
+    auto nullable = [](const auto& opt) -> nlohmann::ordered_json {
+        if (!opt) return nullptr;
+        return *opt;
+    };
+    auto kvs = [](const std::optional<std::vector<KeyValueOfintint>>& arr) -> nlohmann::ordered_json {
+        if (!arr) return nullptr;
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& kv : *arr) out.push_back({{"Key", kv.Key}, {"Value", kv.Value}});
+        return out;
+    };
+    auto map = [](const std::map<int32_t, int32_t>& m) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (const auto& [k, v] : m) out[std::to_string(k)] = v;
+        return out;
+    };
+    nlohmann::ordered_json j;
+    j["beginPlayTime"] = d.beginPlayTime;
+    j["lastPlayedVersion"] = nullable(d.lastPlayedVersion);
+    j["lastPlayTime"] = d.lastPlayTime;
+    j["avatarId"] = d.avatarId;
+    j["avatarIdArray"] = nullable(d.avatarIdArray);
+    j["avatarIdList"] = d.avatarIdList;
+    j["stage"] = d.stage;
+    j["newAvatarIdArray"] = nullable(d.newAvatarIdArray);
+    j["newAvatarIdList"] = d.newAvatarIdList;
+    j["gachaCount"] = d.gachaCount;
+    j["dailyLoginCount"] = d.dailyLoginCount;
+    j["isRandomAvatar"] = d.isRandomAvatar;
+    j["adCount"] = d.adCount;
+    j["brazierId"] = d.brazierId;
+    j["isRandomBrazier"] = d.isRandomBrazier;
+    j["watchedAdCountArray"] = kvs(d.watchedAdCountArray);
+    j["watchedAdCountDictionary"] = map(d.watchedAdCountDictionary);
+    j["timeSaleCount"] = d.timeSaleCount;
+    j["flagArray"] = kvs(d.flagArray);
+    j["flagDictionary"] = map(d.flagDictionary);
+    return j;
+}
+
+int RecordShow(const Args& a) {
+    UseDataDir(a);
+    nlohmann::ordered_json reports = nlohmann::ordered_json::array();
+    DataReports::SetReceivers({
+        [&](const std::vector<LoadState>& states) {
+            nlohmann::ordered_json s = nlohmann::ordered_json::array();
+            for (LoadState st : states) s.push_back(std::string(ToString(st)));
+            reports.push_back({{"event", "DataLoadWarning"}, {"loadStates", s}});
+        },
+        nullptr,
+        nullptr,
+    });
+    GameData& d = GameDataManager::GameData();
+    auto states = GameDataManager::LastLoadStates();
+    nlohmann::ordered_json out;
+    out["gameData"] = RecordJson(d);
+    out["mainLoadState"] = std::string(ToString(states.main));
+    out["backupLoadState"] = std::string(ToString(states.backup));
+    out["reports"] = reports;
+    std::cout << out.dump(2) << "\n";
+    return 0;
+}
+
+int RecordNew(const Args& a) {
+    UseDataDir(a);
+    if (!a.force && GameDataManager::ExistsGameData())
+        throw DataError("a progress record exists already in " + engine::Application::persistentDataPath() +
+                        " (use --force to replace it)");
+    std::string failure;
+    DataReports::SetReceivers({
+        nullptr,
+        [&](const std::string&, SaveState s) { failure = std::string(ToString(s)); },
+        nullptr,
+    });
+    GameDataManager::Replace(GameDataManager::CreateData());
+    GameDataManager::SaveGameData();
+    if (!failure.empty()) throw DataError("the new record was not saved completely: " + failure);
+    std::cerr << "zelvint-data: a new progress record was written to " << engine::Application::persistentDataPath()
+              << "\n";
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    Args a = ParseArgs(argc, argv);
+    if (a.positional.size() < 2) throw UsageError("missing command");
+    const std::string& group = a.positional[0];
+    const std::string& cmd = a.positional[1];
+    if (group == "envelope" && (cmd == "encrypt" || cmd == "decrypt")) {
+        if (a.positional.size() != 2) throw UsageError("envelope takes its text on stdin");
+        std::string in = ReadStdin();
+        std::cout << (cmd == "encrypt" ? Encrypt(in, a) + "\n" : Decrypt(in, a));
+        return 0;
+    }
+    if (group == "sheets" && cmd == "export") return SheetsExport(a);
+    if (group == "sheets" && cmd == "show") return SheetsShow(a);
+    if (group == "record" && cmd == "show") return RecordShow(a);
+    if (group == "record" && cmd == "new") return RecordNew(a);
+    throw UsageError("unknown command " + group + " " + cmd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetQuiet(true);
+    int rc = 1;
+    try {
+        rc = Run(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "zelvint-data: " << e.what() << "\n" << kUsage;
+        rc = 2;
+    } catch (const std::exception& e) {
+        std::cerr << "zelvint-data: " << e.what() << "\n";
+        rc = 1;
+    }
+    engine::PlayerPrefs::Close();
+    return rc;
+}
