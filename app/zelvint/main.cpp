@@ -1,8 +1,103 @@
-// Placeholder until the engine loop lands.
-#include "engine/core/application.h"
-#include "engine/io/log.h"
+// zelvint: the game. Opens a window, or runs headless on a virtual clock with scripted input.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
-int main() {
-    engine::Log::Info("zelvint " + engine::Application::version());
-    return 0;
+#include "engine/core/engine.h"
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+#include "engine/platform/platform.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
+                 "               [--data-dir DIR]\n"
+                 "  --headless              run without a window on a virtual 1/60 s clock\n"
+                 "  --frames N              stop after N frames\n"
+                 "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
+                 "                          (pixels of the 750 x 1334 reference screen, origin top-left)\n"
+                 "  --screenshot FRAME:PATH write a PNG of frame FRAME (repeatable)\n"
+                 "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n");
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < 0 || v > 100000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::platform::RunOptions opt;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "zelvint: %s needs a value\n", a.c_str());
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--frames") {
+            if (!next(v) || !ParseInt(v, opt.frames)) {
+                std::fprintf(stderr, "zelvint: --frames needs a whole number\n");
+                return 2;
+            }
+        } else if (a == "--input") {
+            if (!next(v)) return 2;
+            auto text = engine::ReadFileBytes(v);
+            if (!text) {
+                std::fprintf(stderr, "zelvint: cannot read input file %s\n", v.c_str());
+                return 2;
+            }
+            std::string err;
+            if (!engine::platform::ParseInputScript(*text, opt.input, err)) {
+                std::fprintf(stderr, "zelvint: %s: %s\n", v.c_str(), err.c_str());
+                return 2;
+            }
+        } else if (a == "--screenshot") {
+            if (!next(v)) return 2;
+            auto colon = v.find(':');
+            int frame = 0;
+            if (colon == std::string::npos || !ParseInt(v.substr(0, colon), frame) || colon + 1 >= v.size()) {
+                std::fprintf(stderr, "zelvint: --screenshot needs FRAME:PATH\n");
+                return 2;
+            }
+            opt.screenshots.emplace_back(frame, v.substr(colon + 1));
+        } else if (a == "--data-dir") {
+            if (!next(v)) return 2;
+            engine::Application::SetPersistentDataPath(v);
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "zelvint: unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
+    }
+
+    engine::Log::SetFile(engine::Application::persistentDataPath() + "/zelvint.log");
+    engine::Application::SetPlatform(opt.headless ? engine::RuntimePlatform::Headless
+                                                   : engine::RuntimePlatform::LinuxPlayer);
+    engine::SceneManager::LoadScene("Boot");
+
+    int code;
+    if (opt.headless) {
+        code = engine::platform::RunHeadless(opt);
+    } else {
+        code = engine::platform::RunWindowed(opt);
+    }
+    engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
+    engine::Engine::ResetWorld();
+    return code;
 }

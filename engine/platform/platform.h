@@ -1,0 +1,53 @@
+// Running the game: options shared by the windowed and the headless runner, and the hooks the
+// rendering and audio backends install.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine::platform {
+
+// One scripted input event; coordinates are pixels of the 750 × 1334 reference screen with the
+// origin at the top-left (as in a screenshot).
+struct ScriptedInput {
+    enum class Kind { Down, Move, Up, Back };
+    int frame = 0;
+    Kind kind = Kind::Down;
+    Vector2 position{};
+};
+
+struct RunOptions {
+    bool headless = false;
+    int frames = -1;                                       // -1: until quit
+    float frameTime = 1.0f / 60.0f;                        // headless virtual frame time
+    std::vector<ScriptedInput> input;                      // headless scripted input
+    std::vector<std::pair<int, std::string>> screenshots;  // frame → PNG path
+    int width = 750, height = 1334;                        // headless surface / reference screen
+    int windowWidth = 375, windowHeight = 667;             // window size
+    std::function<void()> beforeFrame;                     // per frame, before the engine frame
+    std::function<void(int frame)> afterFrame;             // per frame, after the engine frame
+};
+
+// Parses an input script ("<frame> down|move|up <x> <y>", "<frame> back", '#' comments).
+// Returns false with a message naming the line on a bad line.
+bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>& out, std::string& error);
+
+// The headless runner: same loop, virtual clock, scripted input. Returns the exit code.
+int RunHeadless(const RunOptions& options);
+
+// Installed by the rendering backend: draws the current frame into a PNG file.
+void SetCaptureHandler(std::function<bool(const std::string& path)> fn);
+bool CaptureScreenshot(const std::string& path);
+// Installed by the rendering backend: the windowed runner.
+void SetWindowedRunner(std::function<int(const RunOptions&)> fn);
+bool HasWindowedRunner();
+int RunWindowed(const RunOptions& options);
+
+// Converts a reference-screen point (top-left origin) to engine screen pixels (bottom-left).
+Vector2 ReferenceToScreen(Vector2 p, int refWidth, int refHeight);
+
+}  // namespace engine::platform
