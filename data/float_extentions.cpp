@@ -185,9 +185,11 @@ float SafeSqrt(float x) { return std::sqrt(x > 0 ? x : 0.0f); }
 float FloatExtentions::Floor(float f, int i) {
     if (!std::isfinite(f)) return f;
     if (i == 0) return std::floor(f);
-    const float scaled = f * numfmt::Pow10f(i);
+    // Scaling by the exact power of ten in both directions keeps 15 / 10 at exactly 1.5.
+    const float power = numfmt::Pow10f(i > 0 ? i : -static_cast<int64_t>(i));
+    const float scaled = i > 0 ? f * power : f / power;
     if (!std::isfinite(scaled)) return f;
-    const float result = std::floor(scaled) * numfmt::Pow10f(-static_cast<int64_t>(i));
+    const float result = i > 0 ? std::floor(scaled) / power : std::floor(scaled) * power;
     return std::isfinite(result) ? result : f;
 }
 

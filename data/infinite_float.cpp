@@ -17,21 +17,24 @@ constexpr int64_t kMinIndex = std::numeric_limits<int64_t>::min();
 // More decimals than a float mantissa holds only lengthen the text.
 constexpr uint32_t kMaxDecimals = 20;
 
-// Index steps wrap like the 64-bit arithmetic they stand for; a number that far out has long
-// lost every digit of meaning, and wrapping keeps every loop bounded.
-int64_t WrapAdd(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+// Index arithmetic saturates: a number pushed past the last power of ten stays the largest (or
+// smallest) one instead of wrapping around to the other end. The top is a multiple of 3 so a
+// saturated number is still in normal form.
+constexpr int64_t kTopIndex = kMaxIndex - 1;
+static_assert(kTopIndex % 3 == 0);
+
+int64_t Clamp(int64_t r) { return r > kTopIndex ? kTopIndex : r; }
+int64_t SatAdd(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kTopIndex : kMinIndex;
+    return Clamp(r);
 }
-int64_t WrapSub(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-// For scale factors only: a difference beyond the range means "no overlap at all".
 int64_t SatSub(int64_t a, int64_t b) {
     int64_t r = 0;
-    if (__builtin_sub_overflow(a, b, &r)) return b > 0 ? kMinIndex : kMaxIndex;
-    return r;
+    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? kTopIndex : kMinIndex;
+    return Clamp(r);
 }
-int64_t SatNeg(int64_t a) { return a == kMinIndex ? kMaxIndex : -a; }
+int64_t SatNeg(int64_t a) { return a == kMinIndex ? kTopIndex : Clamp(-a); }
 
 double Pow10d(int64_t n) {
     if (n > 400) return std::numeric_limits<double>::infinity();
@@ -47,16 +50,19 @@ void MoveRemainderIntoValue(float& value, int64_t& index) {
     if (r == 0) return;
     const float scaled = value * numfmt::Pow10f(r);
     if (std::isinf(scaled)) {
-        value *= numfmt::Pow10f(r - 3);
-        index = WrapAdd(index, 3 - r);
+        value /= numfmt::Pow10f(3 - r);
+        index = SatAdd(index, 3 - r);
     } else {
         value = scaled;
         index -= r;
     }
 }
 
+// f × 10^power. Downward it divides by the power, which is exact up to 10^10, so 1500 at
+// index 3 is exactly 1.5.
 float Scaled(float f, int64_t power) {
     if (f == 0) return 0;
+    if (power < 0) return f / numfmt::Pow10f(power == kMinIndex ? kMaxIndex : -power);
     return f * numfmt::Pow10f(power);
 }
 
@@ -78,7 +84,7 @@ InfiniteFloat::InfiniteFloat(float v, int64_t i) {
     // A near-limit value moved up can overflow; move the remainder the other way instead.
     if (std::isinf(value) && std::isfinite(v)) {
         value = v * numfmt::Pow10f(rem - 3);
-        index = WrapSub(i, rem - 3);
+        index = SatSub(i, rem - 3);
     } else {
         index = i - rem;
     }
@@ -115,11 +121,11 @@ void InfiniteFloat::ToShorten(float& value, int64_t& index) {
     MoveRemainderIntoValue(value, index);
     if (value > 0) {
         while (value >= 1000) {
-            value *= 0.001f;
-            index = WrapAdd(index, 3);
+            value /= 1000;
+            index = SatAdd(index, 3);
         }
         while (index <= -1 && value >= 10) {
-            value *= 0.1f;
+            value /= 10;
             ++index;
         }
         while (value > 0 && value < 1 && index >= 1) {
@@ -128,15 +134,15 @@ void InfiniteFloat::ToShorten(float& value, int64_t& index) {
         }
         while (value > 0 && value < 1 && index <= 0) {
             value *= 10;
-            index = WrapSub(index, 1);
+            index = SatSub(index, 1);
         }
     } else if (value < 0) {
         while (value <= -1000) {
-            value *= 0.001f;
-            index = WrapAdd(index, 3);
+            value /= 1000;
+            index = SatAdd(index, 3);
         }
         while (index <= -1 && value <= -10) {
-            value *= 0.1f;
+            value /= 10;
             ++index;
         }
         while (value < 0 && value > -1 && index >= 1) {
@@ -145,7 +151,7 @@ void InfiniteFloat::ToShorten(float& value, int64_t& index) {
         }
         while (value < 0 && value > -1 && index <= 0) {
             value *= 10;
-            index = WrapSub(index, 1);
+            index = SatSub(index, 1);
         }
     }
     if (value == 0) {
@@ -157,8 +163,8 @@ void InfiniteFloat::ToShorten(float& value, int64_t& index) {
     // A negative index pushed up past zero by the 1000-steps above leaves 1 or 2 behind, and
     // moving them into the value can reach 1000 again ((5, −2) × 99999 is 4999.95).
     while (std::fabs(value) >= 1000) {
-        value *= 0.001f;
-        index = WrapAdd(index, 3);
+        value /= 1000;
+        index = SatAdd(index, 3);
     }
 }
 
@@ -172,21 +178,21 @@ void InfiniteFloat::ToShorten(double& value, int64_t& index) {
     }
     if (value >= 0) {
         while (value >= 1000) {
-            value *= 0.001;
-            index = WrapAdd(index, 3);
+            value /= 1000;
+            index = SatAdd(index, 3);
         }
         while (value > 0 && value < 1) {
             value *= 10;
-            index = WrapSub(index, 1);
+            index = SatSub(index, 1);
         }
     } else {
         while (value <= -1000) {
-            value *= 0.001;
-            index = WrapAdd(index, 3);
+            value /= 1000;
+            index = SatAdd(index, 3);
         }
         while (value < 0 && value > -1) {
             value *= 10;
-            index = WrapSub(index, 1);
+            index = SatSub(index, 1);
         }
     }
 }
@@ -259,11 +265,11 @@ InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b) {
 }
 
 InfiniteFloat operator*(InfiniteFloat a, InfiniteFloat b) {
-    return InfiniteFloat::CreateInstance(a.value * b.value, WrapAdd(a.index, b.index));
+    return InfiniteFloat::CreateInstance(a.value * b.value, SatAdd(a.index, b.index));
 }
 
 InfiniteFloat operator/(InfiniteFloat a, InfiniteFloat b) {
-    return InfiniteFloat::CreateInstance(a.value / b.value, WrapSub(a.index, b.index));
+    return InfiniteFloat::CreateInstance(a.value / b.value, SatSub(a.index, b.index));
 }
 
 // A float operand is scaled to the other's power of ten. When that leaves the float range (a
@@ -311,19 +317,19 @@ InfiniteFloat operator/(float f, InfiniteFloat a) {
 InfiniteFloat operator*(InfiniteFloat a, double d) {
     int64_t di = 0;
     InfiniteFloat::ToShorten(d, di);
-    return InfiniteFloat::CreateInstance(static_cast<float>(a.value * d), WrapAdd(a.index, di));
+    return InfiniteFloat::CreateInstance(static_cast<float>(a.value * d), SatAdd(a.index, di));
 }
 
 InfiniteFloat operator/(InfiniteFloat a, double d) {
     int64_t di = 0;
     InfiniteFloat::ToShorten(d, di);
-    return InfiniteFloat::CreateInstance(static_cast<float>(a.value / d), WrapSub(a.index, di));
+    return InfiniteFloat::CreateInstance(static_cast<float>(a.value / d), SatSub(a.index, di));
 }
 
 InfiniteFloat operator/(double d, InfiniteFloat a) {
     int64_t di = 0;
     InfiniteFloat::ToShorten(d, di);
-    return InfiniteFloat::CreateInstance(static_cast<float>(d / a.value), WrapSub(di, a.index));
+    return InfiniteFloat::CreateInstance(static_cast<float>(d / a.value), SatSub(di, a.index));
 }
 
 // ---- comparisons ----
@@ -379,8 +385,8 @@ std::string InfiniteFloat::FormatUnits(std::span<const std::string_view> units, 
     float s = value;
     int64_t e = index;
     while (std::fabs(s) >= 10) {
-        s *= 0.1f;
-        e = WrapAdd(e, 1);
+        s /= 10;
+        e = SatAdd(e, 1);
     }
     if (e < minIndex) {
         if (index < 0) {
@@ -408,18 +414,18 @@ std::string InfiniteFloat::FormatChinese(int zeroIndexDecimals, std::span<const 
         float s = value;
         int64_t e = index;
         while (std::fabs(s) >= 10) {
-            s *= 0.1f;
-            e = WrapAdd(e, 1);
+            s /= 10;
+            e = SatAdd(e, 1);
         }
         const int64_t u = e / 4;
         const int64_t r = e % 4;
         if (static_cast<uint64_t>(u) < units.size()) {
-            const float t = std::floor(s * numfmt::Pow10f(r) * 10) * 0.1f;
+            const float t = std::floor(s * numfmt::Pow10f(r) * 10) / 10;
             if (u == 0) return numfmt::Fixed(t, zeroIndexDecimals, false);
             return numfmt::Fixed(t, 1, false) + std::string(units[static_cast<size_t>(u)]);
         }
         // Beyond the table: how many powers of ten past the largest one it can write.
-        const int64_t beyond = WrapSub(e, 4 * static_cast<int64_t>(units.size()) - 1);
+        const int64_t beyond = SatSub(e, 4 * static_cast<int64_t>(units.size()) - 1);
         return fmt::format("{}{}+{}", numfmt::Fixed(FloatExtentions::Floor(s, 2), 2, false), lastUnit, beyond);
     }
     if (index == 0) return numfmt::Fixed(FloatExtentions::Floor(value, 1), zeroIndexDecimals, false);

@@ -128,8 +128,8 @@ public:
 
     // With a float: f scaled to a's power of ten and compared with a's mantissa. NaN compares
     // false every way.
-    friend bool operator<(InfiniteFloat a, float f) { return a.CompareMantissa(f) < 0; }
-    friend bool operator>(InfiniteFloat a, float f) { return a.CompareMantissa(f) > 0; }
+    friend bool operator<(InfiniteFloat a, float f) { return a.CompareMantissa(f) == -1; }
+    friend bool operator>(InfiniteFloat a, float f) { return a.CompareMantissa(f) == 1; }
     friend bool operator<=(InfiniteFloat a, float f) { return OrderedAtMost(a.CompareMantissa(f), 0); }
     friend bool operator>=(InfiniteFloat a, float f) { return OrderedAtLeast(a.CompareMantissa(f), 0); }
     friend bool operator<(float f, InfiniteFloat a) { return a > f; }
