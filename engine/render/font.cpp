@@ -1,0 +1,401 @@
+#include "engine/render/font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+
+namespace engine {
+namespace {
+
+const std::vector<std::string> kLastResort = {"DejaVu Sans", "Noto Sans CJK JP"};
+constexpr int kAtlasSize = 1024;
+constexpr int kMaxPixelSize = 512;
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct FaceKey {
+    std::string path;
+    int index;
+    int size;
+    bool operator<(const FaceKey& o) const { return std::tie(path, index, size) < std::tie(o.path, o.index, o.size); }
+};
+
+struct GlyphKey {
+    const void* fontId;
+    int size;
+    char32_t cp;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+        return std::hash<const void*>()(k.fontId) ^ (static_cast<size_t>(k.size) * 0x9E3779B1u) ^
+               (static_cast<size_t>(k.cp) << 20);
+    }
+};
+
+struct AtlasPage {
+    std::shared_ptr<Texture2D> texture;
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+};
+
+struct Library {
+    std::map<FaceKey, TTF_Font*> faces;
+    std::map<std::string, FontFile> families;
+    // Keyed by the font's file list (not the Font object) so equal assets share glyphs.
+    std::map<std::string, const void*> fontIds;
+    std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
+    std::vector<AtlasPage> pages;
+    std::set<std::string> warned;
+
+    FcConfig* fc = nullptr;
+
+    ~Library() {
+        for (auto& [k, f] : faces)
+            if (f) TTF_CloseFont(f);
+        if (fc) FcConfigDestroy(fc);
+    }
+};
+
+Library& L() {
+    static Library lib;
+    return lib;
+}
+
+bool EnsureTtf() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() != 0) {
+        Log::Error(std::string("SDL_ttf cannot start: ") + TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* Face(const FontFile& f, int size) {
+    if (f.path.empty() || !EnsureTtf()) return nullptr;
+    size = std::clamp(size, 1, kMaxPixelSize);
+    FaceKey key{f.path, f.index, size};
+    auto it = L().faces.find(key);
+    if (it != L().faces.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), size, f.index);
+    if (!font) {
+        if (L().warned.insert(f.path).second) Log::Warning("Font file " + f.path + " cannot be opened: " + TTF_GetError());
+    } else {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    }
+    L().faces[key] = font;
+    return font;
+}
+
+const void* FontId(const Font& font) {
+    std::string key;
+    for (auto& f : font.files()) key += f.path + "#" + std::to_string(f.index) + ";";
+    auto& ids = L().fontIds;
+    auto it = ids.find(key);
+    if (it != ids.end()) return it->second;
+    const void* id = reinterpret_cast<const void*>(ids.size() + 1);
+    ids[key] = id;
+    return id;
+}
+
+// Places a bitmap into an atlas page (shelf packing); null when it cannot fit anywhere.
+AtlasPage* Place(int w, int h, int& outX, int& outY) {
+    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return nullptr;
+    auto fits = [&](AtlasPage& p) {
+        if (p.shelfX + w + 1 > kAtlasSize) {
+            p.shelfY += p.shelfH + 1;
+            p.shelfX = 1;
+            p.shelfH = 0;
+        }
+        if (p.shelfY + h + 1 > kAtlasSize) return false;
+        outX = p.shelfX;
+        outY = p.shelfY;
+        p.shelfX += w + 1;
+        p.shelfH = std::max(p.shelfH, h);
+        return true;
+    };
+    if (!L().pages.empty() && fits(L().pages.back())) return &L().pages.back();
+    AtlasPage page;
+    page.texture = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
+    page.texture->name = "glyph atlas";
+    page.shelfX = 1;
+    page.shelfY = 1;
+    L().pages.push_back(page);
+    return fits(L().pages.back()) ? &L().pages.back() : nullptr;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    Resources::RegisterLoader<Font>({".json", ".ttf", ".otf", ".ttc"}, [](const std::filesystem::path& f,
+                                                                           const std::string& path) -> std::shared_ptr<Font> {
+        std::string ext = Lower(f.extension().string());
+        std::string name = f.stem().string();
+        if (ext == ".json") {
+            auto bytes = ReadFileBytes(f);
+            if (!bytes) return nullptr;
+            return Font::FromJson(*bytes, name);
+        }
+        // A font file shipped in the resource folder: it comes first, the last resort after it.
+        auto font = Font::FromFamilies({}, name);
+        font->families.insert(font->families.begin(), "file:" + f.string());
+        return font;
+    });
+    return true;
+}();
+
+}  // namespace
+
+std::shared_ptr<Font> Font::FromJson(const std::string& json, const std::string& name) {
+    std::vector<std::string> fams;
+    try {
+        auto j = nlohmann::json::parse(json);
+        for (const char* key : {"families", "fallback"}) {
+            if (!j.contains(key)) continue;
+            if (!j[key].is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not a list");
+            for (auto& v : j[key])
+                if (v.is_string()) fams.push_back(v.get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        Log::Warning("Font " + name + ": " + e.what() + "; using the default families");
+        fams.clear();
+    }
+    return FromFamilies(std::move(fams), name);
+}
+
+std::shared_ptr<Font> Font::FromFamilies(std::vector<std::string> fams, const std::string& name) {
+    auto f = std::make_shared<Font>();
+    f->name = name;
+    for (auto& d : kLastResort)
+        if (std::find(fams.begin(), fams.end(), d) == fams.end()) fams.push_back(d);
+    f->families = std::move(fams);
+    return f;
+}
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> f = FromFamilies({}, "Default");
+    return f;
+}
+
+const std::vector<FontFile>& Font::files() const {
+    if (!resolved_) {
+        resolved_ = true;
+        for (const auto& fam : families) {
+            FontFile ff;
+            if (fam.rfind("file:", 0) == 0) ff = {fam.substr(5), 0, fam.substr(5)};
+            else ff = FontLibrary::FindFamily(fam);
+            if (ff.path.empty()) continue;
+            bool dup = std::any_of(files_.begin(), files_.end(),
+                                   [&](const FontFile& o) { return o.path == ff.path && o.index == ff.index; });
+            if (!dup) files_.push_back(ff);
+        }
+        if (files_.empty()) {
+            FontFile any = FontLibrary::FindFamily("");
+            if (!any.path.empty()) files_.push_back(any);
+        }
+    }
+    return files_;
+}
+
+int Font::Ascent(int size) const {
+    for (auto& f : files())
+        if (TTF_Font* t = Face(f, size)) return TTF_FontAscent(t);
+    return size;
+}
+int Font::Descent(int size) const {
+    for (auto& f : files())
+        if (TTF_Font* t = Face(f, size)) return -TTF_FontDescent(t);
+    return size / 4;
+}
+int Font::LineHeight(int size) const {
+    for (auto& f : files())
+        if (TTF_Font* t = Face(f, size)) return TTF_FontLineSkip(t);
+    return size + size / 4;
+}
+
+FontFile FontLibrary::FindFamily(const std::string& family) {
+    auto it = L().families.find(family);
+    if (it != L().families.end()) return it->second;
+    FontFile out;
+    if (!L().fc) L().fc = FcInitLoadConfigAndFonts();
+    if (FcConfig* fc = L().fc) {
+        FcPattern* pat = family.empty() ? FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"))
+                                        : FcPatternCreate();
+        if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcConfigSubstitute(fc, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcPattern* match = FcFontMatch(fc, pat, &res);
+        if (match) {
+            bool familyMatches = family.empty();
+            FcChar8* fam = nullptr;
+            for (int i = 0; !familyMatches && FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
+                familyMatches = Lower(reinterpret_cast<const char*>(fam)) == Lower(family);
+            FcChar8* file = nullptr;
+            int index = 0;
+            // fontconfig always answers with something; only an exact family counts.
+            if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                out = {reinterpret_cast<const char*>(file), index, family};
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
+    }
+    if (out.path.empty() && !family.empty() && L().warned.insert("family:" + family).second)
+        Log::Warning("Font family \"" + family + "\" is not installed");
+    L().families[family] = out;
+    return out;
+}
+
+bool FontLibrary::HasGlyph(const Font& font, char32_t cp) {
+    for (auto& f : font.files())
+        if (TTF_Font* t = Face(f, 16); t && TTF_GlyphIsProvided32(t, cp)) return true;
+    return false;
+}
+
+const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {
+    size = std::clamp(size, 1, kMaxPixelSize);
+    GlyphKey key{FontId(font), size, cp};
+    auto it = L().glyphs.find(key);
+    if (it != L().glyphs.end()) return it->second;
+
+    Glyph g;
+    g.codepoint = cp;
+    const auto& files = font.files();
+    TTF_Font* face = nullptr;
+    for (size_t i = 0; i < files.size(); ++i) {
+        TTF_Font* t = Face(files[i], size);
+        if (t && TTF_GlyphIsProvided32(t, cp)) {
+            face = t;
+            g.fileIndex = static_cast<int>(i);
+            break;
+        }
+    }
+    if (!face) {
+        // No face has it: the primary face's missing-glyph box keeps the text's shape.
+        for (auto& f : files)
+            if ((face = Face(f, size))) break;
+    }
+    if (face) {
+        int minx, maxx, miny, maxy, adv = 0;
+        if (TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = static_cast<float>(adv);
+        bool blank = cp == U' ' || cp == U'\t' || cp == U'\u3000' || cp == U'\n';
+        SDL_Surface* s = blank ? nullptr : TTF_RenderGlyph32_Blended(face, cp, SDL_Color{255, 255, 255, 255});
+        if (s) {
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            if (c) {
+                // Crop to the inked box so the atlas holds only what is drawn.
+                int x0 = c->w, y0 = c->h, x1 = -1, y1 = -1;
+                for (int y = 0; y < c->h; ++y) {
+                    const uint8_t* row = static_cast<const uint8_t*>(c->pixels) + y * c->pitch;
+                    for (int x = 0; x < c->w; ++x)
+                        if (row[x * 4 + 3]) {
+                            x0 = std::min(x0, x);
+                            x1 = std::max(x1, x);
+                            y0 = std::min(y0, y);
+                            y1 = std::max(y1, y);
+                        }
+                }
+                int ax = 0, ay = 0;
+                if (x1 >= x0 && y1 >= y0) {
+                    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+                    if (AtlasPage* page = Place(w, h, ax, ay)) {
+                        Texture2D& t = *page->texture;
+                        for (int y = 0; y < h; ++y) {
+                            const uint8_t* row = static_cast<const uint8_t*>(c->pixels) + (y0 + y) * c->pitch;
+                            for (int x = 0; x < w; ++x) t.SetPixel(ax + x, ay + y, {255, 255, 255, row[(x0 + x) * 4 + 3]});
+                        }
+                        g.atlas = page->texture.get();
+                        const int ascent = TTF_FontAscent(face);
+                        g.rect = {static_cast<float>(x0), static_cast<float>(y0 - ascent), static_cast<float>(w),
+                                  static_cast<float>(h)};
+                        g.uvMin = {static_cast<float>(ax) / kAtlasSize, static_cast<float>(ay) / kAtlasSize};
+                        g.uvMax = {static_cast<float>(ax + w) / kAtlasSize, static_cast<float>(ay + h) / kAtlasSize};
+                    }
+                }
+                SDL_FreeSurface(c);
+            }
+        }
+    }
+    return L().glyphs.emplace(key, g).first->second;
+}
+
+size_t FontLibrary::cachedGlyphCount() { return L().glyphs.size(); }
+size_t FontLibrary::atlasPageCount() { return L().pages.size(); }
+
+void FontLibrary::Clear() {
+    auto& l = L();
+    for (auto& [k, f] : l.faces)
+        if (f) TTF_CloseFont(f);
+    l.faces.clear();
+    l.glyphs.clear();
+    l.pages.clear();
+}
+
+std::u32string DecodeUtf8(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) out += static_cast<char>(c);
+        else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

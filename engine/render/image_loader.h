@@ -1,0 +1,37 @@
+// Loading pictures: PNG through SDL2_image, SVG rasterised with librsvg at the screen's pixel
+// density (cached per density). A file that cannot be decoded yields the placeholder texture.
+//
+// Registers the resource loaders for Texture2D and Sprite (".svg", then ".png"). A sprite's
+// pivot, pixels-per-unit and border come from optional attributes on the SVG root element:
+// data-pivot="0.5 0", data-pixels-per-unit="100", data-border="l b r t"; a PNG may carry the
+// same keys in a side file "<file>.json" ({"pivot":[0.5,0],"pixelsPerUnit":100,"border":[…]}).
+// Defaults: pivot at the centre, 100 pixels of the reference screen per world unit.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class ImageLoader {
+public:
+    // Screen pixels per reference pixel (1 on the 750 x 1334 reference screen, 0.5 in the default
+    // window). SVG art is rasterised at this scale, rounded to quarter steps.
+    static float density();
+    static void SetDensity(float d);
+
+    // Decodes a file; the placeholder (logged) when it is unusable, null when it cannot be read.
+    static std::shared_ptr<Texture2D> LoadTexture(const std::filesystem::path& file);
+    static std::shared_ptr<Sprite> LoadSprite(const std::filesystem::path& file);
+    // SVG text to pixels at a scale (1 = the document's own pixel size); null on failure.
+    static std::shared_ptr<Texture2D> RasterizeSvg(const std::string& svg, float scale, const std::string& name = {});
+
+    // Rasterisations currently cached (per file and density).
+    static size_t cachedRasterCount();
+};
+
+}  // namespace engine

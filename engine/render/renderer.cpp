@@ -1,0 +1,360 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/io/log.h"
+#include "engine/render/render_internal.h"
+
+namespace engine {
+namespace {
+
+uint64_t g_nextId = 1;
+std::set<uint64_t>& LiveIds() {
+    static std::set<uint64_t> ids;
+    return ids;
+}
+Renderer* g_current = nullptr;
+std::vector<Renderer*>& LiveRenderers() {
+    static std::vector<Renderer*> v;
+    return v;
+}
+
+SDL_BlendMode ToSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+namespace render_internal {
+void ReleaseUpload(Texture2D::Upload& u) {
+    if (u.texture && LiveIds().count(u.rendererId)) SDL_DestroyTexture(u.texture);
+    u = {};
+}
+}  // namespace render_internal
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsync) {
+    if (!window) return nullptr;
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->window_ = window;
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (!r->renderer_) {
+        Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r->renderer_) {
+        Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->Init();
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->target_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!r->target_) {
+        Log::Error(std::string("Cannot create the headless surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->renderer_ = SDL_CreateSoftwareRenderer(r->target_);
+    if (!r->renderer_) {
+        Log::Error(std::string("Cannot create the software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(r->target_);
+        r->target_ = nullptr;
+        return nullptr;
+    }
+    r->Init();
+    return r;
+}
+
+void Renderer::Init() {
+    id_ = g_nextId++;
+    LiveIds().insert(id_);
+    LiveRenderers().push_back(this);
+    g_current = this;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        backend_ = info.name ? info.name : "";
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || backend_ == "software";
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    LiveIds().erase(id_);
+    auto& live = LiveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
+    // SDL frees every texture of the renderer with it.
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (target_) SDL_FreeSurface(target_);
+}
+
+Renderer* Renderer::Current() { return g_current; }
+void Renderer::SetCurrent(Renderer* r) { g_current = r; }
+
+int Renderer::width() const {
+    if (target_) return target_->w;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Renderer::height() const {
+    if (target_) return target_->h;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+bool Renderer::ResizeHeadless(int width, int height) {
+    if (!target_) return false;
+    if (width == target_->w && height == target_->h) return true;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    // The old renderer takes its textures with it: a new id makes every upload stale.
+    LiveIds().erase(id_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(target_);
+    target_ = s;
+    renderer_ = r;
+    id_ = g_nextId++;
+    LiveIds().insert(id_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void Renderer::BeginFrame(Color clear) {
+    stats_ = {};
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    Clear(clear);
+}
+
+void Renderer::Clear(Color c) {
+    Flush();
+    Color32 q = Color32::From(c);
+    SDL_SetRenderDrawColor(renderer_, q.r, q.g, q.b, q.a);
+    SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* Renderer::TextureOf(const Texture2D& t) {
+    auto& u = t.upload();
+    if (u.texture && (u.rendererId != id_ || !LiveIds().count(u.rendererId))) u.texture = nullptr;
+    if (u.texture && u.rendererId == id_ && u.version == t.version() && u.filter == t.filterMode) return u.texture;
+    if (u.texture && u.rendererId == id_ && u.version != t.version()) {
+        SDL_DestroyTexture(u.texture);
+        u.texture = nullptr;
+    }
+    if (!u.texture) {
+        // ARGB8888 keeps the software blitters on their fast paths.
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(t.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!conv) return nullptr;
+        u.texture = SDL_CreateTextureFromSurface(renderer_, conv);
+        SDL_FreeSurface(conv);
+        if (!u.texture) {
+            Log::Warning(std::string("Texture upload failed: ") + SDL_GetError());
+            return nullptr;
+        }
+        u.rendererId = id_;
+        u.version = t.version();
+    }
+    SDL_SetTextureScaleMode(u.texture, t.filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    u.filter = t.filterMode;
+    return u.texture;
+}
+
+void Renderer::Submit(const Texture2D* texture, BlendMode blend) {
+    if (texture != batchTexture_ || blend != batchBlend_) {
+        Flush();
+        batchTexture_ = texture;
+        batchBlend_ = blend;
+    }
+}
+
+void Renderer::Flush() {
+    if (indices_.empty()) {
+        xy_.clear();
+        colors_.clear();
+        uv_.clear();
+        return;
+    }
+    SDL_Texture* tex = batchTexture_ ? TextureOf(*batchTexture_) : nullptr;
+    if (tex) SDL_SetTextureBlendMode(tex, ToSdl(batchBlend_));
+    else SDL_SetRenderDrawBlendMode(renderer_, ToSdl(batchBlend_));
+    const int n = static_cast<int>(colors_.size());
+    static_assert(sizeof(Color32) == sizeof(SDL_Color));
+    SDL_RenderGeometryRaw(renderer_, batchTexture_ && tex ? tex : nullptr, xy_.data(), sizeof(float) * 2,
+                          reinterpret_cast<const SDL_Color*>(colors_.data()), sizeof(SDL_Color), uv_.data(),
+                          sizeof(float) * 2, n, indices_.data(), static_cast<int>(indices_.size()), sizeof(int));
+    stats_.drawCalls++;
+    stats_.triangles += static_cast<int>(indices_.size() / 3);
+    xy_.clear();
+    colors_.clear();
+    uv_.clear();
+    indices_.clear();
+}
+
+void Renderer::DrawTriangles(const Texture2D* texture, std::span<const DrawVertex> vertices, std::span<const int> indices,
+                             BlendMode blend) {
+    if (vertices.empty() || indices.empty()) return;
+    Submit(texture, blend);
+    const int base = static_cast<int>(colors_.size());
+    for (const auto& v : vertices) {
+        xy_.push_back(v.position.x);
+        xy_.push_back(v.position.y);
+        colors_.push_back(v.color);
+        uv_.push_back(v.uv.x);
+        uv_.push_back(v.uv.y);
+    }
+    for (int i : indices) {
+        if (i < 0 || i >= static_cast<int>(vertices.size())) continue;
+        indices_.push_back(base + i);
+    }
+    // Keep the index count a multiple of three even if bad indices were dropped.
+    indices_.resize(indices_.size() - indices_.size() % 3);
+}
+
+void Renderer::DrawQuad(const Texture2D* texture, const Vector2 corners[4], const Vector2 uvs[4], Color tint,
+                        BlendMode blend) {
+    Color32 c = Color32::From(tint);
+    if (c.a == 0 && blend != BlendMode::Opaque) return;
+    // Rotated pictures on the headless surface: SDL's software triangles sample every pixel
+    // through its generic slow path; our span filler does the same work several times faster.
+    if (target_ && texture && (blend == BlendMode::Alpha || blend == BlendMode::Additive) &&
+        !(corners[0].y == corners[1].y && corners[0].x == corners[3].x) && RasterQuad(*texture, corners, uvs, c, blend))
+        return;
+    const DrawVertex v[4] = {{corners[0], c, uvs[0]}, {corners[1], c, uvs[1]}, {corners[2], c, uvs[2]}, {corners[3], c, uvs[3]}};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    DrawTriangles(texture, v, idx, blend);
+}
+
+void Renderer::FillQuad(const Vector2 corners[4], Color color, BlendMode blend) {
+    static const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    DrawQuad(nullptr, corners, uv, color, blend);
+}
+
+void Renderer::FillRect(const Rect& r, Color color) {
+    const Vector2 c[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    FillQuad(c, color);
+}
+
+void Renderer::DrawLine(Vector2 a, Vector2 b, float width, Color color) {
+    Vector2 d = b - a;
+    float len = d.magnitude();
+    if (len < 1e-4f) return;
+    Vector2 n = Vector2{-d.y, d.x} * (std::max(width, 1.0f) * 0.5f / len);
+    const Vector2 c[4] = {a + n, b + n, b - n, a - n};
+    FillQuad(c, color);
+}
+
+void Renderer::DrawPolyline(std::span<const Vector2> pts, float width, Color startColor, Color endColor, bool loop) {
+    if (pts.size() < 2) return;
+    size_t segs = loop ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        float t = segs > 1 ? static_cast<float>(i) / static_cast<float>(segs - 1) : 0.0f;
+        DrawLine(pts[i], pts[(i + 1) % pts.size()], width, Color::Lerp(startColor, endColor, t));
+        // Round-ish joins: a small square at each inner point hides the gaps between segments.
+        if (i + 1 < pts.size() && width > 2.0f) {
+            Vector2 p = pts[(i + 1) % pts.size()];
+            float h = width * 0.5f;
+            FillRect({p.x - h, p.y - h, width, width}, Color::Lerp(startColor, endColor, t));
+        }
+    }
+}
+
+void Renderer::PushClip(const Rect& r) {
+    Flush();
+    Rect c = r;
+    if (!clips_.empty()) {
+        const Rect& p = clips_.back();
+        float x0 = std::max(c.x, p.x), y0 = std::max(c.y, p.y);
+        float x1 = std::min(c.xMax(), p.xMax()), y1 = std::min(c.yMax(), p.yMax());
+        c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clips_.push_back(c);
+    ApplyClip();
+}
+
+void Renderer::PopClip() {
+    Flush();
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+}
+
+void Renderer::ApplyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Rect& c = clips_.back();
+    SDL_Rect r{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
+               std::max(0, static_cast<int>(std::ceil(c.width))), std::max(0, static_cast<int>(std::ceil(c.height)))};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void Renderer::Present() {
+    Flush();
+    if (!target_) SDL_RenderPresent(renderer_);
+}
+
+SDL_Surface* Renderer::ReadPixels() {
+    Flush();
+    const int w = width(), h = height();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        Log::Warning(std::string("Reading the frame failed: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    ApplyClip();
+    return s;
+}
+
+Color32 Renderer::ReadPixel(int x, int y) {
+    Flush();
+    uint8_t px[4] = {0, 0, 0, 0};
+    SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, px, 4);
+    return {px[0], px[1], px[2], px[3]};
+}
+
+bool Renderer::SavePNG(const std::string& path) {
+    SDL_Surface* s = ReadPixels();
+    if (!s) return false;
+    // Captures are opaque: the frame is what the player saw.
+    for (int y = 0; y < s->h; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) row[x * 4 + 3] = 255;
+    }
+    std::string tmp = path + ".tmp";
+    bool ok = IMG_SavePNG(s, tmp.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::remove(tmp.c_str());
+        Log::Warning("Screen capture could not be written to " + path);
+    }
+    return ok;
+}
+
+}  // namespace engine

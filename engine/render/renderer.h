@@ -1,0 +1,118 @@
+// The drawing backend: one code path over SDL_Renderer, with the GPU renderer of a window or
+// the software renderer drawing into a surface (headless runs, tests, benchmarks).
+//
+// Everything is drawn as textured, tinted triangles (SDL_RenderGeometry) in pixel coordinates,
+// y down, origin at the top left of the target. Consecutive draws with the same texture and
+// blend mode are batched into one call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/texture.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+enum class BlendMode { Alpha = 0, Additive = 1, Multiply = 2, Opaque = 3 };
+
+struct DrawVertex {
+    Vector2 position;  // pixels
+    Color32 color;
+    Vector2 uv;
+};
+
+struct RendererStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+class Renderer {
+public:
+    // The window's renderer: accelerated when possible, the software renderer otherwise.
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync);
+    // A software renderer over a surface of the given size (no window, no video driver needed).
+    static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The renderer the components draw with (the most recently created live one unless set).
+    static Renderer* Current();
+    static void SetCurrent(Renderer* r);
+
+    int width() const;   // output size in pixels
+    int height() const;
+    bool isSoftware() const { return software_; }
+    bool isHeadless() const { return target_ != nullptr; }
+    const std::string& backendName() const { return backend_; }
+    uint64_t id() const { return id_; }
+    RendererStats stats() const { return stats_; }
+
+    // Headless only: a new size for the target surface (contents are lost).
+    bool ResizeHeadless(int width, int height);
+
+    void BeginFrame(Color clear);
+    void Clear(Color c);
+    // A quad with corners in order top-left, top-right, bottom-right, bottom-left (any rotation).
+    void DrawQuad(const Texture2D* texture, const Vector2 corners[4], const Vector2 uvs[4], Color tint,
+                  BlendMode blend = BlendMode::Alpha);
+    void FillQuad(const Vector2 corners[4], Color color, BlendMode blend = BlendMode::Alpha);
+    void FillRect(const Rect& r, Color color);
+    void DrawTriangles(const Texture2D* texture, std::span<const DrawVertex> vertices, std::span<const int> indices,
+                       BlendMode blend = BlendMode::Alpha);
+    // A line of the given width in pixels, square ends.
+    void DrawLine(Vector2 a, Vector2 b, float width, Color color);
+    void DrawPolyline(std::span<const Vector2> points, float width, Color startColor, Color endColor, bool loop = false);
+
+    // Clipping to a pixel rectangle; nests by intersection.
+    void PushClip(const Rect& r);
+    void PopClip();
+
+    void Flush();
+    // Shows the frame (windows); headless targets keep it in the surface.
+    void Present();
+
+    // Reads the drawn frame (RGBA32, caller frees). Call before Present in a window.
+    SDL_Surface* ReadPixels();
+    Color32 ReadPixel(int x, int y);
+    bool SavePNG(const std::string& path);
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    // Uploads (or refreshes) the renderer's copy of a texture.
+    struct SDL_Texture* TextureOf(const Texture2D& texture);
+
+private:
+    Renderer() = default;
+    void Init();
+    void ApplyClip();
+    void Submit(const Texture2D* texture, BlendMode blend);
+    bool RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    bool software_ = false;
+    std::string backend_;
+    uint64_t id_ = 0;
+    std::vector<Rect> clips_;
+    RendererStats stats_;
+
+    // Current batch.
+    const Texture2D* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Alpha;
+    std::vector<float> xy_;
+    std::vector<Color32> colors_;
+    std::vector<float> uv_;
+    std::vector<int> indices_;
+};
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+// The headless renderer's filler for rotated textured quads: bilinear sampling of premultiplied
+// ARGB texels, tint, and alpha or additive blending straight into the target surface.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..256
+    const uint32_t nf = 256 - f;
+    const uint32_t rb = (((a & 0xFF00FFu) * nf + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((a >> 8) & 0xFF00FFu) * nf + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Multiplies each channel by m/256 (m in 0..256).
+inline uint32_t Scale(uint32_t c, uint32_t m) {
+    const uint32_t rb = (((c & 0xFF00FFu) * m) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((c >> 8) & 0xFF00FFu) * m) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+inline uint32_t Tint(uint32_t c, uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb) {  // each 0..256
+    const uint32_t a = ((c >> 24) * ta) >> 8, r = (((c >> 16) & 255) * tr) >> 8, g = (((c >> 8) & 255) * tg) >> 8,
+                   b = ((c & 255) * tb) >> 8;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline uint32_t AddSat(uint32_t d, uint32_t s) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) out |= std::min(255u, ((d >> sh) & 255) + ((s >> sh) & 255)) << sh;
+    return out;
+}
+
+}  // namespace
+
+bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c,
+                          BlendMode blend) {
+    const Vector2 ex = corners[1] - corners[0], ey = corners[3] - corners[0];
+    // Only parallelograms (every sprite, image and glyph quad); anything else goes to SDL.
+    if ((corners[2] - (corners[1] + ey)).sqrMagnitude() > 0.25f) return false;
+    const float det = ex.x * ey.y - ex.y * ey.x;
+    if (std::fabs(det) < 1e-3f) return true;  // degenerate: nothing to draw
+    const uint32_t* tex = texture.PremultipliedARGB();
+    if (!tex) return false;
+    Flush();
+    SDL_RenderFlush(renderer_);
+
+    const int tw = texture.width(), th = texture.height(), pw = tw + 2;
+    // Screen -> (s, t) in the quad: inverse of [ex ey].
+    const float is_x = ey.y / det, is_y = -ey.x / det, it_x = -ex.y / det, it_y = ex.x / det;
+    const Vector2 du = uvs[1] - uvs[0], dv = uvs[3] - uvs[0];
+
+    float minX = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    float minY = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    float maxY = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    int clipX0 = 0, clipY0 = 0, clipX1 = target_->w, clipY1 = target_->h;
+    if (!clips_.empty()) {
+        const Rect& cr = clips_.back();
+        clipX0 = std::max(clipX0, static_cast<int>(std::floor(cr.x)));
+        clipY0 = std::max(clipY0, static_cast<int>(std::floor(cr.y)));
+        clipX1 = std::min(clipX1, static_cast<int>(std::ceil(cr.xMax())));
+        clipY1 = std::min(clipY1, static_cast<int>(std::ceil(cr.yMax())));
+    }
+    const int y0 = std::max(clipY0, static_cast<int>(std::floor(minY))), y1 = std::min(clipY1, static_cast<int>(std::ceil(maxY)));
+    const int bx0 = std::max(clipX0, static_cast<int>(std::floor(minX))), bx1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)));
+    if (y0 >= y1 || bx0 >= bx1) return true;
+
+    const uint32_t ta = c.a + (c.a >> 7), tr = c.r + (c.r >> 7), tg = c.g + (c.g >> 7), tb = c.b + (c.b >> 7);
+    const bool white = (c.r & c.g & c.b & c.a) == 255;
+    // Texel coordinates in 16.16 fixed point, per screen pixel step in x.
+    const float uScale = static_cast<float>(tw) * 65536.0f, vScale = static_cast<float>(th) * 65536.0f;
+    const float dsdx = is_x, dtdx = it_x;
+    const int32_t dUdx = static_cast<int32_t>((du.x * dsdx + dv.x * dtdx) * uScale);
+    const int32_t dVdx = static_cast<int32_t>((du.y * dsdx + dv.y * dtdx) * vScale);
+    const int pitch = target_->pitch / 4;
+    uint32_t* dst = static_cast<uint32_t*>(target_->pixels);
+
+    for (int y = y0; y < y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f - corners[0].y;
+        // s(x) = sA + dsdx * (x + 0.5 - c0.x), same for t; keep x where both lie in [0, 1].
+        const float sB = is_y * py, tB = it_y * py;
+        float xs = static_cast<float>(bx0), xe = static_cast<float>(bx1);
+        auto limit = [&](float base, float k) {
+            // base + k * (x + 0.5 - c0.x) in [0, 1]
+            const float off = 0.5f - corners[0].x;
+            if (std::fabs(k) < 1e-9f) {
+                if (base < 0 || base > 1) xe = xs - 1;
+                return;
+            }
+            float a = (0 - base) / k - off, b = (1 - base) / k - off;
+            if (a > b) std::swap(a, b);
+            xs = std::max(xs, std::ceil(a));
+            xe = std::min(xe, std::floor(b) + 1);
+        };
+        limit(sB, dsdx);
+        limit(tB, dtdx);
+        const int xa = static_cast<int>(xs), xb = static_cast<int>(xe);
+        if (xa >= xb) continue;
+        const float px = static_cast<float>(xa) + 0.5f - corners[0].x;
+        const float s = sB + dsdx * px, t = tB + dtdx * px;
+        int32_t U = static_cast<int32_t>((uvs[0].x + du.x * s + dv.x * t) * uScale) - 32768;
+        int32_t V = static_cast<int32_t>((uvs[0].y + du.y * s + dv.y * t) * vScale) - 32768;
+        uint32_t* row = dst + y * pitch;
+        const bool additive = blend == BlendMode::Additive;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tint16 = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ta), static_cast<short>(tr),
+                                             static_cast<short>(tg), static_cast<short>(tb));
+        if (!additive) {
+            for (int x = xa; x < xb; ++x, U += dUdx, V += dVdx) {
+                const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
+                const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
+                // Two texels of each row, widened to 16 bits per channel; 7-bit weights keep the
+                // products inside signed 16 bits.
+                const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + pw)), zero);
+                const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & 0x7F));
+                const __m128i v = _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
+                const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & 0x7F));
+                const __m128i hi = _mm_srli_si128(v, 8);
+                __m128i p = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, v), fx), 7));
+                if (!white) p = _mm_srli_epi16(_mm_mullo_epi16(p, tint16), 8);
+                const int sa = _mm_extract_epi16(p, 3);
+                if (sa == 0) continue;
+                uint32_t& d = row[x];
+                if (sa >= 255) {
+                    d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
+                    continue;
+                }
+                const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+                const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - sa - (sa >> 7)));
+                const __m128i out = _mm_add_epi16(p, _mm_srli_epi16(_mm_mullo_epi16(d16, inv), 8));
+                d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+            }
+            continue;
+        }
+#endif
+        for (int x = xa; x < xb; ++x, U += dUdx, V += dVdx) {
+            const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
+            const uint32_t fx = (static_cast<uint32_t>(U) >> 8) & 0xFF, fy = (static_cast<uint32_t>(V) >> 8) & 0xFF;
+            const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
+            const uint32_t* r1 = r0 + pw;
+            uint32_t p = Lerp2(Lerp2(r0[0], r0[1], fx), Lerp2(r1[0], r1[1], fx), fy);
+            if (!white) p = Tint(p, ta, tr, tg, tb);
+            const uint32_t sa = p >> 24;
+            if (sa == 0) continue;
+            uint32_t& d = row[x];
+            if (additive) d = AddSat(d, p & 0x00FFFFFFu) | (d & 0xFF000000u);
+            else d = sa == 255 ? p : p + Scale(d, 256 - (sa + (sa >> 7)));
+        }
+    }
+    stats_.drawCalls++;
+    stats_.triangles += 2;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/io/log.h"
+#include "engine/render/render_internal.h"
+
+namespace engine {
+namespace {
+
+Uint32 SdlFormat(TextureFormat f) { return f == TextureFormat::RGB24 ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32; }
+
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, TextureFormat format) { Reset(width, height, format); }
+
+Texture2D::~Texture2D() {
+    render_internal::ReleaseUpload(upload_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Texture2D::Reset(int width, int height, TextureFormat format) {
+    render_internal::ReleaseUpload(upload_);
+    if (surface_) SDL_FreeSurface(surface_);
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    format_ = format;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, format == TextureFormat::RGB24 ? 24 : 32,
+                                              SdlFormat(format));
+    if (!surface_) {
+        Log::Error(std::string("Texture2D: cannot allocate ") + std::to_string(width_) + "x" + std::to_string(height_));
+        width_ = height_ = 1;
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    }
+    if (surface_) SDL_memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
+    ++version_;
+}
+
+std::shared_ptr<Texture2D> Texture2D::FromSurface(const SDL_Surface* src, TextureFormat format) {
+    if (!src) return nullptr;
+    auto t = std::make_shared<Texture2D>(src->w, src->h, format);
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(src), SdlFormat(format), 0);
+    if (!conv) return nullptr;
+    for (int y = 0; y < conv->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(t->surface_->pixels) + y * t->surface_->pitch,
+                    static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch,
+                    static_cast<size_t>(conv->w) * conv->format->BytesPerPixel);
+    SDL_FreeSurface(conv);
+    return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Decode(const void* bytes, size_t size, const std::string& name) {
+    if (!bytes || size == 0 || size > 0x7fffffff) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (!s) return nullptr;
+    // Images without alpha stay RGB, so a round trip keeps their encoding.
+    bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr;
+    auto t = FromSurface(s, hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+    SDL_FreeSurface(s);
+    if (t) t->name = name;
+    return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::CreatePlaceholder() {
+    auto t = std::make_shared<Texture2D>(8, 8, TextureFormat::RGB24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            t->SetPixel(x, y, ((x / 2 + y / 2) % 2 == 0) ? Color32{255, 0, 255, 255} : Color32{0, 0, 0, 255});
+    t->name = "placeholder";
+    t->filterMode = FilterMode::Point;
+    return t;
+}
+
+const std::vector<uint8_t>& Texture2D::PlaceholderPNG() {
+    // Encoded by the same encoder as every texture, so the comparison holds whatever the
+    // PNG library's version.
+    static const std::vector<uint8_t> bytes = CreatePlaceholder()->EncodeToPNG();
+    return bytes;
+}
+
+Color32 Texture2D::GetPixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch +
+                       x * surface_->format->BytesPerPixel;
+    if (format_ == TextureFormat::RGB24) return {p[0], p[1], p[2], 255};
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Texture2D::SetPixel(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch + x * surface_->format->BytesPerPixel;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    if (format_ == TextureFormat::RGBA32) p[3] = c.a;
+    ++version_;
+}
+
+std::vector<Color32> Texture2D::GetPixels32() const {
+    std::vector<Color32> out;
+    out.reserve(static_cast<size_t>(width_) * height_);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) out.push_back(GetPixel(x, y));
+    return out;
+}
+
+void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
+    if (pixels.size() != static_cast<size_t>(width_) * height_) {
+        Log::Warning("Texture2D.SetPixels32: wrong pixel count");
+        return;
+    }
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) SetPixel(x, y, pixels[static_cast<size_t>(y) * width_ + x]);
+}
+
+bool Texture2D::LoadImage(const void* bytes, size_t size) {
+    auto decoded = Decode(bytes, size, name);
+    if (!decoded) decoded = CreatePlaceholder();
+    Reset(decoded->width_, decoded->height_, decoded->format_);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                    static_cast<const uint8_t*>(decoded->surface_->pixels) + y * decoded->surface_->pitch,
+                    static_cast<size_t>(width_) * surface_->format->BytesPerPixel);
+    return decoded->name != "placeholder";
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    std::vector<uint8_t> out;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return out;
+    struct Sink {
+        std::vector<uint8_t>* buf;
+        Sint64 pos = 0;
+    } sink{&out};
+    rw->hidden.unknown.data1 = &sink;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sink*>(c->hidden.unknown.data1)->buf->size(); };
+    rw->seek = [](SDL_RWops* c, Sint64 off, int whence) -> Sint64 {
+        auto* s = static_cast<Sink*>(c->hidden.unknown.data1);
+        Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? s->pos : static_cast<Sint64>(s->buf->size());
+        s->pos = std::max<Sint64>(0, base + off);
+        return s->pos;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t sz, size_t n) -> size_t {
+        auto* s = static_cast<Sink*>(c->hidden.unknown.data1);
+        size_t len = sz * n;
+        if (s->buf->size() < static_cast<size_t>(s->pos) + len) s->buf->resize(static_cast<size_t>(s->pos) + len);
+        std::memcpy(s->buf->data() + s->pos, p, len);
+        s->pos += static_cast<Sint64>(len);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(surface_, rw, 1) != 0) out.clear();
+    return out;
+}
+
+const uint32_t* Texture2D::PremultipliedARGB() const {
+    if (premultipliedVersion_ == version_ && !premultiplied_.empty()) return premultiplied_.data();
+    const int pw = width_ + 2;
+    premultiplied_.assign(static_cast<size_t>(pw) * (height_ + 2), 0u);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            Color32 c = GetPixel(x, y);
+            auto pm = [&](uint8_t v) { return static_cast<uint32_t>((v * c.a + 127) / 255); };
+            premultiplied_[static_cast<size_t>(y + 1) * pw + x + 1] =
+                (static_cast<uint32_t>(c.a) << 24) | (pm(c.r) << 16) | (pm(c.g) << 8) | pm(c.b);
+        }
+    premultipliedVersion_ = version_;
+    return premultiplied_.data();
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// Textures: pixels kept on the CPU side, uploaded to whichever renderer draws them.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+enum class TextureFormat { RGBA32 = 0, RGB24 = 1 };
+enum class FilterMode { Point = 0, Bilinear = 1 };
+enum class TextureWrapMode { Clamp = 0, Repeat = 1 };
+
+class Texture2D {
+public:
+    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32);
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    // Takes a copy of the surface's pixels (any format). Null when the surface is null.
+    static std::shared_ptr<Texture2D> FromSurface(const SDL_Surface* surface, TextureFormat format = TextureFormat::RGBA32);
+    // Decodes PNG (or any format SDL2_image reads); null on failure.
+    static std::shared_ptr<Texture2D> Decode(const void* bytes, size_t size, const std::string& name = {});
+    // A fresh copy of the image a failed load yields: 8 x 8 RGB, magenta and black checks.
+    static std::shared_ptr<Texture2D> CreatePlaceholder();
+    // The PNG encoding of the placeholder, as EncodeToPNG gives it; isBogus compares against it.
+    static const std::vector<uint8_t>& PlaceholderPNG();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+
+    std::string name;
+    FilterMode filterMode = FilterMode::Bilinear;
+    TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+
+    Color32 GetPixel(int x, int y) const;  // clamped to the edge
+    void SetPixel(int x, int y, Color32 c);
+    std::vector<Color32> GetPixels32() const;  // row 0 at the top
+    void SetPixels32(const std::vector<Color32>& pixels);
+    // Marks changed pixels for upload; drawing uploads lazily.
+    void Apply() { ++version_; }
+    // Replaces the pixels with a decoded image; on failure the texture becomes the placeholder
+    // and false is returned.
+    bool LoadImage(const void* bytes, size_t size);
+
+    // PNG bytes of the pixels (RGB for RGB24, RGBA otherwise); empty on failure.
+    std::vector<uint8_t> EncodeToPNG() const;
+
+    // Internal: the CPU pixels (RGBA32 or RGB24) and the upload bookkeeping for the renderer.
+    SDL_Surface* surface() const { return surface_; }
+    uint64_t version() const { return version_; }
+    struct Upload {
+        SDL_Texture* texture = nullptr;
+        uint64_t rendererId = 0;
+        uint64_t version = 0;
+        FilterMode filter = FilterMode::Bilinear;
+    };
+    Upload& upload() const { return upload_; }
+    // Premultiplied 0xAARRGGBB texels with a one-texel transparent border ((width + 2) x
+    // (height + 2), row pitch width + 2), rebuilt after changes; the headless filler samples them.
+    const uint32_t* PremultipliedARGB() const;
+
+private:
+    void Reset(int width, int height, TextureFormat format);
+
+    int width_ = 0, height_ = 0;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    SDL_Surface* surface_ = nullptr;
+    uint64_t version_ = 1;
+    mutable Upload upload_;
+    mutable std::vector<uint32_t> premultiplied_;
+    mutable uint64_t premultipliedVersion_ = 0;
+};
+
+}  // namespace engine

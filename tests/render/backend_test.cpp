@@ -1,0 +1,197 @@
+// The drawing backend on the headless software renderer: quads, rotation, clipping, capture,
+// pictures from SVG and PNG, the placeholder for damaged files.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+#include "engine/render/image_loader.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_draw.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kRedSquareSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" data-pivot="0.5 0" data-pixels-per-unit="50">)"
+    R"(<rect width="20" height="10" fill="#ff0000"/></svg>)";
+
+std::shared_ptr<Texture2D> Solid(int w, int h, Color32 c) {
+    auto t = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t->SetPixel(x, y, c);
+    return t;
+}
+
+void Quad(Vector2 center, float half, float angleDeg, Vector2 out[4]) {
+    const float a = angleDeg * Mathf::Deg2Rad, c = std::cos(a) * half, s = std::sin(a) * half;
+    out[0] = {center.x - c + s, center.y - s - c};
+    out[1] = {center.x + c + s, center.y + s - c};
+    out[2] = {center.x + c - s, center.y + s + c};
+    out[3] = {center.x - c - s, center.y - s + c};
+}
+
+const Vector2 kUV[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+}  // namespace
+
+TEST(RendererTest, ClearFillAndTintReachThePixels) {
+    auto r = Renderer::CreateHeadless(64, 32);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->isSoftware());
+    r->BeginFrame(Color(0, 0, 1));
+    r->FillRect({0, 0, 16, 16}, Color(1, 0, 0));
+    auto white = Solid(4, 4, {255, 255, 255, 255});
+    const Vector2 corners[4] = {{32, 0}, {48, 0}, {48, 16}, {32, 16}};
+    r->DrawQuad(white.get(), corners, kUV, Color(0, 1, 0, 0.5f));
+    EXPECT_EQ(r->ReadPixel(4, 4), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(r->ReadPixel(60, 30), (Color32{0, 0, 255, 255}));
+    Color32 mixed = r->ReadPixel(40, 8);  // half green over blue
+    EXPECT_NEAR(mixed.g, 128, 3);
+    EXPECT_NEAR(mixed.b, 127, 3);
+}
+
+TEST(RendererTest, RotatedQuadCoversItsDiamondAndNothingElse) {
+    auto r = Renderer::CreateHeadless(100, 100);
+    r->BeginFrame(Color::black());
+    auto tex = Solid(16, 16, {255, 255, 255, 255});
+    Vector2 c[4];
+    Quad({50, 50}, 20, 45, c);  // a diamond reaching 28 px from the centre
+    r->DrawQuad(tex.get(), c, kUV, Color::white());
+    EXPECT_EQ(r->ReadPixel(50, 50).r, 255);
+    EXPECT_EQ(r->ReadPixel(50, 26).r, 255);  // near the top tip
+    EXPECT_EQ(r->ReadPixel(31, 31).r, 0);    // outside the diamond, inside its box
+    EXPECT_EQ(r->ReadPixel(69, 69).r, 0);
+}
+
+TEST(RendererTest, ClipLimitsDrawingAndNests) {
+    auto r = Renderer::CreateHeadless(40, 40);
+    r->BeginFrame(Color::black());
+    r->PushClip({0, 0, 20, 40});
+    r->PushClip({10, 0, 30, 40});  // intersection: x 10..20
+    auto tex = Solid(4, 4, {255, 255, 255, 255});
+    Vector2 c[4];
+    Quad({20, 20}, 20, 10, c);
+    r->DrawQuad(tex.get(), c, kUV, Color::white());
+    r->FillRect({0, 0, 40, 5}, Color::white());
+    r->PopClip();
+    r->PopClip();
+    EXPECT_EQ(r->ReadPixel(15, 20).r, 255);
+    EXPECT_EQ(r->ReadPixel(5, 20).r, 0);
+    EXPECT_EQ(r->ReadPixel(25, 20).r, 0);
+    EXPECT_EQ(r->ReadPixel(25, 2).r, 0);
+}
+
+TEST(RendererTest, SavePngWritesTheFrame) {
+    auto r = Renderer::CreateHeadless(8, 6);
+    r->BeginFrame(Color(1, 0.5f, 0));
+    auto path = std::filesystem::temp_directory_path() / "zelvint_render_capture.png";
+    ASSERT_TRUE(r->SavePNG(path.string()));
+    auto bytes = ReadFileBytes(path);
+    ASSERT_TRUE(bytes);
+    auto back = Texture2D::Decode(bytes->data(), bytes->size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 8);
+    EXPECT_EQ(back->height(), 6);
+    EXPECT_EQ(back->GetPixel(3, 3).r, 255);
+    EXPECT_NEAR(back->GetPixel(3, 3).g, 128, 1);
+    std::filesystem::remove(path);
+    // A folder that does not exist fails cleanly.
+    ScopedLogCapture logs;
+    EXPECT_FALSE(r->SavePNG("/nonexistent-dir/x.png"));
+}
+
+TEST(RendererTest, TextureChangesAreUploadedAgain) {
+    auto r = Renderer::CreateHeadless(8, 8);
+    auto tex = Solid(2, 2, {255, 0, 0, 255});
+    const Vector2 c[4] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    r->BeginFrame(Color::black());
+    r->DrawQuad(tex.get(), c, kUV, Color::white());
+    EXPECT_EQ(r->ReadPixel(4, 4).r, 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tex->SetPixel(x, y, {0, 0, 255, 255});
+    r->BeginFrame(Color::black());
+    r->DrawQuad(tex.get(), c, kUV, Color::white());
+    EXPECT_EQ(r->ReadPixel(4, 4), (Color32{0, 0, 255, 255}));
+}
+
+TEST(ImageLoaderTest, SvgRasterisesAtTheDensityWithItsPivotAndScale) {
+    auto dir = std::filesystem::temp_directory_path() / "zelvint_svg_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "box.svg") << kRedSquareSvg;
+    ImageLoader::SetDensity(1.0f);
+    auto s1 = ImageLoader::LoadSprite(dir / "box.svg");
+    ASSERT_TRUE(s1);
+    EXPECT_EQ(s1->texture()->width(), 20);
+    EXPECT_EQ(s1->texture()->GetPixel(10, 5), (Color32{255, 0, 0, 255}));
+    EXPECT_FLOAT_EQ(s1->pixelsPerUnit(), 50);
+    EXPECT_FLOAT_EQ(s1->normalizedPivot().y, 0);
+    EXPECT_FLOAT_EQ(s1->size().x, 0.4f);  // 20 px at 50 px per unit
+
+    ImageLoader::SetDensity(2.0f);
+    auto s2 = ImageLoader::LoadSprite(dir / "box.svg");
+    EXPECT_EQ(s2->texture()->width(), 40);
+    EXPECT_FLOAT_EQ(s2->size().x, 0.4f);  // same world size at any density
+    // Each density is rasterised once.
+    auto s3 = ImageLoader::LoadSprite(dir / "box.svg");
+    EXPECT_EQ(s3->texture().get(), s2->texture().get());
+    ImageLoader::SetDensity(1.0f);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ImageLoaderTest, DamagedPicturesYieldThePlaceholder) {
+    auto dir = std::filesystem::temp_directory_path() / "zelvint_bad_images";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bad.png") << "not a png at all";
+    std::ofstream(dir / "bad.svg") << "<svg><unclosed";
+    std::ofstream(dir / "huge.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)";
+    ScopedLogCapture logs;
+    for (const char* f : {"bad.png", "bad.svg", "huge.svg"}) {
+        auto t = ImageLoader::LoadTexture(dir / f);
+        ASSERT_TRUE(t) << f;
+        EXPECT_EQ(t->EncodeToPNG(), Texture2D::PlaceholderPNG()) << f;
+    }
+    EXPECT_FALSE(ImageLoader::LoadTexture(dir / "missing.png"));
+    EXPECT_GE(logs.Count(LogLevel::Warning), 3u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MaterialDrawTest, TextureMixShowsTheBlendAndGlowReachesOutside) {
+    auto r = Renderer::CreateHeadless(60, 60);
+    auto red = Solid(8, 8, {255, 0, 0, 255});
+    auto blue = Solid(8, 8, {0, 0, 255, 255});
+    Material mix(Shader::Find("Zelvint/TextureMix"));
+    mix.SetMainTexture(red);
+    mix.SetTexture("_SubTex", blue);
+    mix.SetFloat("_TexLerp", 0.25f);
+    SpriteQuad q{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {kUV[0], kUV[1], kUV[2], kUV[3]}};
+    r->BeginFrame(Color::black());
+    DrawMaterialQuad(*r, red.get(), &mix, q, Color::white());
+    Color32 p = r->ReadPixel(10, 10);
+    EXPECT_NEAR(p.r, 191, 3);
+    EXPECT_NEAR(p.b, 64, 3);
+
+    // A transparent-bordered picture with a white glow: pixels just outside turn light.
+    auto dot = std::make_shared<Texture2D>(16, 16);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x) dot->SetPixel(x, y, {0, 0, 0, 255});
+    Material glow(Shader::Find("Zelvint/GlowOutline"));
+    glow.SetColor("m_Color", Color::white());
+    SpriteQuad g{{{20, 20}, {52, 20}, {52, 52}, {20, 52}}, {kUV[0], kUV[1], kUV[2], kUV[3]}};
+    r->BeginFrame(Color::black());
+    DrawMaterialQuad(*r, dot.get(), &glow, g, Color::white(), 6.0f);
+    EXPECT_EQ(r->ReadPixel(36, 36).r, 0);    // the picture itself
+    EXPECT_GT(r->ReadPixel(36, 27).r, 150);  // 1 px outside its top edge
+    EXPECT_EQ(r->ReadPixel(5, 5).r, 0);      // far away
+    // Invisible glow colour draws nothing extra.
+    glow.SetColor("m_Color", Color(1, 1, 1, 0));
+    r->BeginFrame(Color::black());
+    DrawMaterialQuad(*r, dot.get(), &glow, g, Color::white(), 6.0f);
+    EXPECT_EQ(r->ReadPixel(36, 27).r, 0);
+    EXPECT_EQ(Shader::Find("No/Such"), nullptr);
+}
