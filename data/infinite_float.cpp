@@ -119,41 +119,28 @@ void InfiniteFloat::ToShorten(float& value, int64_t& index) {
         value = 1;
     }
     MoveRemainderIntoValue(value, index);
-    if (value > 0) {
-        while (value >= 1000) {
-            value /= 1000;
+    // Negative numbers take the same steps mirrored; negation is exact, so work on |value|.
+    const bool negative = value < 0;
+    float m = std::fabs(value);
+    if (m > 0) {
+        while (m >= 1000) {
+            m /= 1000;
             index = SatAdd(index, 3);
         }
-        while (index <= -1 && value >= 10) {
-            value /= 10;
+        while (index <= -1 && m >= 10) {
+            m /= 10;
             ++index;
         }
-        while (value > 0 && value < 1 && index >= 1) {
-            value *= 1000;
+        while (m < 1 && index >= 1) {
+            m *= 1000;
             index -= 3;
         }
-        while (value > 0 && value < 1 && index <= 0) {
-            value *= 10;
-            index = SatSub(index, 1);
-        }
-    } else if (value < 0) {
-        while (value <= -1000) {
-            value /= 1000;
-            index = SatAdd(index, 3);
-        }
-        while (index <= -1 && value <= -10) {
-            value /= 10;
-            ++index;
-        }
-        while (value < 0 && value > -1 && index >= 1) {
-            value *= 1000;
-            index -= 3;
-        }
-        while (value < 0 && value > -1 && index <= 0) {
-            value *= 10;
+        while (m < 1 && index <= 0) {
+            m *= 10;
             index = SatSub(index, 1);
         }
     }
+    value = negative ? -m : m;
     if (value == 0) {
         value = 0;  // also turns −0 into 0
         index = 0;
@@ -176,25 +163,19 @@ void InfiniteFloat::ToShorten(double& value, int64_t& index) {
         engine::Log::Warning("double value is NaN.");
         value = 1;
     }
-    if (value >= 0) {
-        while (value >= 1000) {
-            value /= 1000;
+    const bool negative = value < 0;
+    double m = std::fabs(value);
+    if (m > 0) {
+        while (m >= 1000) {
+            m /= 1000;
             index = SatAdd(index, 3);
         }
-        while (value > 0 && value < 1) {
-            value *= 10;
-            index = SatSub(index, 1);
-        }
-    } else {
-        while (value <= -1000) {
-            value /= 1000;
-            index = SatAdd(index, 3);
-        }
-        while (value < 0 && value > -1) {
-            value *= 10;
+        while (m < 1) {
+            m *= 10;
             index = SatSub(index, 1);
         }
     }
+    value = negative ? -m : m;
 }
 
 float InfiniteFloat::ToFloat() const {

@@ -17,7 +17,7 @@ namespace zelvint {
 // The float mantissa keeps about seven significant digits, so sums of numbers far apart in size
 // keep only the larger one. Comparisons order non-negative numbers; across different indices the
 // sign of the mantissa is not considered, so mixed-sign or negative numbers of different sizes
-// can compare the wrong way.
+// can compare the wrong way. The index saturates at its ends instead of wrapping around.
 class InfiniteFloat {
 public:
     // One step per 10^3, and the Japanese myriad units, one step per 10^4.
