@@ -23,7 +23,8 @@ bool& DiskSync() {
 
 void OpenPreferences() {
     if (!engine::PlayerPrefs::Open(TavloStorageManager::PreferencesPath()))
-        throw StorageError("the preference store cannot be opened: " + engine::PlayerPrefs::LastError());
+        throw StorageError("the backup channel is unusable: the preference store cannot be opened: " +
+                           engine::PlayerPrefs::LastError());
 }
 
 void WriteFile(const std::string& path, std::string_view text) {

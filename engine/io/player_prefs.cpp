@@ -24,6 +24,7 @@ struct Store {
     bool dirtyAll = false;        // DeleteAll, or a replaced database: rewrite everything
     bool durable = true;
     std::string lastError;
+    std::string reportedPath;  // the unusable file already named in the log
 };
 
 Store& S() {
@@ -46,6 +47,7 @@ int OpenAndRead(const std::string& file, std::map<std::string, Value>& out) {
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
+        S().lastError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (db) sqlite3_close(db);
         return rc;
     }
@@ -176,17 +178,29 @@ bool PlayerPrefs::Open(const std::string& file) {
     auto& s = S();
     if (s.db && s.path == file) return true;
     if (s.db) Close();
+    // Retrying the file that could not be opened keeps the values set meanwhile; they win.
+    bool retry = s.path == file;
+    if (!retry) {
+        s.values.clear();
+        s.dirty.clear();
+        s.dirtyAll = false;
+    }
     s.path = file;
-    s.values.clear();
-    s.dirty.clear();
-    s.dirtyAll = false;
     std::error_code ec;
     std::filesystem::path p(file);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    int rc = OpenAndRead(file, s.values);
-    if (rc == SQLITE_OK) return true;
-    if (IsDamage(rc) || rc == SQLITE_CORRUPT) return ReplaceDamaged(file);
-    Log::Warning("The preference store " + file + " cannot be opened: " + s.lastError);
+    std::map<std::string, Value> read;
+    int rc = OpenAndRead(file, read);
+    if (rc == SQLITE_OK) {
+        if (retry && !s.values.empty()) s.dirtyAll = true;
+        read.merge(s.values);  // keys already in `read` stay in s.values...
+        for (auto& [k, v] : s.values) read[k] = v;  // ...and are overwritten here
+        s.values = std::move(read);
+        return true;
+    }
+    if (IsDamage(rc)) return ReplaceDamaged(file);
+    if (s.reportedPath != file) Log::Warning("The preference store " + file + " cannot be opened: " + s.lastError);
+    s.reportedPath = file;
     return false;
 }
 

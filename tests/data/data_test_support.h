@@ -1,0 +1,69 @@
+// Shared fixture of the data tests: a fresh data folder, empty storage caches, a closed
+// preference store, no loaded record, and recorded reports.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/data_reports.h"
+#include "data/game_data_manager.h"
+#include "data/tavlo_storage_manager.h"
+#include "engine/core/application.h"
+#include "engine/io/player_prefs.h"
+
+namespace zelvint::testing {
+
+struct RecordedReports {
+    std::vector<std::vector<LoadState>> loadWarnings;
+    std::vector<std::pair<std::string, SaveState>> saveWarnings;
+    std::vector<std::pair<std::string, std::string>> dialogs;  // main and backup error messages
+};
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zelvint_data_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        previousPath = engine::Application::persistentDataPath();
+        previousVersion = engine::Application::version();
+        engine::Application::SetPersistentDataPath(dir.string());
+        ForgetEverything();
+        DataReports::SetReceivers({
+            [this](const std::vector<LoadState>& s) { reports.loadWarnings.push_back(s); },
+            [this](const std::string& p, SaveState s) { reports.saveWarnings.emplace_back(p, s); },
+            [this](std::exception_ptr m, std::exception_ptr b) {
+                reports.dialogs.emplace_back(DataReports::Message(m), DataReports::Message(b));
+            },
+        });
+    }
+    void TearDown() override {
+        DataReports::SetReceivers({});
+        ForgetEverything();
+        engine::Application::SetPersistentDataPath(previousPath);
+        engine::Application::SetVersion(previousVersion);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // As if the process started again: nothing cached, nothing loaded.
+    static void ForgetEverything() {
+        TavloStorageManager::Reset();
+        engine::PlayerPrefs::Close();
+        GameDataManager::Unload();
+    }
+    std::string dirName() { return dir.string(); }
+
+    std::filesystem::path dir;
+    std::string previousPath;
+    std::string previousVersion;
+    RecordedReports reports;
+};
+
+}  // namespace zelvint::testing

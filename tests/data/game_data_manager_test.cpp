@@ -1,0 +1,202 @@
+#include "data/game_data_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/text_encryptor.h"
+#include "data_test_support.h"
+#include "engine/io/resources.h"
+
+using namespace zelvint;
+using zelvint::testing::DataFolderTest;
+
+namespace {
+
+constexpr auto kMain = TavloStorageFilename::Main_Data;
+using LS = LoadState;
+
+enum class Copy { Absent, Valid, BadEnvelope, BadXml, RepeatedKey, FileNotJson };
+
+class GameDataManagerTest : public DataFolderTest {
+protected:
+    std::string RecordText(int stage, bool repeatedKey = false) {
+        GameData d = GameDataManager::CreateData();
+        d.stage = stage;
+        std::string text = GameDataManager::GameDataToString(d);
+        if (!repeatedKey) return text;
+        std::string xml = TextEncryptor::DecryptString(text);
+        size_t p = xml.find("</Data16>");
+        xml.insert(p, "<KVOii><Key>1</Key><Value>1</Value></KVOii>");
+        return TextEncryptor::Encrypt(xml);
+    }
+    std::string CopyText(Copy c, int stage) {
+        switch (c) {
+            case Copy::Valid: return RecordText(stage);
+            case Copy::BadEnvelope: return "bm90IGFuIGVudmVsb3Bl";
+            case Copy::BadXml: return TextEncryptor::Encrypt("<GameData xmlns=\"http://schemas.datacontract.org/2004/07/\">");
+            case Copy::RepeatedKey: return RecordText(stage, true);
+            default: return "";
+        }
+    }
+    void PutMain(Copy c) {
+        if (c == Copy::Absent) return;
+        if (c == Copy::FileNotJson) {
+            std::ofstream(TavloStorageManager::ToPath(kMain)) << "{ damaged";
+            return;
+        }
+        TavloStorageManager::Save(kMain, "GameData", CopyText(c, 7));
+    }
+    void PutBackup(Copy c) {
+        if (c != Copy::Absent) TavloStorageManager::SaveBackup(kMain, "GameData", CopyText(c, 9));
+    }
+};
+
+TEST_F(GameDataManagerTest, LoadFallsBackAndReportsAsSpecifiedForEveryPairOfCopies) {
+    struct Case {
+        Copy main, backup;
+        int stage;  // 1: a new record
+        LS mainState, backupState;
+        std::vector<std::vector<LS>> reports;
+    } cases[] = {
+        {Copy::Absent, Copy::Absent, 1, LS::NoFile, LS::NoFile, {}},
+        {Copy::Valid, Copy::Valid, 7, LS::Succeeded, LS::Succeeded, {}},
+        {Copy::Valid, Copy::Absent, 7, LS::Succeeded, LS::NoFile, {}},
+        {Copy::Valid, Copy::BadEnvelope, 7, LS::Succeeded, LS::DeserializeFailed, {}},
+        {Copy::Absent, Copy::Valid, 9, LS::NoFile, LS::Succeeded, {{LS::NoFile}, {LS::NoFile, LS::Succeeded}}},
+        {Copy::BadEnvelope, Copy::Valid, 9, LS::DeserializeFailed, LS::Succeeded,
+         {{LS::DeserializeFailed}, {LS::DeserializeFailed, LS::Succeeded}}},
+        {Copy::BadXml, Copy::Valid, 9, LS::DeserializeFailed, LS::Succeeded,
+         {{LS::DeserializeFailed}, {LS::DeserializeFailed, LS::Succeeded}}},
+        {Copy::RepeatedKey, Copy::Valid, 9, LS::DeserializeFailed, LS::Succeeded,
+         {{LS::DeserializeFailed}, {LS::DeserializeFailed, LS::Succeeded}}},
+        {Copy::BadEnvelope, Copy::BadXml, 1, LS::DeserializeFailed, LS::DeserializeFailed,
+         {{LS::DeserializeFailed, LS::DeserializeFailed}}},
+        {Copy::BadEnvelope, Copy::Absent, 1, LS::DeserializeFailed, LS::NoFile, {}},
+        {Copy::Absent, Copy::BadEnvelope, 1, LS::NoFile, LS::DeserializeFailed, {{LS::NoFile, LS::DeserializeFailed}}},
+        {Copy::FileNotJson, Copy::Valid, 9, LS::ExistsClashed, LS::Succeeded,
+         {{LS::ExistsClashed}, {LS::ExistsClashed, LS::Succeeded}}},
+        {Copy::FileNotJson, Copy::Absent, 1, LS::ExistsClashed, LS::NoFile, {}},
+        {Copy::FileNotJson, Copy::RepeatedKey, 1, LS::ExistsClashed, LS::DeserializeFailed,
+         {{LS::ExistsClashed, LS::DeserializeFailed}}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ForgetEverything();
+        PutMain(c.main);
+        PutBackup(c.backup);
+        ForgetEverything();
+        reports = {};
+
+        GameData& d = GameDataManager::GameData();
+        EXPECT_EQ(d.stage, c.stage);
+        EXPECT_EQ(GameDataManager::LastLoadStates().main, c.mainState);
+        EXPECT_EQ(GameDataManager::LastLoadStates().backup, c.backupState);
+        EXPECT_EQ(reports.loadWarnings, c.reports);
+        EXPECT_EQ(d.brazierId, 1001);
+        EXPECT_EQ(&d, &GameDataManager::GameData());
+    }
+}
+
+TEST_F(GameDataManagerTest, FirstStartGivesTheNewRecord) {
+    EXPECT_FALSE(GameDataManager::ExistsGameData());
+    EXPECT_FALSE(GameDataManager::IsLoaded());
+    GameData& d = GameDataManager::GameData();
+    EXPECT_TRUE(GameDataManager::IsLoaded());
+    EXPECT_EQ(d.stage, 1);
+    EXPECT_EQ(d.avatarId, 1);
+    EXPECT_EQ(d.brazierId, 1001);
+    // Owned from the start: the two defaults, then the skins of the shipped sheet marked Included.
+    EXPECT_EQ(d.avatarIdList, (std::vector<int32_t>{1, 1001, 5}));
+    EXPECT_EQ(d.newAvatarIdList, (std::vector<int32_t>{5}));
+    EXPECT_EQ(d.dailyLoginCount, 1);
+    EXPECT_EQ(d.timeSaleCount, -5);
+    EXPECT_EQ(d.GetFlag(Const::FlagCategory::AddBrazier), 2);
+    EXPECT_EQ(d.lastPlayedVersion, engine::Application::version());
+    EXPECT_TRUE(reports.loadWarnings.empty());
+    EXPECT_FALSE(TavloStorageManager::Exists(kMain));  // nothing is saved by loading
+}
+
+TEST_F(GameDataManagerTest, SaveWritesBothCopiesAndTheRecordComesBack) {
+    GameData& d = GameDataManager::GameData();
+    d.stage = 33;
+    d.watchedAdCountDictionary[1003] = 2;
+    GameDataManager::SaveGameData();
+    EXPECT_TRUE(reports.saveWarnings.empty());
+    EXPECT_EQ(TavloStorageManager::Load<std::string>(kMain, "GameData"),
+              TavloStorageManager::LoadBackup(kMain, "GameData"));
+    ForgetEverything();
+    EXPECT_TRUE(GameDataManager::ExistsGameData());
+    EXPECT_EQ(GameDataManager::GameData().stage, 33);
+    EXPECT_EQ(GameDataManager::GameData().watchedAdCountDictionary, (std::map<int32_t, int32_t>{{1003, 2}}));
+    EXPECT_EQ(GameDataManager::GameData().avatarIdList, (std::vector<int32_t>{1, 1001, 5}));
+}
+
+TEST_F(GameDataManagerTest, SaveFailuresAreReportedAndOnlyTheLossOfBothReachesThePlayer) {
+    struct Case {
+        bool mainBlocked, backupBlocked;
+        std::vector<std::pair<std::string, SaveState>> saveWarnings;
+        bool dialog;
+    } cases[] = {
+        {false, false, {}, false},
+        {true, false, {{"GameData", SaveState::MainFailed}}, false},
+        {false, true, {{"GameData", SaveState::BackupFailed}}, false},
+        {true, true, {{"GameData", SaveState::MainAndBackupFailed}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mainBlocked) + std::to_string(c.backupBlocked));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ForgetEverything();
+        reports = {};
+        // A folder where the file should be makes that copy's write fail.
+        if (c.mainBlocked) std::filesystem::create_directories(TavloStorageManager::ToPath(kMain) + "/x");
+        if (c.backupBlocked) std::filesystem::create_directories(TavloStorageManager::PreferencesPath() + "/x");
+        GameDataManager::GameData().stage = 4;
+        EXPECT_NO_THROW(GameDataManager::SaveGameData());
+        EXPECT_EQ(reports.saveWarnings, c.saveWarnings);
+        ASSERT_EQ(reports.dialogs.size(), c.dialog ? 1u : 0u);
+        if (c.dialog) {
+            EXPECT_NE(reports.dialogs[0].first.find("Main_Data.tavlo"), std::string::npos);
+            EXPECT_NE(reports.dialogs[0].second.find("backup"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(GameDataManagerTest, RecordsOfOlderVersionsAndWithoutNewerMembersLoad) {
+    engine::Application::SetVersion("1.0.0");
+    GameDataManager::GameData();
+    GameDataManager::SaveGameData();
+    ForgetEverything();
+    engine::Application::SetVersion("1.0.1");
+    EXPECT_EQ(GameDataManager::GameData().lastPlayedVersion, "1.0.1");
+    ForgetEverything();
+    // Only in memory until the next save.
+    engine::Application::SetVersion("1.0.0");
+    TavloStorageManager::Reset();
+    std::string xml = GameDataManager::ExpandXml(
+        TextEncryptor::DecryptString(TavloStorageManager::Load<std::string>(kMain, "GameData")));
+    EXPECT_NE(xml.find("<Data1>1.0.0</Data1>"), std::string::npos);
+
+    // A record without Data15 (timeSaleCount) and with an unparsable version text.
+    size_t a = xml.find("<Data15>"), b = xml.find("</Data15>") + 9;
+    xml.erase(a, b - a);
+    size_t v = xml.find("<Data1>1.0.0</Data1>");
+    xml.replace(v, 20, "<Data1>beta</Data1>");
+    TavloStorageManager::Save(kMain, "GameData", TextEncryptor::Encrypt(GameDataManager::ShortenXml(xml)));
+    ForgetEverything();
+    engine::Application::SetVersion("1.0.0");
+    EXPECT_EQ(GameDataManager::GameData().timeSaleCount, 0);
+    EXPECT_EQ(GameDataManager::GameData().lastPlayedVersion, "1.0.0");
+}
+
+TEST_F(GameDataManagerTest, ADamagedMainFileMakesExistsRaiseOnce) {
+    std::ofstream(TavloStorageManager::ToPath(kMain)) << "garbage";
+    EXPECT_THROW(GameDataManager::ExistsGameData(), DataError);
+    EXPECT_FALSE(GameDataManager::ExistsGameData());
+}
+
+}  // namespace
