@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/reflection.h"
+
 namespace engine {
 
 class AudioMixer;
@@ -52,6 +54,20 @@ public:
 private:
     std::string name_;
     std::vector<std::shared_ptr<AudioMixerGroup>> groups_;
+};
+
+// Scene fields holding a group name it by resource path: "Audio/MainMixer/BGM".
+template <>
+struct FieldCodec<std::shared_ptr<AudioMixerGroup>> {
+    static void Read(const Json& j, std::shared_ptr<AudioMixerGroup>& v, LoadContext&) {
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+            v = nullptr;
+            return;
+        }
+        if (!j.is_string()) throw FieldError("expected a mixer group path");
+        v = AudioMixer::LoadGroup(j.get<std::string>());
+        if (!v) throw FieldError("no mixer group at \"" + j.get<std::string>() + "\"");
+    }
 };
 
 }  // namespace engine
