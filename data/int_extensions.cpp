@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/float_extentions.h"
+#include "foundation/random.h"
 
 namespace zelvint {
 
@@ -16,6 +17,8 @@ constexpr std::array<std::string_view, 5> kGroups = {"", "万", "億", "兆", "�
 constexpr std::array<std::string_view, 9> kMetricPrefixes = {"", "k", "M", "G", "T", "P", "E", "Z", "Y"};
 
 }  // namespace
+
+int IntExtensions::RandomPlusMinus() { return RandomPlusMinus(engine::Random::Shared()); }
 
 int IntExtensions::PickUp(int64_t value, int i) {
     if (i <= 0) return 0;

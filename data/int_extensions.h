@@ -9,7 +9,9 @@ namespace zelvint {
 
 class IntExtensions {
 public:
-    // −1 or +1 with equal chance, from any generator with Next(n) giving 0..n−1.
+    // −1 or +1 with equal chance, from the game's shared generator.
+    static int RandomPlusMinus();
+    // The same from a given generator (anything with Next(n) giving 0..n−1).
     template <class Random>
     static int RandomPlusMinus(Random& random) {
         return random.Next(2) == 0 ? -1 : 1;

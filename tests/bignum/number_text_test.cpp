@@ -8,6 +8,7 @@
 
 #include "data/float_extentions.h"
 #include "data/int_extensions.h"
+#include "foundation/random.h"
 
 namespace {
 
@@ -131,6 +132,20 @@ TEST(IntExtensions, RandomPlusMinusGivesBothSigns) {
     CountingRandom random;
     EXPECT_EQ(IntExtensions::RandomPlusMinus(random), -1);
     EXPECT_EQ(IntExtensions::RandomPlusMinus(random), 1);
+
+    engine::Random::SeedShared(7);
+    std::vector<int> first;
+    int plus = 0;
+    for (int k = 0; k < 400; ++k) {
+        const int sign = IntExtensions::RandomPlusMinus();
+        ASSERT_TRUE(sign == 1 || sign == -1);
+        plus += sign == 1 ? 1 : 0;
+        first.push_back(sign);
+    }
+    EXPECT_GT(plus, 150);
+    EXPECT_LT(plus, 250);
+    engine::Random::SeedShared(7);
+    for (const int sign : first) EXPECT_EQ(IntExtensions::RandomPlusMinus(), sign);
 }
 
 TEST(FloatExtentions, Floor) {
