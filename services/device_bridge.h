@@ -1,0 +1,189 @@
+// The bridge to the phone's platform classes and to the app's host activity.
+//
+// NativeUtils reaches the device through this small interface: look up a platform class, get the
+// current host activity, read a static int field, call a static or an instance method, release
+// every handle obtained. A failed call throws DeviceBridgeError; the caller releases its handles
+// (ScopedHandle does it) and lets the failure go on.
+//
+// Implementations:
+//   - DesktopDeviceBridge: the desktop host. It answers the few platform classes the game uses as
+//     a phone would (API level 29 by default), vibrates through SDL haptics where a rumble device
+//     exists, measures the screen from the window and reads the monotonic boot clock.
+//   - RecordingDeviceBridge (tests/device): records every call, with a settable API level.
+//
+// The Android implementation (not built here) is a thin JNI layer in the platform folder:
+//   - FindClass: JNIEnv::FindClass on the class name with '.' replaced by '/', kept as a global
+//     reference (NewGlobalRef) so the handle outlives the local frame; CurrentActivity reads the
+//     static field "mSingleton" of the host's SDL activity class the same way.
+//   - GetStaticIntField: GetStaticFieldID(cls, name, "I") + GetStaticIntField.
+//   - CallStatic / Call: the JNI signature is built from the BridgeValue kinds of the arguments
+//     (Int "I", Long "J", Float "F", String "Ljava/lang/String;", Object "Ljava/lang/Object;"
+//     narrowed by a small table for the calls we make: vibrate(VibrationEffect),
+//     getSystemService(String) → Object) and the expected result kind; results that are objects
+//     become new global references.
+//   - After every call, ExceptionCheck: a pending Java exception is described, cleared and
+//     thrown as DeviceBridgeError. Release calls DeleteGlobalRef.
+//   - The env comes from SDL_AndroidGetJNIEnv() on the main thread; no state beyond the handles.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelvint {
+
+// A platform object obtained through the bridge: a class, the activity, a service, an effect.
+// 0 is no object.
+using PlatformHandle = int64_t;
+
+class DeviceBridgeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One argument or result of a bridged call.
+struct BridgeValue {
+    enum class Kind { None, Int, Long, Float, String, Object };
+    Kind kind = Kind::None;
+    int64_t i = 0;  // Int and Long
+    float f = 0;
+    std::string s;
+    PlatformHandle object = 0;
+
+    static BridgeValue None() { return {}; }
+    static BridgeValue Int(int32_t v) { BridgeValue b; b.kind = Kind::Int; b.i = v; return b; }
+    static BridgeValue Long(int64_t v) { BridgeValue b; b.kind = Kind::Long; b.i = v; return b; }
+    static BridgeValue Float(float v) { BridgeValue b; b.kind = Kind::Float; b.f = v; return b; }
+    static BridgeValue String(std::string v) { BridgeValue b; b.kind = Kind::String; b.s = std::move(v); return b; }
+    static BridgeValue Object(PlatformHandle h) { BridgeValue b; b.kind = Kind::Object; b.object = h; return b; }
+
+    // The value as a number of the given kind; a wrong kind is a bridge failure.
+    float AsFloat() const;
+    int64_t AsLong() const;
+    int32_t AsInt() const;
+    PlatformHandle AsObject() const;
+};
+
+class DeviceBridge {
+public:
+    virtual ~DeviceBridge() = default;
+
+    // "android.os.VibrationEffect", "android.os.Build$VERSION".
+    virtual PlatformHandle FindClass(const std::string& className) = 0;
+    // The host activity the game runs in.
+    virtual PlatformHandle CurrentActivity() = 0;
+    virtual int32_t GetStaticIntField(PlatformHandle cls, const std::string& field) = 0;
+    virtual BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) = 0;
+    virtual BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) = 0;
+    virtual void Release(PlatformHandle handle) = 0;
+
+    // The bridge in use: the desktop host unless one was installed.
+    static DeviceBridge& Current();
+    // Installs a bridge (tests); null goes back to the desktop host.
+    static void SetCurrent(std::shared_ptr<DeviceBridge> bridge);
+};
+
+// Releases a handle when it goes out of scope, also when a call in between throws.
+class ScopedHandle {
+public:
+    ScopedHandle(DeviceBridge& bridge, PlatformHandle handle) : bridge_(&bridge), handle_(handle) {}
+    ~ScopedHandle() {
+        if (handle_ != 0) bridge_->Release(handle_);
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    PlatformHandle get() const { return handle_; }
+
+private:
+    DeviceBridge* bridge_;
+    PlatformHandle handle_;
+};
+
+// The desktop host.
+class DesktopDeviceBridge final : public DeviceBridge {
+public:
+    DesktopDeviceBridge();
+    ~DesktopDeviceBridge() override;
+
+    PlatformHandle FindClass(const std::string& className) override;
+    PlatformHandle CurrentActivity() override;
+    int32_t GetStaticIntField(PlatformHandle cls, const std::string& field) override;
+    BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) override;
+    BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) override;
+    void Release(PlatformHandle handle) override;
+
+    // The API level the host answers with (29 unless set).
+    void SetApiLevel(int level) { apiLevel_ = level; }
+    // Handles not yet released (for checks).
+    size_t openHandles() const;
+    // The last vibration the host played: length in ms and rumble strength 0..1.
+    struct Vibration {
+        int64_t milliseconds = 0;
+        float strength = 0;
+    };
+    const std::vector<Vibration>& vibrations() const { return vibrations_; }
+
+private:
+    struct Impl;
+    void Vibrate(int64_t ms, float strength);
+    std::unique_ptr<Impl> impl_;
+    int apiLevel_ = 29;
+    std::vector<Vibration> vibrations_;
+};
+
+}  // namespace zelvint
+
+namespace zelvint {
+
+// A bridge that plays a phone of a chosen API level and records every call (tests).
+class RecordingDeviceBridge final : public DeviceBridge {
+public:
+    // What reached the vibrator.
+    struct Vibration {
+        enum class Kind { Plain, Predefined, OneShot };
+        Kind kind = Kind::Plain;
+        int64_t milliseconds = 0;  // Plain and OneShot
+        int32_t effect = 0;        // Predefined: the effect constant's value
+        int32_t amplitude = 0;     // OneShot
+        bool operator==(const Vibration&) const = default;
+    };
+
+    int apiLevel = 29;
+    // Results of the host activity's methods without arguments ("getWidthPixels" → 599.9).
+    std::vector<std::pair<std::string, float>> hostFloats;
+    int64_t elapsedRealtimeMs = 0;
+    // A method (or field) of this name fails with DeviceBridgeError.
+    std::string failOn;
+
+    // Every call, as "FindClass android.os.VibrationEffect", "Call getSystemService", "Release 3"…
+    std::vector<std::string> calls;
+    std::vector<Vibration> vibrations;
+    // Handles handed out and not yet released.
+    size_t openHandles() const { return open_.size(); }
+
+    PlatformHandle FindClass(const std::string& className) override;
+    PlatformHandle CurrentActivity() override;
+    int32_t GetStaticIntField(PlatformHandle cls, const std::string& field) override;
+    BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) override;
+    BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) override;
+    void Release(PlatformHandle handle) override;
+
+    // The values of VibrationEffect's constants this double answers with (the phone's own).
+    static int32_t EffectConstant(const std::string& name);
+
+private:
+    struct Obj {
+        std::string what;  // class name, "activity", "vibrator", "effect"
+        Vibration effect;
+    };
+    PlatformHandle Add(Obj o);
+    Obj& Get(PlatformHandle h);
+    void MaybeFail(const std::string& name);
+    std::vector<std::pair<PlatformHandle, Obj>> open_;
+    PlatformHandle next_ = 100;
+};
+
+}  // namespace zelvint
