@@ -43,6 +43,30 @@ GameData CheckedRecord(GameData record) {
     return record;
 }
 
+// Reads one copy: the presence test, then loading and converting it. The state says how far it got.
+std::optional<GameData> ReadCopy(bool (*exists)(TavloStorageFilename, std::string_view),
+                                 std::string (*load)(TavloStorageFilename, std::string_view), LoadState& state) {
+    state = LoadState::NoFile;
+    bool present = false;
+    try {
+        present = exists(kMain, kTag);
+    } catch (const DataError&) {
+        state = LoadState::ExistsClashed;
+        return std::nullopt;
+    }
+    if (!present) return std::nullopt;
+    try {
+        std::optional<GameData> record = CheckedRecord(GameDataManager::StringToGameData(load(kMain, kTag)));
+        state = LoadState::Succeeded;
+        return record;
+    } catch (const DataError&) {
+        state = LoadState::DeserializeFailed;
+        return std::nullopt;
+    }
+}
+
+std::string LoadMain(TavloStorageFilename f, std::string_view tag) { return TavloStorageManager::Load<std::string>(f, tag); }
+
 bool SameVersion(std::string_view app, const std::optional<std::string>& recorded) {
     if (!recorded) return false;
     try {
@@ -94,22 +118,7 @@ std::string GameDataManager::GetGameDataString() { return GameDataToString(GameD
 
 GameData GameDataManager::LoadGameData() {
     LoadState mainState = LoadState::NoFile;
-    std::optional<zelvint::GameData> mainRecord;
-    bool exists = false;
-    try {
-        exists = TavloStorageManager::Exists(kMain, kTag);
-    } catch (const DataError&) {
-        mainState = LoadState::ExistsClashed;
-    }
-    if (exists) {
-        try {
-            mainRecord = CheckedRecord(StringToGameData(TavloStorageManager::Load<std::string>(kMain, kTag)));
-            mainState = LoadState::Succeeded;
-        } catch (const DataError&) {
-            mainState = LoadState::DeserializeFailed;
-            mainRecord.reset();
-        }
-    }
+    std::optional<zelvint::GameData> mainRecord = ReadCopy(&TavloStorageManager::Exists, &LoadMain, mainState);
     std::optional<zelvint::GameData> backupRecord = LoadGameDataBackup(mainState);
     States().main = mainState;
 
@@ -137,22 +146,8 @@ GameData GameDataManager::LoadGameData() {
 
 std::optional<GameData> GameDataManager::LoadGameDataBackup(LoadState mainLoadState) {
     LoadState backupState = LoadState::NoFile;
-    std::optional<zelvint::GameData> result;
-    bool exists = false;
-    try {
-        exists = TavloStorageManager::ExistsBackup(kMain, kTag);
-    } catch (const DataError&) {
-        backupState = LoadState::ExistsClashed;
-    }
-    if (exists) {
-        try {
-            result = CheckedRecord(StringToGameData(TavloStorageManager::LoadBackup(kMain, kTag)));
-            backupState = LoadState::Succeeded;
-        } catch (const DataError&) {
-            backupState = LoadState::DeserializeFailed;
-            result.reset();
-        }
-    }
+    std::optional<zelvint::GameData> result =
+        ReadCopy(&TavloStorageManager::ExistsBackup, &TavloStorageManager::LoadBackup, backupState);
     States().backup = backupState;
     if (backupState == LoadState::Succeeded && mainLoadState != LoadState::Succeeded)
         DataReports::DataLoadWarning({mainLoadState});

@@ -1,8 +1,8 @@
 #include "data/background_data.h"
 #include "data/gimmick_group_data.h"
-#include "data/html_color.h"
 #include "data/stage_data.h"
 #include "data/string_extensions.h"
+#include "engine/io/html_color.h"
 
 namespace zelvint {
 namespace {
@@ -28,7 +28,7 @@ std::vector<int> StageData::GimmickGroupIdList() const {
 std::vector<int> GimmickGroupData::WhiteList() const { return whiteList ? SplitInts(*whiteList) : std::vector<int>{}; }
 
 engine::Color BackgroundData::StringToColor(std::string_view text) {
-    return ParseHtmlColor(text).value_or(engine::Color::white());
+    return HtmlColorOr(text, engine::Color::white());
 }
 
 }  // namespace zelvint

@@ -3,14 +3,15 @@
 #include <iconv.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <memory>
 #include <vector>
 
 #include "data/data_error.h"
-#include "data/html_color.h"
 #include "data/text_encryptor.h"
+#include "engine/io/html_color.h"
 
 namespace zelvint {
 namespace {
@@ -122,8 +123,7 @@ int StringExtensions::CompareVersion(std::string_view a, std::string_view b) {
         if (i >= pb.size()) return -1;
         int x = ParseDecimal(pa[i]);
         int y = ParseDecimal(pb[i]);
-        if (x != y) return static_cast<int>(static_cast<int64_t>(x) - y > 0 ? std::min<int64_t>(int64_t(x) - y, INT32_MAX)
-                                                                             : std::max<int64_t>(int64_t(x) - y, INT32_MIN + 1));
+        if (x != y) return static_cast<int>(std::clamp<int64_t>(int64_t(x) - y, INT32_MIN, INT32_MAX));
     }
     return 0;
 }
@@ -155,8 +155,13 @@ bool StringExtensions::CheckPictograph(std::string_view text) {
     return !back || *back != text;
 }
 
+engine::Color HtmlColorOr(std::string_view text, engine::Color fallback) {
+    auto c = engine::ParseHtmlColor(text);
+    return c ? engine::Color((*c)[0], (*c)[1], (*c)[2], (*c)[3]) : fallback;
+}
+
 engine::Color StringExtensions::ToColor(std::string_view text) {
-    return ParseHtmlColor(text).value_or(engine::Color(1, 0, 1, 1));
+    return HtmlColorOr(text, engine::Color(1, 0, 1, 1));
 }
 
 int StringExtensions::ToInt(std::string_view text) { return ParseDecimal(text); }

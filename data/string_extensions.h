@@ -10,6 +10,9 @@
 
 namespace zelvint {
 
+// The engine's HTML colour reading of the text, or the fallback when it does not parse.
+engine::Color HtmlColorOr(std::string_view text, engine::Color fallback);
+
 class StringExtensions {
 public:
     // The flag does not change the output; the record's owner shortens the text itself.
