@@ -40,6 +40,15 @@ std::string ReadFile(const std::string& path) {
     return std::move(*bytes);
 }
 
+// A process killed in the middle of a save leaves its temporary file beside the real one.
+void RemoveStaleTemporaries(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    std::string prefix = p.filename().string() + ".tmp.";
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(e.path(), ec);
+}
+
 }  // namespace
 
 std::string_view ToString(TavloStorageFilename filename) {
@@ -115,6 +124,7 @@ std::vector<TavloStorageManager::DataSet>& TavloStorageManager::GetDataSetList(T
     auto& cache = Cache();
     std::string_view key = ToString(filename);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    RemoveStaleTemporaries(ToPath(filename));
     try {
         auto list = Exists(filename) ? LoadList(filename) : std::vector<DataSet>{};
         return cache.emplace(std::string(key), std::move(list)).first->second;

@@ -54,6 +54,9 @@ TEST_F(CrashTest, KilledWhileSavingTheRecordAlwaysLoadsFromACopy) {
     }
     // Most kills land after the first save.
     EXPECT_GT(loadedStages, kKills / 2);
+    // Temporary files of interrupted saves are cleared when the file is next read.
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
 }
 
 }  // namespace
