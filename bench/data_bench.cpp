@@ -11,7 +11,7 @@
 #include "data/const.h"
 #include "data/game_data_manager.h"
 #include "data/json_helper.h"
-#include "data/spreadsheet_data_manager.h"
+#include "data/master_data_sheets.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/application.h"
 #include "engine/io/player_prefs.h"
@@ -24,8 +24,8 @@ namespace {
 // Decrypts and parses every shipped sheet and the download date, from the files on disk.
 size_t LoadAllSheets() {
     engine::Resources::ClearCache();
-    SpreadsheetDataManager m;
-    m.Awake();
+    MasterDataSheets m;
+    m.ReadDownloadDate();
     size_t rows = 0;
     for (const auto* list : {&Const::BaseSheetNameList(), &Const::LanguageSheetNameList()})
         for (const auto& s : *list) rows += JsonHelper::GetJsonArray(m.LoadData(s.name), s.className).rows.size();

@@ -137,7 +137,7 @@ GameData GameDataManager::LoadGameData() {
     // Skins that every player owns from the first start on. Without a skin sheet the game still
     // starts; the skins are added on a later start.
     try {
-        for (const auto& row : SpreadsheetDataManager::Instance()->GetBaseDataList<AvatarData>(Const::AvatarDataSheet))
+        for (const auto& row : SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet))
             if (row->acquisitionCondition == 9 && !record.HasAvatar(*row)) record.AddAvatar(*row);
     } catch (const DataError&) {
     }

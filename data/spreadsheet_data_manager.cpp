@@ -1,10 +1,11 @@
 #include "data/spreadsheet_data_manager.h"
 
-#include "data/const.h"
-#include "data/text_encryptor.h"
-#include "engine/io/resources.h"
-
 namespace zelvint {
+
+MasterDataSheets& SpreadsheetDataManager::Sheets() {
+    static MasterDataSheets sheets;
+    return sheets;
+}
 
 SpreadsheetDataManager* SpreadsheetDataManager::Instance() {
     static SpreadsheetDataManager instance = [] {
@@ -15,30 +16,6 @@ SpreadsheetDataManager* SpreadsheetDataManager::Instance() {
     return &instance;
 }
 
-void SpreadsheetDataManager::Awake() {
-    try {
-        downloadDate = LoadData(Const::DownloadDateAsset);
-    } catch (const DataError&) {
-        downloadDate.reset();
-    }
-}
-
-bool SpreadsheetDataManager::ExistsDataList(std::string_view worksheetName) const {
-    return dataDictionary.find(worksheetName) != dataDictionary.end();
-}
-
-std::string SpreadsheetDataManager::LoadData(std::string_view assetName) {
-    std::string path = std::string(DataFolder) + std::string(assetName);
-    auto asset = engine::Resources::Load<engine::TextAsset>(path);
-    if (!asset) throw DataError("no master-data asset " + path);
-    ++decryptCount_;
-    try {
-        return TextEncryptor::DecryptString(asset->text());
-    } catch (const DataError& e) {
-        throw FormatError("master-data asset " + path + ": " + e.what());
-    }
-}
-
-void SpreadsheetDataManager::ClearCache() { dataDictionary.clear(); }
+void SpreadsheetDataManager::Awake() { Sheets().ReadDownloadDate(); }
 
 }  // namespace zelvint

@@ -140,7 +140,7 @@ int SheetsExport(const Args& a) {
 int SheetsShow(const Args& a) {
     if (a.positional.size() != 3) throw UsageError("sheets show needs NAME");
     if (auto dir = a.Option("--resources")) engine::Resources::SetRoots({*dir});
-    std::string text = SpreadsheetDataManager::Instance()->LoadData(a.positional[2]);
+    std::string text = SpreadsheetDataManager::Sheets().LoadData(a.positional[2]);
     if (a.positional[2] == Const::DownloadDateAsset) {
         std::cout << text << "\n";
         return 0;

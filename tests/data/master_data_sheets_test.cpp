@@ -1,4 +1,4 @@
-#include "data/spreadsheet_data_manager.h"
+#include "data/master_data_sheets.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,7 +41,7 @@ protected:
         std::ofstream(root / "Data" / (name + ".txt")) << TextEncryptor::Encrypt(plainJson);
     }
     fs::path root;
-    SpreadsheetDataManager manager;
+    MasterDataSheets manager;
 };
 
 TEST_F(SheetFolder, EveryShippedSheetLoadsAsItsRowType) {
@@ -52,7 +52,7 @@ TEST_F(SheetFolder, EveryShippedSheetLoadsAsItsRowType) {
         }
     EXPECT_EQ(Const::BaseSheetNameList().size(), 5u);
     EXPECT_EQ(Const::LanguageSheetNameList().size(), 8u);
-    manager.Awake();
+    manager.ReadDownloadDate();
     ASSERT_TRUE(manager.DownloadDateString().has_value());
     EXPECT_FALSE(manager.DownloadDateString()->empty());
     auto words = manager.GetBaseDataList<LanguageData>(Const::LangJapanDataSheet);
@@ -141,7 +141,7 @@ TEST_F(SheetFolder, StageAndBackgroundHelpers) {
 
 TEST_F(SheetFolder, DownloadDateIsAbsentWhenItsAssetIsDamaged) {
     std::ofstream(root / "Data" / "DownloadDate.txt") << "garbage";
-    manager.Awake();
+    manager.ReadDownloadDate();
     EXPECT_FALSE(manager.DownloadDateString().has_value());
 }
 
