@@ -1,5 +1,10 @@
 #include "engine/render/material.h"
 
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+
+#include <nlohmann/json.hpp>
+
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +37,41 @@ Ids& I() {
     static Ids ids;
     return ids;
 }
+
+// "Materials/x.json": {"shader": "Zelvint/TextureMix", "floats": {"_TexLerp": 0},
+// "colors": {"m_Color": [1, 1, 1, 0]}, "textures": {"_MainTex": "Sprites/a"}}.
+std::shared_ptr<Material> LoadMaterial(const std::filesystem::path& file) {
+    auto bytes = ReadFileBytes(file);
+    if (!bytes) return nullptr;
+    try {
+        auto j = nlohmann::json::parse(*bytes);
+        auto m = std::make_shared<Material>();
+        m->name = file.stem().string();
+        if (j.contains("shader")) {
+            const std::string name = j["shader"].get<std::string>();
+            if (auto sh = Shader::Find(name)) m->shader = sh;
+            else Log::Warning(name + " not exists shader.");
+        }
+        if (j.contains("floats"))
+            for (auto& [k, v] : j["floats"].items()) m->SetFloat(k, v.get<float>());
+        if (j.contains("colors"))
+            for (auto& [k, v] : j["colors"].items()) {
+                auto c = v.get<std::vector<float>>();
+                if (c.size() >= 3) m->SetColor(k, Color(c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0f));
+            }
+        if (j.contains("textures"))
+            for (auto& [k, v] : j["textures"].items()) m->SetTexture(k, Resources::Load<Texture2D>(v.get<std::string>()));
+        return m;
+    } catch (const std::exception& e) {
+        Log::Warning("Material " + file.string() + " unreadable: " + e.what());
+        return nullptr;
+    }
+}
+
+[[maybe_unused]] const bool registered = [] {
+    Resources::RegisterLoader<Material>({".json"}, [](const std::filesystem::path& f, const std::string&) { return LoadMaterial(f); });
+    return true;
+}();
 
 }  // namespace
 
@@ -83,6 +123,9 @@ std::shared_ptr<Texture2D> Material::GetTexture(const std::string& name) const {
 }
 
 bool Material::HasProperty(const std::string& name) const {
+    if (name == "_MainTex" || name == "_Color") return true;
+    if (kind() == ShaderKind::TextureMix && (name == "_SubTex" || name == "_TexLerp")) return true;
+    if (kind() == ShaderKind::GlowOutline && name == "m_Color") return true;
     int id = PropertyToID(name);
     return floats_.count(id) || colors_.count(id) || textures_.count(id);
 }

@@ -135,6 +135,31 @@ std::shared_ptr<Texture2D> MixedTexture(const std::shared_ptr<Texture2D>& main, 
     return out;
 }
 
+void DrawGlowQuad(Renderer& r, const Texture2D& texture, const SpriteQuad& q, Color glow, float glowPixels) {
+    if (glow.a <= 0.003f) return;
+    // The pad is in texture pixels; scale the screen reach by the texture's on-screen size.
+    const float screenW = Vector2::Distance(q.corners[0], q.corners[1]);
+    const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+    const float texW = std::fabs(q.uvs[1].x - q.uvs[0].x) * tw;
+    const float texPerScreen = screenW > 0.5f ? texW / screenW : 1.0f;
+    const int pad = std::clamp(static_cast<int>(std::lround(glowPixels * texPerScreen)), 1, 64);
+    auto mask = GlowMask(texture, pad);
+    const float mw = static_cast<float>(mask->width()), mh = static_cast<float>(mask->height());
+    // Grow the quad by pad texels along its own edges and map the uvs into the mask.
+    const Vector2 ex = (q.corners[1] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[1].x - q.uvs[0].x) * tw));
+    const Vector2 ey = (q.corners[3] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[3].y - q.uvs[0].y) * th));
+    const float sx = q.uvs[1].x >= q.uvs[0].x ? 1.0f : -1.0f, sy = q.uvs[3].y >= q.uvs[0].y ? 1.0f : -1.0f;
+    const float p = static_cast<float>(pad);
+    SpriteQuad g;
+    const Vector2 grow[4] = {-ex - ey, ex - ey, ex + ey, -ex + ey};
+    const float du[4] = {-sx, sx, sx, -sx}, dv[4] = {-sy, -sy, sy, sy};
+    for (int i = 0; i < 4; ++i) {
+        g.corners[i] = q.corners[i] + grow[i] * p;
+        g.uvs[i] = {(q.uvs[i].x * tw + p + du[i] * p) / mw, (q.uvs[i].y * th + p + dv[i] * p) / mh};
+    }
+    r.DrawQuad(mask.get(), g.corners, g.uvs, glow);
+}
+
 void DrawMaterialQuad(Renderer& r, const Texture2D* texture, const Material* m, const SpriteQuad& q, Color tint,
                       float glowPixels) {
     const ShaderKind kind = m ? m->kind() : ShaderKind::Default;
@@ -150,32 +175,8 @@ void DrawMaterialQuad(Renderer& r, const Texture2D* texture, const Material* m, 
         r.DrawQuad(mixed.get(), q.corners, q.uvs, tint);
         return;
     }
-    if (kind == ShaderKind::GlowOutline && m && texture) {
-        Color glow = m->GetColor("m_Color");
-        if (glow.a > 0.003f) {
-            // The pad is in texture pixels; scale the screen reach by the texture's on-screen size.
-            const float screenW = Vector2::Distance(q.corners[0], q.corners[1]);
-            const float texW = std::fabs(q.uvs[1].x - q.uvs[0].x) * texture->width();
-            const float texPerScreen = screenW > 0.5f ? texW / screenW : 1.0f;
-            const int pad = std::clamp(static_cast<int>(std::lround(glowPixels * texPerScreen)), 1, 64);
-            auto mask = GlowMask(*texture, pad);
-            const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-            const float mw = static_cast<float>(mask->width()), mh = static_cast<float>(mask->height());
-            // Grow the quad by pad texels along its own edges and map the uvs into the mask.
-            const Vector2 ex = (q.corners[1] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[1].x - q.uvs[0].x) * tw));
-            const Vector2 ey = (q.corners[3] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[3].y - q.uvs[0].y) * th));
-            const float sx = q.uvs[1].x >= q.uvs[0].x ? 1.0f : -1.0f, sy = q.uvs[3].y >= q.uvs[0].y ? 1.0f : -1.0f;
-            const float p = static_cast<float>(pad);
-            SpriteQuad g;
-            const Vector2 grow[4] = {-ex - ey, ex - ey, ex + ey, -ex + ey};
-            const float du[4] = {-sx, sx, sx, -sx}, dv[4] = {-sy, -sy, sy, sy};
-            for (int i = 0; i < 4; ++i) {
-                g.corners[i] = q.corners[i] + grow[i] * p;
-                g.uvs[i] = {(q.uvs[i].x * tw + p + du[i] * p) / mw, (q.uvs[i].y * th + p + dv[i] * p) / mh};
-            }
-            r.DrawQuad(mask.get(), g.corners, g.uvs, glow * Color(1, 1, 1, tint.a));
-        }
-    }
+    if (kind == ShaderKind::GlowOutline && m && texture)
+        DrawGlowQuad(r, *texture, q, m->GetColor("m_Color") * Color(1, 1, 1, tint.a), glowPixels);
     if (texture) r.DrawQuad(texture, q.corners, q.uvs, tint);
     else r.FillQuad(q.corners, tint);
 }

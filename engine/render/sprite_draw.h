@@ -20,6 +20,9 @@ void SpriteUVs(const Sprite& sprite, bool flipX, bool flipY, Vector2 out[4]);
 void DrawMaterialQuad(Renderer& r, const Texture2D* texture, const Material* material, const SpriteQuad& quad,
                       Color tint, float glowPixels = 6.0f);
 
+// Only the glow outline of a picture (the glow shader's first pass).
+void DrawGlowQuad(Renderer& r, const Texture2D& texture, const SpriteQuad& quad, Color glow, float glowPixels);
+
 // The glow mask of a texture: white, alpha falling from 1 at the opaque edge to 0 at pad pixels
 // out; pad pixels larger than the texture on each side. Cached.
 std::shared_ptr<Texture2D> GlowMask(const Texture2D& texture, int pad);

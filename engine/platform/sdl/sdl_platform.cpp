@@ -1,0 +1,156 @@
+#include "engine/platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/io/log.h"
+#include "engine/render/image_loader.h"
+
+namespace engine::sdl {
+namespace {
+
+[[maybe_unused]] const bool installed = [] {
+    platform::SetWindowedRunner([](const platform::RunOptions& o) { return engine::sdl::RunWindowed(o); });
+    return true;
+}();
+
+void UpdateScreen(SDL_Window* window, Renderer& r) {
+    const int w = r.width(), h = r.height();
+    if (w != Screen::width() || h != Screen::height()) Screen::SetSize(w, h);
+    ImageLoader::SetDensity(static_cast<float>(std::min(w * 1334 / std::max(1, 750), h)) / 1334.0f);
+    (void)window;
+}
+
+}  // namespace
+
+Vector2 WindowToScreen(Vector2 p, Vector2 win, Vector2 out) {
+    const float kx = win.x > 0 ? out.x / win.x : 1, ky = win.y > 0 ? out.y / win.y : 1;
+    return {p.x * kx, out.y - p.y * ky};
+}
+
+std::unique_ptr<Renderer> CreateHeadlessTarget(int width, int height) {
+    auto r = Renderer::CreateHeadless(width, height);
+    if (r) {
+        Renderer::SetCurrent(r.get());
+        Screen::SetSize(width, height);
+    }
+    return r;
+}
+
+int RunWindowed(const platform::RunOptions& o) {
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // A finger moves the mouse; real touch events are then ignored, so there is one pointer.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("No display: ") + SDL_GetError() + "; run with --headless");
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Zelvint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          std::max(1, o.windowWidth), std::max(1, o.windowHeight),
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window, 160, 240);
+    int code = 0;
+    {
+        auto renderer = Renderer::CreateForWindow(window, true);
+        if (!renderer) {
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return 1;
+        }
+        Renderer::SetCurrent(renderer.get());
+        Log::Info("Drawing with the " + renderer->backendName() + " renderer");
+        UpdateScreen(window, *renderer);
+
+        bool paused = false, minimized = false;
+        auto last = std::chrono::steady_clock::now();
+        for (int frame = 1; o.frames < 0 || frame <= o.frames; ++frame) {
+            Input::BeginFrame();
+            SDL_Event e;
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window, &ww, &wh);
+            const Vector2 win{static_cast<float>(ww), static_cast<float>(wh)};
+            const Vector2 out{static_cast<float>(renderer->width()), static_cast<float>(renderer->height())};
+            auto pointer = [&](int x, int y) { return WindowToScreen({static_cast<float>(x), static_cast<float>(y)}, win, out); };
+            auto setPaused = [&](bool p) {
+                if (p == paused) return;
+                paused = p;
+                Engine::NotifyApplicationPause(p);
+            };
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                    case SDL_QUIT: Application::Quit(); break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (e.button.button == SDL_BUTTON_LEFT) Input::PointerDown(pointer(e.button.x, e.button.y));
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (e.button.button == SDL_BUTTON_LEFT) Input::PointerUp(pointer(e.button.x, e.button.y));
+                        break;
+                    case SDL_MOUSEMOTION: Input::PointerMove(pointer(e.motion.x, e.motion.y)); break;
+                    case SDL_KEYDOWN:
+                        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                            Input::KeyDown(KeyCode::Escape);
+                        break;
+                    case SDL_KEYUP:
+                        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::KeyUp(KeyCode::Escape);
+                        break;
+                    case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
+                    case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+                    case SDL_WINDOWEVENT:
+                        switch (e.window.event) {
+                            case SDL_WINDOWEVENT_MINIMIZED:
+                                minimized = true;
+                                setPaused(true);
+                                break;
+                            case SDL_WINDOWEVENT_RESTORED:
+                            case SDL_WINDOWEVENT_MAXIMIZED:
+                                minimized = false;
+                                setPaused(false);
+                                break;
+                            case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(true); break;
+                            case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(false); break;
+                            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(window, *renderer); break;
+                            default: break;
+                        }
+                        break;
+                    default: break;
+                }
+            }
+            // A lost window still runs its frames (and so its pause callbacks) but less often.
+            const auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (o.beforeFrame) o.beforeFrame();
+            Engine::Frame(std::clamp(dt, 0.0f, 1.0f));
+            for (const auto& [f, path] : o.screenshots)
+                if (f == frame && !renderer->SavePNG(path)) code = 1;
+            if (o.afterFrame) o.afterFrame(frame);
+            renderer->Present();
+            if (Application::quitRequested()) break;
+            const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+            const float budget = minimized ? 0.1f : 1.0f / static_cast<float>(fps);
+            const float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
+            if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<float>(budget - spent));
+        }
+        Engine::NotifyApplicationQuit();
+        Renderer::SetCurrent(nullptr);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,28 @@
+// The SDL backend: a resizable portrait window with the GPU renderer, the mouse and the first
+// finger as one primary pointer, Escape and the Android back key as the back key, and
+// minimising or losing focus reported as a pause.
+//
+// Linking the engine installs RunWindowed as platform::RunWindowed and the frame capture as
+// platform::CaptureScreenshot, so app code calls those. Headless runs need nothing: the render
+// system draws into a software surface of the screen's size when Application::platform() is
+// Headless (or into a target made here, for tools that want their own).
+#pragma once
+
+#include <memory>
+
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+
+namespace engine::sdl {
+
+// Opens the window (options.windowWidth × windowHeight) and runs frames until quit or
+// options.frames; --screenshot frames are captured before they are shown. Returns the exit code.
+int RunWindowed(const platform::RunOptions& options);
+
+// A software render target of the given size, made current for the render system.
+std::unique_ptr<Renderer> CreateHeadlessTarget(int width, int height);
+
+// Maps a window point (top-left origin, window units) to screen pixels (bottom-left origin).
+Vector2 WindowToScreen(Vector2 window, Vector2 windowSize, Vector2 outputSize);
+
+}  // namespace engine::sdl

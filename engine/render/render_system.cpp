@@ -1,0 +1,236 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/screen.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/image_loader.h"
+#include "engine/render/renderers.h"
+#include "engine/render/sprite_draw.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    bool enabled = true;
+    int nextId = 1;
+    std::map<int, std::function<void(const Camera&, std::vector<WorldDrawItem>&)>> collectors;
+    std::vector<std::tuple<int, int, std::function<void(Renderer&)>>> overlays;  // order, id, fn
+    std::unique_ptr<Renderer> headless;
+    std::vector<WorldDrawItem> items;
+    std::vector<LocalQuad> quads;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+Vector2 Apply(const Transform::Affine& m, Vector2 p) { return {m.a * p.x + m.b * p.y + m.tx, m.c * p.x + m.d * p.y + m.ty}; }
+
+void DrawSprite(Renderer& r, const Camera& cam, SpriteRenderer& sr, const Material* mat, Color glow, float glowWidth,
+                bool glowOnly) {
+    auto& quads = S().quads;
+    quads.clear();
+    sr.BuildQuads(quads);
+    const auto& m = sr.transform()->worldMatrix();
+    const Texture2D* tex = sr.sprite ? sr.sprite->texture().get() : nullptr;
+    const float refScale = static_cast<float>(Screen::height()) / 1334.0f * RenderSystem::TargetScale(r).y;
+    for (const auto& q : quads) {
+        SpriteQuad sq;
+        const Vector2 local[4] = {{q.pos.x, q.pos.yMax()}, {q.pos.xMax(), q.pos.yMax()}, {q.pos.xMax(), q.pos.y}, {q.pos.x, q.pos.y}};
+        for (int i = 0; i < 4; ++i) sq.corners[i] = RenderSystem::WorldToTarget(cam, Apply(m, local[i]), r);
+        sq.uvs[0] = {q.u0, q.v0};
+        sq.uvs[1] = {q.u1, q.v0};
+        sq.uvs[2] = {q.u1, q.v1};
+        sq.uvs[3] = {q.u0, q.v1};
+        if (glowOnly) {
+            // Only the outline: drawn for a whole group before its pictures.
+            if (tex) DrawGlowQuad(r, *tex, sq, glow, glowWidth * refScale);
+            continue;
+        }
+        DrawMaterialQuad(r, tex, mat, sq, sr.color, glowWidth * refScale);
+    }
+}
+
+void DrawLine(Renderer& r, const Camera& cam, LineRenderer& lr) {
+    if (lr.positions.size() < 2) return;
+    std::vector<Vector2> pts;
+    pts.reserve(lr.positions.size());
+    const auto& m = lr.transform()->worldMatrix();
+    for (const auto& p : lr.positions) {
+        Vector2 w = lr.useWorldSpace ? Vector2(p) : Apply(m, Vector2(p));
+        pts.push_back(RenderSystem::WorldToTarget(cam, w, r));
+    }
+    const float ppu = cam.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
+    const size_t segs = lr.loop ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        const float t0 = static_cast<float>(i) / static_cast<float>(segs);
+        const float w = Mathf::Lerp(lr.startWidth, lr.endWidth, t0) * ppu;
+        const Color c = Color::Lerp(lr.startColor, lr.endColor, t0);
+        r.DrawLine(pts[i], pts[(i + 1) % pts.size()], w, c);
+        if (w > 2.0f && (lr.loop || i + 1 < segs)) {
+            // Square joins so bends have no notches.
+            const Vector2 p = pts[(i + 1) % pts.size()];
+            const float h = w * 0.5f;
+            r.FillRect({p.x - h, p.y - h, w, w}, c);
+        }
+    }
+}
+
+void RenderWorld(Renderer& r, const Camera& cam) {
+    auto& items = S().items;
+    items.clear();
+    // Outline groups: each sprite below an outline effect belongs to the nearest one.
+    std::unordered_map<const SpriteRenderer*, OutlineEffect*> outlineOf;
+    for (OutlineEffect* o : OutlineEffect::active()) {
+        if (!o->isActiveAndEnabled() || o->m_Color.a <= 0.003f) continue;
+        for (SpriteRenderer* s : o->gameObject()->GetComponentsInChildren<SpriteRenderer>()) {
+            auto it = outlineOf.find(s);
+            if (it == outlineOf.end() || o->transform()->IsChildOf(it->second->transform())) outlineOf[s] = o;
+        }
+    }
+    std::unordered_map<OutlineEffect*, size_t> groupItem;
+    for (SpriteRenderer* s : SpriteRenderer::active()) {
+        if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0.0f) continue;
+        WorldDrawItem it;
+        it.sortingLayer = SortingLayer::GetLayerValueFromName(s->sortingLayerName);
+        it.sortingOrder = s->sortingOrder;
+        it.z = s->transform()->position().z;
+        it.sequence = s->sequence();
+        const Camera* camp = &cam;
+        OutlineEffect* group = nullptr;
+        if (auto g = outlineOf.find(s); g != outlineOf.end()) group = g->second;
+        it.draw = [s, camp](Renderer& rr) { DrawSprite(rr, *camp, *s, s->sharedMaterial.get(), {}, 0, false); };
+        if (group) {
+            // The group's glow goes right before its first picture (by sort key).
+            auto gi = groupItem.find(group);
+            WorldDrawItem glowItem = it;
+            glowItem.draw = [group, camp](Renderer& rr) {
+                for (SpriteRenderer* gs : group->gameObject()->GetComponentsInChildren<SpriteRenderer>())
+                    if (gs->isActiveAndEnabled() && gs->sprite)
+                        DrawSprite(rr, *camp, *gs, nullptr, group->m_Color, group->width, true);
+            };
+            auto earlier = [](const WorldDrawItem& a, const WorldDrawItem& b) {
+                return std::tie(a.sortingLayer, a.sortingOrder) < std::tie(b.sortingLayer, b.sortingOrder);
+            };
+            if (gi == groupItem.end()) {
+                groupItem[group] = items.size();
+                glowItem.sequence = 0;
+                items.push_back(glowItem);
+            } else if (earlier(glowItem, items[gi->second])) {
+                glowItem.sequence = 0;
+                items[gi->second] = glowItem;
+            }
+        }
+        items.push_back(std::move(it));
+    }
+    for (LineRenderer* l : LineRenderer::active()) {
+        if (!l->isActiveAndEnabled()) continue;
+        WorldDrawItem it;
+        it.sortingLayer = SortingLayer::GetLayerValueFromName(l->sortingLayerName);
+        it.sortingOrder = l->sortingOrder;
+        it.z = l->transform()->position().z;
+        it.sequence = l->sequence();
+        const Camera* camp = &cam;
+        it.draw = [l, camp](Renderer& rr) { DrawLine(rr, *camp, *l); };
+        items.push_back(std::move(it));
+    }
+    for (auto& [id, c] : S().collectors) c(cam, items);
+    std::stable_sort(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
+        if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.z != b.z) return a.z > b.z;
+        return a.sequence < b.sequence;
+    });
+    for (auto& it : items) it.draw(r);
+}
+
+[[maybe_unused]] const bool installed = [] {
+    Engine::AddSystem(Phase::Render, 0, [] { RenderSystem::RenderFrame(); });
+    platform::SetCaptureHandler([](const std::string& path) {
+        Renderer* r = Renderer::Current();
+        if (!r) {
+            // A capture asked for before anything was drawn: draw this frame now.
+            RenderSystem::RenderFrame();
+            r = Renderer::Current();
+        }
+        return r && r->SavePNG(path);
+    });
+    return true;
+}();
+
+}  // namespace
+
+void RenderSystem::SetEnabled(bool e) { S().enabled = e; }
+bool RenderSystem::enabled() { return S().enabled; }
+
+int RenderSystem::AddWorldCollector(std::function<void(const Camera&, std::vector<WorldDrawItem>&)> c) {
+    int id = S().nextId++;
+    S().collectors[id] = std::move(c);
+    return id;
+}
+void RenderSystem::RemoveWorldCollector(int id) { S().collectors.erase(id); }
+
+int RenderSystem::AddOverlayPass(int order, std::function<void(Renderer&)> pass) {
+    int id = S().nextId++;
+    auto& o = S().overlays;
+    o.emplace_back(order, id, std::move(pass));
+    std::stable_sort(o.begin(), o.end(), [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    return id;
+}
+void RenderSystem::RemoveOverlayPass(int id) {
+    std::erase_if(S().overlays, [id](auto& e) { return std::get<1>(e) == id; });
+}
+
+Vector2 RenderSystem::TargetScale(const Renderer& t) {
+    const float sw = static_cast<float>(std::max(1, Screen::width())), sh = static_cast<float>(std::max(1, Screen::height()));
+    return {static_cast<float>(t.width()) / sw, static_cast<float>(t.height()) / sh};
+}
+
+Vector2 RenderSystem::ScreenToTarget(Vector2 s, const Renderer& t) {
+    const Vector2 k = TargetScale(t);
+    return {s.x * k.x, static_cast<float>(t.height()) - s.y * k.y};
+}
+
+Vector2 RenderSystem::WorldToTarget(const Camera& cam, Vector2 w, const Renderer& t) {
+    return ScreenToTarget(Vector2(cam.WorldToScreenPoint(w)), t);
+}
+
+Renderer* RenderSystem::headlessTarget() { return S().headless.get(); }
+void RenderSystem::DropHeadlessTarget() { S().headless.reset(); }
+
+void RenderSystem::RenderFrame() {
+    if (!S().enabled) return;
+    Renderer* r = Renderer::Current();
+    if (!r && Application::platform() == RuntimePlatform::Headless) {
+        S().headless = Renderer::CreateHeadless(Screen::width(), Screen::height());
+        r = S().headless.get();
+        ImageLoader::SetDensity(static_cast<float>(Screen::height()) / 1334.0f);
+    }
+    if (!r) return;
+    if (r == S().headless.get() && (r->width() != Screen::width() || r->height() != Screen::height()))
+        r->ResizeHeadless(Screen::width(), Screen::height());
+    auto cams = Camera::allCameras();
+    r->BeginFrame(cams.empty() ? Color::black() : Color::black());
+    for (Camera* cam : cams) {
+        const Rect p = cam->pixelRect();
+        const Vector2 k = TargetScale(*r);
+        const Rect target{p.x * k.x, static_cast<float>(r->height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y};
+        r->PushClip(target);
+        if (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox)
+            r->FillRect(target, Color(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1));
+        RenderWorld(*r, *cam);
+        r->PopClip();
+    }
+    for (auto& [order, id, pass] : S().overlays) pass(*r);
+    Engine::CallOnGUI();
+    r->Flush();
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// The frame's drawing: every camera's world renderers in sorting order, then the overlay passes
+// (the interface's canvases), then OnGUI. Runs in the engine's render phase into
+// Renderer::Current(); a headless run without a renderer gets one of the screen's size.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Camera;
+
+// One thing to draw in the world, sorted with the sprites.
+struct WorldDrawItem {
+    int sortingLayer = 0;  // SortingLayer value
+    int sortingOrder = 0;
+    float z = 0;           // further (larger z) first at equal order
+    uint64_t sequence = 0; // creation order, last tie-break
+    std::function<void(Renderer&)> draw;
+};
+
+class RenderSystem {
+public:
+    // Off: frames are not drawn (fast simulation runs). On by default.
+    static void SetEnabled(bool enabled);
+    static bool enabled();
+
+    // Draws one frame now (the render phase calls this).
+    static void RenderFrame();
+
+    // World renderers of other modules (particles) add their items for a camera.
+    static int AddWorldCollector(std::function<void(const Camera&, std::vector<WorldDrawItem>&)> collector);
+    static void RemoveWorldCollector(int id);
+    // Screen passes after the world (the interface's canvases), in ascending order.
+    static int AddOverlayPass(int order, std::function<void(Renderer&)> pass);
+    static void RemoveOverlayPass(int id);
+
+    // Mapping of a camera's world point to target pixels (y down).
+    static Vector2 WorldToTarget(const Camera& cam, Vector2 world, const Renderer& target);
+    // Screen pixels (bottom-left origin) to target pixels (top-left origin).
+    static Vector2 ScreenToTarget(Vector2 screen, const Renderer& target);
+    // Target pixels per screen pixel.
+    static Vector2 TargetScale(const Renderer& target);
+
+    // The headless renderer the system made for itself, if any (tests, capture).
+    static Renderer* headlessTarget();
+    static void DropHeadlessTarget();
+};
+
+}  // namespace engine
