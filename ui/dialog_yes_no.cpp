@@ -1,0 +1,5 @@
+#include "ui/dialog_yes_no.h"
+
+#include "engine/core/reflection.h"
+
+ENGINE_REGISTER(zelvint::DialogYesNo, engine::Behaviour)
