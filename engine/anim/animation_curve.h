@@ -1,7 +1,7 @@
 // Keyed curves: values over time with linear, constant or smooth (tangent) segments.
 //
 // Used by animation clips and by particle systems (start lifetimes, sizes), so it is kept
-// header-only and free of engine dependencies.
+// header-only (the render module uses it without linking the animation module).
 //
 // JSON form, as clips and scene fields write it:
 //   [[0, 0], [0.5, 1]]                       linear keys (time, value)
@@ -16,6 +16,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "engine/core/reflection.h"
 
 namespace engine {
 
@@ -157,6 +159,15 @@ private:
         std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     }
     std::vector<Keyframe> keys_;
+};
+
+// Scene fields of curve type take the JSON form above.
+template <>
+struct FieldCodec<AnimationCurve> {
+    static void Read(const Json& j, AnimationCurve& v, LoadContext&) {
+        std::string why;
+        if (!AnimationCurve::FromJson(j, v, &why)) throw FieldError(why);
+    }
 };
 
 }  // namespace engine

@@ -324,18 +324,50 @@ float ClipTime(const AnimationClip& clip, double t) {
 }
 }  // namespace
 
-void Animator::ApplyClips() {
-    struct Sample {
-        int binding;
-        float a;
-        float b;
-        bool hasA;
-        bool hasB;
-    };
+namespace {
+struct Sample {
+    int binding;
+    float a;
+    float b;
+    bool hasA;
+    bool hasB;
+};
+}  // namespace
+
+void Animator::ApplyState(const AnimatorState& state, double time, float weight) {
+    if (!state.motion || weight <= 0) return;
+    const AnimationClip& clip = *state.motion;
+    const auto& ids = BindingsOf(clip);
+    const float t = ClipTime(clip, time);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Binding& b = *bindings_[static_cast<size_t>(ids[i])];
+        if (!b.resolved || !b.alive()) continue;
+        float v = clip.curves[i].curve.Evaluate(t);
+        if (weight < 1.0f) {
+            const float base = b.Read();
+            v = b.discrete ? (weight >= 0.5f ? v : base) : base + (v - base) * weight;
+        }
+        b.Write(v);
+    }
+}
+
+void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
+    // A state left during this update first shows where it ended, so its last keys are reached
+    // even when the frame carried past them into the next state.
+    for (const AnimatorNotice& n : notices) {
+        if (n.kind != AnimatorNotice::Kind::StateExit || !n.cut) continue;
+        const auto& layer = controller_->layers[static_cast<size_t>(n.layer)];
+        const AnimatorState& st = layer.states[static_cast<size_t>(n.state)];
+        ApplyState(st, static_cast<double>(n.info.normalizedTime) * st.length(), machine_->View(n.layer).weight);
+    }
     std::vector<Sample> samples;  // not shared: writing a flag may run other animators' code
     for (int li = 0; li < machine_->layerCount(); ++li) {
         const auto view = machine_->View(li);
         if (view.weight <= 0) continue;
+        if (!view.next) {
+            if (view.current) ApplyState(*view.current, view.currentTime, view.weight);
+            continue;
+        }
         samples.clear();
         auto gather = [&](const AnimatorState* s, double time, bool second) {
             if (!s || !s->motion) return;
@@ -349,13 +381,8 @@ void Animator::ApplyClips() {
                     samples.push_back(Sample{ids[i], 0, 0, false, false});
                     it = samples.end() - 1;
                 }
-                if (second) {
-                    it->b = v;
-                    it->hasB = true;
-                } else {
-                    it->a = v;
-                    it->hasA = true;
-                }
+                (second ? it->b : it->a) = v;
+                (second ? it->hasB : it->hasA) = true;
             }
         };
         gather(view.current, view.currentTime, false);
@@ -363,19 +390,14 @@ void Animator::ApplyClips() {
         for (const Sample& s : samples) {
             Binding& b = *bindings_[static_cast<size_t>(s.binding)];
             if (!b.resolved || !b.alive()) continue;
-            float v;
-            if (view.next) {
-                const bool blendNeedsBase = !s.hasA || !s.hasB;
-                const float base = blendNeedsBase ? b.Read() : 0.0f;
-                const float a = s.hasA ? s.a : base;
-                const float bb = s.hasB ? s.b : base;
-                v = b.discrete ? (view.blend >= 0.5f ? bb : a) : a + (bb - a) * view.blend;
-            } else {
-                v = s.a;
-            }
+            // A property only one side animates blends with its present value.
+            const float base = (!s.hasA || !s.hasB) ? b.Read() : 0.0f;
+            const float a = s.hasA ? s.a : base;
+            const float bb = s.hasB ? s.b : base;
+            float v = b.discrete ? (view.blend >= 0.5f ? bb : a) : a + (bb - a) * view.blend;
             if (view.weight < 1.0f) {
-                const float base = b.Read();
-                v = b.discrete ? (view.weight >= 0.5f ? v : base) : base + (v - base) * view.weight;
+                const float cur = b.Read();
+                v = b.discrete ? (view.weight >= 0.5f ? v : cur) : cur + (v - cur) * view.weight;
             }
             b.Write(v);
         }
@@ -429,7 +451,7 @@ void Animator::Advance(float dt) {
     notices.swap(notices_);
     notices.clear();
     machine_->Update(dt, notices);
-    ApplyClips();
+    ApplyClips(notices);
     Ref<Animator> self(this);
     Dispatch(notices);
     if (self) {

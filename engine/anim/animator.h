@@ -126,7 +126,8 @@ private:
     void BuildBehaviours();
     const std::vector<int>& BindingsOf(const AnimationClip& clip);
     Binding* Resolve(const AnimationCurveBinding& curve);
-    void ApplyClips();
+    void ApplyClips(const std::vector<AnimatorNotice>& notices);
+    void ApplyState(const AnimatorState& state, double time, float weight);
     void Dispatch(std::vector<AnimatorNotice>& notices);
 
     std::shared_ptr<AnimatorController> controller_;

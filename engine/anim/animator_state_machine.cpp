@@ -347,6 +347,7 @@ void AnimatorStateMachine::UpdateLayer(int li, double dt, std::vector<AnimatorNo
         const double duration = fired->hasFixedDuration ? fired->duration : fired->duration * s.length();
         if (duration <= 0) {
             Notice(AnimatorNotice::Kind::StateExit, li, l.current, l.time, out);
+            out.back().cut = true;
             l.current = fired->destination;
             l.time = start;
             l.fresh = true;

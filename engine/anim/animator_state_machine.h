@@ -43,6 +43,7 @@ struct AnimatorNotice {
     int layer = 0;
     int state = 0;
     const AnimationEvent* event = nullptr;  // for Event; owned by the controller's clip
+    bool cut = false;  // StateExit by a transition without blending: the state's last pose counts
     AnimatorStateInfo info;
 };
 
