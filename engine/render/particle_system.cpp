@@ -1,0 +1,789 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/time.h"
+#include "engine/io/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+
+constexpr float kGravity = -9.81f;
+// Large steps are cut into pieces so fast particles and trails stay smooth.
+constexpr float kMaxStep = 1.0f / 30.0f;
+
+float CurveMax(const AnimationCurve& c) {
+    float m = 0;
+    bool any = false;
+    for (const auto& k : c.keys()) {
+        m = any ? std::max(m, k.value) : k.value;
+        any = true;
+    }
+    return m;
+}
+
+// A stable 0..1 value per particle and purpose, so "random between two curves" stays the same
+// random all its life.
+float Hash01(uint32_t seed, uint32_t salt) {
+    uint32_t x = seed ^ (salt * 0x9E3779B9u);
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+}
+
+Vector2 Rotate(Vector2 v, float degrees) {
+    const float r = degrees * Mathf::Deg2Rad;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+std::vector<ParticleSystem*>& Systems() {
+    static auto* v = new std::vector<ParticleSystem*>();
+    return *v;
+}
+
+std::vector<ParticleSystemRenderer*>& Renderers() {
+    static auto* v = new std::vector<ParticleSystemRenderer*>();
+    return *v;
+}
+
+const bool kParticlePhase = [] {
+    // After the animators, so an animation that starts an effect sees it move the same frame.
+    Engine::AddSystem(Phase::Animation, 100, [] { ParticleSystem::UpdateAll(); });
+    return true;
+}();
+
+}  // namespace
+
+// ---- MinMaxCurve and gradients ------------------------------------------------------------
+
+MinMaxCurve MinMaxCurve::TwoConstants(float lo, float hi) {
+    MinMaxCurve c;
+    c.mode = ParticleSystemCurveMode::TwoConstants;
+    c.constantMin = lo;
+    c.constantMax = hi;
+    return c;
+}
+
+MinMaxCurve MinMaxCurve::Curve(AnimationCurve curve, float multiplier) {
+    MinMaxCurve c;
+    c.mode = ParticleSystemCurveMode::Curve;
+    c.curve = std::move(curve);
+    c.curveMultiplier = multiplier;
+    return c;
+}
+
+MinMaxCurve MinMaxCurve::TwoCurves(AnimationCurve lo, AnimationCurve hi, float multiplier) {
+    MinMaxCurve c;
+    c.mode = ParticleSystemCurveMode::TwoCurves;
+    c.curveMin = std::move(lo);
+    c.curveMax = std::move(hi);
+    c.curveMultiplier = multiplier;
+    return c;
+}
+
+float MinMaxCurve::Evaluate(float t, float lerp) const {
+    switch (mode) {
+        case ParticleSystemCurveMode::Constant: return constant;
+        case ParticleSystemCurveMode::Curve: return curve.Evaluate(t) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoCurves:
+            return Mathf::LerpUnclamped(curveMin.Evaluate(t), curveMax.Evaluate(t), lerp) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoConstants: return Mathf::LerpUnclamped(constantMin, constantMax, lerp);
+    }
+    return constant;
+}
+
+float MinMaxCurve::Max() const {
+    switch (mode) {
+        case ParticleSystemCurveMode::Constant: return constant;
+        case ParticleSystemCurveMode::Curve: return CurveMax(curve) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoCurves: return std::max(CurveMax(curveMin), CurveMax(curveMax)) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoConstants: return std::max(constantMin, constantMax);
+    }
+    return constant;
+}
+
+Color Gradient::Evaluate(float t) const {
+    Color c = Color::white();
+    if (!colorKeys.empty()) {
+        auto keys = colorKeys;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+        if (t <= keys.front().time) {
+            c = keys.front().color;
+        } else if (t >= keys.back().time) {
+            c = keys.back().color;
+        } else {
+            for (size_t i = 1; i < keys.size(); ++i)
+                if (t <= keys[i].time) {
+                    float span = keys[i].time - keys[i - 1].time;
+                    c = Color::Lerp(keys[i - 1].color, keys[i].color, span > 0 ? (t - keys[i - 1].time) / span : 1.0f);
+                    break;
+                }
+        }
+    }
+    float a = 1;
+    if (!alphaKeys.empty()) {
+        auto keys = alphaKeys;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.time < y.time; });
+        if (t <= keys.front().time) {
+            a = keys.front().alpha;
+        } else if (t >= keys.back().time) {
+            a = keys.back().alpha;
+        } else {
+            for (size_t i = 1; i < keys.size(); ++i)
+                if (t <= keys[i].time) {
+                    float span = keys[i].time - keys[i - 1].time;
+                    a = Mathf::Lerp(keys[i - 1].alpha, keys[i].alpha, span > 0 ? (t - keys[i - 1].time) / span : 1.0f);
+                    break;
+                }
+        }
+    } else if (!colorKeys.empty()) {
+        a = c.a;
+    }
+    c.a = a;
+    return c;
+}
+
+Color MinMaxGradient::Evaluate(float t, float lerp) const {
+    switch (mode) {
+        case ParticleSystemGradientMode::Color: return color;
+        case ParticleSystemGradientMode::Gradient: return gradient.Evaluate(t);
+        case ParticleSystemGradientMode::TwoColors: return Color::Lerp(colorMin, colorMax, lerp);
+        case ParticleSystemGradientMode::RandomColor: return gradient.Evaluate(lerp);
+    }
+    return color;
+}
+
+// ---- Field codecs ---------------------------------------------------------------------------
+
+void FieldCodec<MinMaxCurve>::Read(const Json& j, MinMaxCurve& v, LoadContext& ctx) {
+    if (j.is_number()) {
+        v = MinMaxCurve(j.get<float>());
+        return;
+    }
+    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+        v = MinMaxCurve::TwoConstants(j[0].get<float>(), j[1].get<float>());
+        return;
+    }
+    if (!j.is_object()) throw FieldError("expected a number, [min, max] or a curve object");
+    MinMaxCurve c;
+    bool modeGiven = j.contains("mode");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        try {
+            if (k == "mode") {
+                if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 3)
+                    throw FieldError("0 constant, 1 curve, 2 two curves, 3 two constants");
+                c.mode = static_cast<ParticleSystemCurveMode>(it->get<int>());
+            } else if (k == "constant" || k == "constantMin" || k == "constantMax" || k == "curveMultiplier") {
+                float f = 0;
+                FieldCodec<float>::Read(*it, f, ctx);
+                (k == "constant" ? c.constant : k == "constantMin" ? c.constantMin : k == "constantMax" ? c.constantMax
+                                                                                                        : c.curveMultiplier) = f;
+            } else if (k == "curve" || k == "curveMin" || k == "curveMax") {
+                FieldCodec<AnimationCurve>::Read(*it, k == "curve" ? c.curve : k == "curveMin" ? c.curveMin : c.curveMax, ctx);
+            } else {
+                throw FieldError("unknown member");
+            }
+        } catch (const FieldError& e) {
+            throw FieldError(k + ": " + e.what());
+        }
+    }
+    if (!modeGiven) {
+        if (j.contains("curveMin") || j.contains("curveMax")) c.mode = ParticleSystemCurveMode::TwoCurves;
+        else if (j.contains("curve")) c.mode = ParticleSystemCurveMode::Curve;
+        else if (j.contains("constantMin") || j.contains("constantMax")) c.mode = ParticleSystemCurveMode::TwoConstants;
+    }
+    v = std::move(c);
+}
+
+void FieldCodec<Gradient>::Read(const Json& j, Gradient& v, LoadContext& ctx) {
+    if (!j.is_object()) throw FieldError("expected {\"colorKeys\": [...], \"alphaKeys\": [...]}");
+    Gradient g;
+    if (auto ck = j.find("colorKeys"); ck != j.end()) {
+        if (!ck->is_array()) throw FieldError("colorKeys is a list");
+        for (const auto& k : *ck) {
+            if (!k.is_object() || !k.contains("color")) throw FieldError("a colour key is {\"time\", \"color\"}");
+            Gradient::ColorKey key;
+            FieldCodec<Color>::Read(k["color"], key.color, ctx);
+            if (k.contains("time")) FieldCodec<float>::Read(k["time"], key.time, ctx);
+            g.colorKeys.push_back(key);
+        }
+    }
+    if (auto ak = j.find("alphaKeys"); ak != j.end()) {
+        if (!ak->is_array()) throw FieldError("alphaKeys is a list");
+        for (const auto& k : *ak) {
+            if (!k.is_object() || !k.contains("alpha")) throw FieldError("an alpha key is {\"time\", \"alpha\"}");
+            Gradient::AlphaKey key;
+            FieldCodec<float>::Read(k["alpha"], key.alpha, ctx);
+            if (k.contains("time")) FieldCodec<float>::Read(k["time"], key.time, ctx);
+            g.alphaKeys.push_back(key);
+        }
+    }
+    v = std::move(g);
+}
+
+void FieldCodec<MinMaxGradient>::Read(const Json& j, MinMaxGradient& v, LoadContext& ctx) {
+    if (j.is_string() || j.is_array()) {
+        Color c;
+        FieldCodec<Color>::Read(j, c, ctx);
+        v = MinMaxGradient(c);
+        return;
+    }
+    if (!j.is_object()) throw FieldError("expected a colour or a gradient object");
+    MinMaxGradient g;
+    bool modeGiven = j.contains("mode");
+    if (modeGiven) {
+        int m = 0;
+        FieldCodec<int>::Read(j["mode"], m, ctx);
+        if (m != 0 && m != 1 && m != 2 && m != 4) throw FieldError("mode: 0 colour, 1 gradient, 2 two colours, 4 random colour");
+        g.mode = static_cast<ParticleSystemGradientMode>(m);
+    }
+    if (j.contains("color")) FieldCodec<Color>::Read(j["color"], g.color, ctx);
+    if (j.contains("colorMin")) FieldCodec<Color>::Read(j["colorMin"], g.colorMin, ctx);
+    if (j.contains("colorMax")) FieldCodec<Color>::Read(j["colorMax"], g.colorMax, ctx);
+    if (j.contains("gradient")) FieldCodec<Gradient>::Read(j["gradient"], g.gradient, ctx);
+    if (!modeGiven) {
+        if (j.contains("gradient")) g.mode = ParticleSystemGradientMode::Gradient;
+        else if (j.contains("colorMin") || j.contains("colorMax")) g.mode = ParticleSystemGradientMode::TwoColors;
+    }
+    v = std::move(g);
+}
+
+// ---- The system -----------------------------------------------------------------------------
+
+const std::vector<ParticleSystem*>& ParticleSystem::active() { return Systems(); }
+
+void ParticleSystem::Awake() {}
+
+void ParticleSystem::OnEnable() {
+    Systems().push_back(this);
+    if (main.playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    std::erase(Systems(), this);
+    playing_ = emitting_ = paused_ = false;
+    particles_.clear();
+}
+
+template <typename F>
+void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(false)) f(*ps);
+}
+
+float ParticleSystem::SystemTime01() const {
+    return main.duration > 0 ? static_cast<float>(std::clamp(time_ / main.duration, 0.0, 1.0)) : 0.0f;
+}
+
+void ParticleSystem::Restart() {
+    if (useAutoRandomSeed)
+        rng_ = Random(static_cast<int64_t>(Random::Shared().NextUInt()));
+    else
+        rng_ = Random(randomSeed);
+    time_ = 0;
+    emitAccumulator_ = 0;
+    burstsDone_.assign(emission.bursts.size(), 0);
+    delay_ = std::max(0.0f, main.startDelay.Evaluate(0, Rand()));
+    playing_ = true;
+    emitting_ = true;
+    paused_ = false;
+    firstStep_ = true;
+    everPlayed_ = true;
+    lastEmitterPosition_ = transform()->position();
+    if (main.loop && main.prewarm && main.duration > 0) {
+        // Starts as if one whole cycle had already run.
+        double left = main.duration;
+        while (left > 1e-9) {
+            float dt = static_cast<float>(std::min<double>(left, kMaxStep));
+            Step(dt);
+            left -= dt;
+        }
+    }
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+        if (!ps.isActiveAndEnabled()) return;
+        if (ps.paused_) {
+            ps.paused_ = false;
+            return;
+        }
+        if (ps.playing_) return;
+        ps.Restart();
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    ForSelfAndChildren(withChildren, [behavior](ParticleSystem& ps) {
+        ps.emitting_ = false;
+        ps.paused_ = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) {
+            ps.particles_.clear();
+            if (ps.playing_) {
+                ps.playing_ = false;
+                ps.Finish();
+            }
+        }
+    });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+        if (ps.playing_) ps.paused_ = true;
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
+}
+
+void ParticleSystem::Emit(int count) {
+    const auto& m = transform()->worldMatrix();
+    for (int i = 0; i < count; ++i) EmitOne(m);
+}
+
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
+    ForSelfAndChildren(withChildren, [t, restart](ParticleSystem& ps) {
+        if (restart) {
+            ps.particles_.clear();
+            ps.playing_ = false;
+            ps.Restart();
+        }
+        double left = std::isfinite(t) ? std::max(0.0f, t) : 0.0;
+        while (left > 1e-9) {
+            float dt = static_cast<float>(std::min<double>(left, kMaxStep));
+            ps.Step(dt);
+            left -= dt;
+        }
+    });
+}
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+    if (playing_ || !particles_.empty()) return true;
+    if (!withChildren) return false;
+    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(false))
+        if (ps != this && (ps->playing_ || !ps->particles_.empty())) return true;
+    return false;
+}
+
+Vector3 ParticleSystem::WorldPosition(const Vector3& p) const {
+    if (main.simulationSpace == ParticleSystemSimulationSpace::World) return p;
+    return transform()->TransformPoint(p);
+}
+
+float ParticleSystem::ParticleSize(const Particle& p) const {
+    float s = p.startSize;
+    if (sizeOverLifetime.enabled) s *= sizeOverLifetime.size.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 1));
+    return std::max(0.0f, s);
+}
+
+Color ParticleSystem::ParticleColor(const Particle& p) const {
+    Color c = p.startColor;
+    if (colorOverLifetime.enabled) c = c * colorOverLifetime.color.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 2));
+    return c;
+}
+
+void ParticleSystem::EmitOne(const Transform::Affine& m) {
+    if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
+    const float t01 = SystemTime01();
+    Particle p;
+    Vector2 pos{0, 0};
+    Vector2 dir{0, 1};
+    if (shape.enabled) {
+        const float r = std::max(0.0f, shape.radius);
+        const float thick = Mathf::Clamp01(shape.radiusThickness);
+        switch (shape.shapeType) {
+            case ParticleSystemShapeType::Circle:
+            case ParticleSystemShapeType::Sphere: {
+                const float a = Rand() * std::clamp(shape.arc, 0.0f, 360.0f) * Mathf::Deg2Rad;
+                dir = {std::cos(a), std::sin(a)};
+                // Uniform over the ring between (1 - thickness) r and r.
+                const float inner = 1.0f - thick;
+                const float d = r * std::sqrt(inner * inner + (1 - inner * inner) * Rand());
+                pos = dir * d;
+                break;
+            }
+            case ParticleSystemShapeType::Cone: {
+                const float s = (Rand() * 2.0f - 1.0f);
+                const float along = thick >= 1.0f ? s : Mathf::Sign(s) * (1.0f - thick + thick * std::fabs(s));
+                pos = {along * r, 0};
+                const float spread = r > 0 ? along * shape.angle : (Rand() * 2.0f - 1.0f) * shape.angle;
+                dir = Rotate({0, 1}, -spread);
+                break;
+            }
+            case ParticleSystemShapeType::Edge:
+                pos = {(Rand() * 2.0f - 1.0f) * r, 0};
+                dir = {0, 1};
+                break;
+            case ParticleSystemShapeType::Box:
+                pos = {(Rand() - 0.5f) * shape.scale.x, (Rand() - 0.5f) * shape.scale.y};
+                dir = {0, 1};
+                break;
+        }
+        if (shape.randomDirectionAmount > 0) {
+            const float a = Rand() * 2.0f * Mathf::PI;
+            Vector2 rnd{std::cos(a), std::sin(a)};
+            dir = Vector2::Lerp(dir, rnd, Mathf::Clamp01(shape.randomDirectionAmount)).normalized();
+            if (dir.sqrMagnitude() < 1e-8f) dir = rnd;
+        }
+        pos = Rotate(pos, shape.rotation.z) + Vector2{shape.position.x, shape.position.y};
+        dir = Rotate(dir, shape.rotation.z);
+    }
+    const float speed = main.startSpeed.Evaluate(t01, Rand());
+    Vector2 vel = dir * speed;
+    if (main.simulationSpace == ParticleSystemSimulationSpace::World) {
+        Vector2 wp{m.a * pos.x + m.b * pos.y + m.tx, m.c * pos.x + m.d * pos.y + m.ty};
+        Vector2 wv{m.a * vel.x + m.b * vel.y, m.c * vel.x + m.d * vel.y};
+        p.position = Vector3(wp.x, wp.y, m.tz);
+        p.velocity = Vector3(wv.x, wv.y, 0);
+    } else {
+        p.position = Vector3(pos.x, pos.y, 0);
+        p.velocity = Vector3(vel.x, vel.y, 0);
+    }
+    p.startLifetime = std::max(1e-3f, main.startLifetime.Evaluate(t01, Rand()));
+    p.remainingLifetime = p.startLifetime;
+    p.startSize = std::max(0.0f, main.startSize.Evaluate(t01, Rand()));
+    p.rotation = main.startRotation.Evaluate(t01, Rand());
+    p.startColor = main.startColor.Evaluate(t01, Rand());
+    p.randomSeed = rng_.NextUInt();
+    if (rotationOverLifetime.enabled) p.angularVelocity = rotationOverLifetime.z.Evaluate(0, Hash01(p.randomSeed, 3));
+    if (trails.enabled) {
+        p.trailLifetime = std::max(0.0f, trails.lifetime.Evaluate(t01, Hash01(p.randomSeed, 4)));
+        p.trail.push_back(p.position);
+        p.trailAge.push_back(0);
+    }
+    particles_.push_back(std::move(p));
+}
+
+void ParticleSystem::Step(float dt) {
+    if (paused_ || !(dt > 0) || !std::isfinite(dt)) return;
+    if (!playing_ && particles_.empty()) return;
+    dt *= std::max(0.0f, main.simulationSpeed);
+    if (dt <= 0) return;
+
+    if (playing_ && emitting_) {
+        double left = dt;
+        if (delay_ > 0) {
+            const double d = std::min(delay_, left);
+            delay_ -= d;
+            left -= d;
+        }
+        // Scripts may change the bursts while the system plays.
+        if (burstsDone_.size() != emission.bursts.size()) burstsDone_.resize(emission.bursts.size(), 0);
+        const auto& m = transform()->worldMatrix();
+        const double duration = std::max(1e-4f, main.duration);
+        for (int guard = 0; left > 0 && emitting_ && guard < 1000; ++guard) {
+            const double from = time_;
+            const double to = std::min(duration, time_ + left);
+            if (emission.enabled) {
+                const float rate = std::max(0.0f, emission.rateOverTime.Evaluate(SystemTime01(), Rand()));
+                emitAccumulator_ += rate * (to - from);
+                int n = static_cast<int>(std::floor(emitAccumulator_));
+                emitAccumulator_ -= n;
+                for (int i = 0; i < n; ++i) EmitOne(m);
+                for (size_t b = 0; b < emission.bursts.size(); ++b) {
+                    const ParticleBurst& burst = emission.bursts[b];
+                    for (;;) {
+                        const int c = burstsDone_[b];
+                        if (burst.cycleCount > 0 && c >= burst.cycleCount) break;
+                        const double at = burst.time + c * std::max(1e-4f, burst.repeatInterval);
+                        const bool reached = (firstStep_ && from == 0) ? at >= from - 1e-9 : at > from - 1e-9;
+                        if (!reached || at > to + 1e-9) break;
+                        ++burstsDone_[b];
+                        if (Rand() <= burst.probability) {
+                            int count = static_cast<int>(std::lround(burst.count.Evaluate(SystemTime01(), Rand())));
+                            for (int i = 0; i < count; ++i) EmitOne(m);
+                        }
+                    }
+                }
+            }
+            firstStep_ = false;
+            left -= to - from;
+            time_ = to;
+            if (time_ >= duration - 1e-9) {
+                if (main.loop) {
+                    time_ = 0;
+                    firstStep_ = true;
+                    std::fill(burstsDone_.begin(), burstsDone_.end(), 0);
+                } else {
+                    emitting_ = false;
+                }
+            }
+        }
+    }
+
+    // Move, age and trail the particles.
+    const float gravity = kGravity * main.gravityModifier.Evaluate(SystemTime01(), 0.5f);
+    const bool trailing = trails.enabled;
+    const float minDist2 = trails.minVertexDistance * trails.minVertexDistance;
+    for (auto& p : particles_) {
+        const bool alive = p.remainingLifetime > 0;
+        if (alive) {
+            p.remainingLifetime -= dt;
+            if (p.remainingLifetime < 1e-6f) p.remainingLifetime = 0;  // frame times sum to a lifetime up to rounding
+            p.velocity.y += gravity * dt;
+            p.position += p.velocity * dt;
+            p.rotation += p.angularVelocity * dt;
+        }
+        if (!trailing) continue;
+        for (float& a : p.trailAge) a += dt;
+        if (alive && (p.trail.empty() || (p.position - p.trail.back()).sqrMagnitude() >= minDist2)) {
+            p.trail.push_back(p.position);
+            p.trailAge.push_back(0);
+        }
+        size_t drop = 0;
+        while (drop < p.trailAge.size() && p.trailAge[drop] > p.trailLifetime) ++drop;
+        if (drop) {
+            p.trail.erase(p.trail.begin(), p.trail.begin() + static_cast<long>(drop));
+            p.trailAge.erase(p.trailAge.begin(), p.trailAge.begin() + static_cast<long>(drop));
+        }
+    }
+    // A particle goes when its life is over; with trails that outlive it, when its trail has gone.
+    std::erase_if(particles_, [&](const Particle& p) {
+        if (p.remainingLifetime > 0) return false;
+        return !trailing || trails.dieWithParticles || p.trail.empty();
+    });
+    lastEmitterPosition_ = transform()->position();
+
+    if (!emitting_ && particles_.empty() && playing_) {
+        playing_ = false;
+        Finish();
+    }
+}
+
+void ParticleSystem::Finish() {
+    switch (main.stopAction) {
+        case ParticleSystemStopAction::None: break;
+        case ParticleSystemStopAction::Disable: gameObject()->SetActive(false); break;
+        case ParticleSystemStopAction::Destroy: Destroy(gameObject()); break;
+        case ParticleSystemStopAction::Callback: gameObject()->SendMessage("OnParticleSystemStopped"); break;
+    }
+}
+
+void ParticleSystem::UpdateAll() {
+    // Copy: a stop action may deactivate or destroy systems.
+    std::vector<Ref<ParticleSystem>> list(Systems().begin(), Systems().end());
+    for (auto& r : list) {
+        ParticleSystem* ps = r.get();
+        if (!ps || !ps->isActiveAndEnabled()) continue;
+        float dt = ps->main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+        while (dt > 1e-9f && r) {
+            float step = std::min(dt, kMaxStep);
+            ps->Step(step);
+            dt -= step;
+        }
+    }
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+std::shared_ptr<Texture2D> DefaultParticleTexture() {
+    static std::shared_ptr<Texture2D> tex = [] {
+        constexpr int n = 32;
+        auto t = std::make_shared<Texture2D>(n, n);
+        t->name = "ParticleDot";
+        std::vector<Color32> px(n * n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                // A soft dot: solid to the middle, fading to the edge.
+                const float a = Mathf::Clamp01((1.0f - d) / 0.5f);
+                px[static_cast<size_t>(y * n + x)] = Color32{255, 255, 255, static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255))};
+            }
+        t->SetPixels32(px);
+        t->Apply();
+        return t;
+    }();
+    return tex;
+}
+
+const std::vector<ParticleSystemRenderer*>& ParticleSystemRenderer::active() { return Renderers(); }
+
+void ParticleSystemRenderer::OnEngineActivate() {
+    Renderer2D::OnEngineActivate();
+    Renderers().push_back(this);
+}
+
+void ParticleSystemRenderer::OnEngineDeactivate() {
+    Renderer2D::OnEngineDeactivate();
+    std::erase(Renderers(), this);
+}
+
+namespace {
+
+void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps, const ParticleSystemRenderer* settings) {
+    if (ps.particles().empty()) return;
+    const float ppu = camera.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
+    const float maxPx = (settings ? settings->maxParticleSize : 0.5f) * static_cast<float>(r.height());
+    auto toPixels = [&](const Vector3& world) { return RenderSystem::WorldToTarget(camera, Vector2(world), r); };
+    // Trails under the particles.
+    if (ps.trails.enabled) {
+        std::vector<Vector2> pts;
+        for (const auto& p : ps.particles()) {
+            if (p.trail.size() + (p.remainingLifetime > 0 ? 1 : 0) < 2) continue;
+            pts.clear();
+            for (const auto& q : p.trail) pts.push_back(toPixels(ps.WorldPosition(q)));
+            if (p.remainingLifetime > 0) pts.push_back(toPixels(ps.WorldPosition(p.position)));
+            Color c = ps.trails.colorOverTrail.Evaluate(0, Hash01(p.randomSeed, 5));
+            if (ps.trails.inheritParticleColor) c = c * ps.ParticleColor(p);
+            const float width = std::max(1.0f, ps.ParticleSize(p) * ps.trails.widthOverTrail.Evaluate(0, 0.5f) * ppu);
+            Color tail = c;
+            tail.a = 0;
+            r.DrawPolyline(pts, width, tail, c);
+        }
+    }
+    const Sprite* sprite = settings ? settings->sprite.get() : nullptr;
+    const Texture2D* tex = sprite ? sprite->texture().get() : DefaultParticleTexture().get();
+    Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (sprite) {
+        uvs[0] = {sprite->uMin(), sprite->vTop()};
+        uvs[1] = {sprite->uMax(), sprite->vTop()};
+        uvs[2] = {sprite->uMax(), sprite->vBottom()};
+        uvs[3] = {sprite->uMin(), sprite->vBottom()};
+    }
+    static std::vector<DrawVertex> verts;
+    static std::vector<int> idx;
+    verts.clear();
+    idx.clear();
+    for (const auto& p : ps.particles()) {
+        if (p.remainingLifetime <= 0) continue;
+        const float size = std::min(ps.ParticleSize(p) * ppu, maxPx);
+        if (size < 0.25f) continue;
+        const Color32 col = Color32::From(ps.ParticleColor(p));
+        if (col.a == 0) continue;
+        const Vector2 c = toPixels(ps.WorldPosition(p.position));
+        // Target y runs down, so a counter-clockwise world rotation turns clockwise here.
+        const float rad = -p.rotation * Mathf::Deg2Rad;
+        const float cs = std::cos(rad) * size * 0.5f, sn = std::sin(rad) * size * 0.5f;
+        const Vector2 ex{cs, sn}, ey{-sn, cs};
+        const int base = static_cast<int>(verts.size());
+        verts.push_back({c - ex - ey, col, uvs[0]});
+        verts.push_back({c + ex - ey, col, uvs[1]});
+        verts.push_back({c + ex + ey, col, uvs[2]});
+        verts.push_back({c - ex + ey, col, uvs[3]});
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    }
+    if (!verts.empty()) r.DrawTriangles(tex, verts, idx, settings ? settings->blendMode : BlendMode::Alpha);
+}
+
+// Particle systems join the world's sorted drawing; one without a renderer component draws
+// with the defaults.
+const bool kParticleDrawing = [] {
+    RenderSystem::AddWorldCollector([](const Camera& cam, std::vector<WorldDrawItem>& items) {
+        for (ParticleSystem* ps : ParticleSystem::active()) {
+            if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
+            const ParticleSystemRenderer* pr = ps->gameObject()->GetComponent<ParticleSystemRenderer>();
+            if (pr && !pr->isActiveAndEnabled()) continue;
+            WorldDrawItem it;
+            it.sortingLayer = pr ? SortingLayer::GetLayerValueFromName(pr->sortingLayerName) : 0;
+            it.sortingOrder = pr ? pr->sortingOrder : 0;
+            it.z = ps->transform()->position().z;
+            it.sequence = pr ? pr->sequence() : 0;
+            Ref<ParticleSystem> sys(ps);
+            Ref<ParticleSystemRenderer> rend(const_cast<ParticleSystemRenderer*>(pr));
+            const Camera* camp = &cam;
+            it.draw = [sys, rend, camp, hasRenderer = pr != nullptr](Renderer& r) {
+                if (!sys || (hasRenderer && !rend)) return;
+                DrawSystem(r, *camp, *sys, rend.get());
+            };
+            items.push_back(std::move(it));
+        }
+    });
+    return true;
+}();
+
+}  // namespace
+
+void ParticleSystemRenderer::Draw(Renderer& r, const Camera& camera) const {
+    for (const ParticleSystem* ps : gameObject()->GetComponents<ParticleSystem>())
+        if (ps->isActiveAndEnabled()) DrawSystem(r, camera, *ps, this);
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+ENGINE_REGISTER_STRUCT(ParticleSystem::MainModule,
+    .Field("duration", &ParticleSystem::MainModule::duration)
+    .Field("loop", &ParticleSystem::MainModule::loop)
+    .Field("prewarm", &ParticleSystem::MainModule::prewarm)
+    .Field("startDelay", &ParticleSystem::MainModule::startDelay)
+    .Field("startLifetime", &ParticleSystem::MainModule::startLifetime)
+    .Field("startSpeed", &ParticleSystem::MainModule::startSpeed)
+    .Field("startSize", &ParticleSystem::MainModule::startSize)
+    .Field("startRotation", &ParticleSystem::MainModule::startRotation)
+    .Field("startColor", &ParticleSystem::MainModule::startColor)
+    .Field("gravityModifier", &ParticleSystem::MainModule::gravityModifier)
+    .Field("simulationSpace", &ParticleSystem::MainModule::simulationSpace)
+    .Field("simulationSpeed", &ParticleSystem::MainModule::simulationSpeed)
+    .Field("useUnscaledTime", &ParticleSystem::MainModule::useUnscaledTime)
+    .Field("playOnAwake", &ParticleSystem::MainModule::playOnAwake)
+    .Field("maxParticles", &ParticleSystem::MainModule::maxParticles)
+    .Field("stopAction", &ParticleSystem::MainModule::stopAction))
+ENGINE_REGISTER_STRUCT(ParticleBurst,
+    .Field("time", &ParticleBurst::time)
+    .Field("count", &ParticleBurst::count)
+    .Field("cycleCount", &ParticleBurst::cycleCount)
+    .Field("repeatInterval", &ParticleBurst::repeatInterval)
+    .Field("probability", &ParticleBurst::probability))
+ENGINE_REGISTER_STRUCT(ParticleSystem::EmissionModule,
+    .Field("enabled", &ParticleSystem::EmissionModule::enabled)
+    .Field("rateOverTime", &ParticleSystem::EmissionModule::rateOverTime)
+    .Field("bursts", &ParticleSystem::EmissionModule::bursts))
+ENGINE_REGISTER_STRUCT(ParticleSystem::ShapeModule,
+    .Field("enabled", &ParticleSystem::ShapeModule::enabled)
+    .Field("shapeType", &ParticleSystem::ShapeModule::shapeType)
+    .Field("radius", &ParticleSystem::ShapeModule::radius)
+    .Field("radiusThickness", &ParticleSystem::ShapeModule::radiusThickness)
+    .Field("angle", &ParticleSystem::ShapeModule::angle)
+    .Field("arc", &ParticleSystem::ShapeModule::arc)
+    .Field("position", &ParticleSystem::ShapeModule::position)
+    .Field("rotation", &ParticleSystem::ShapeModule::rotation)
+    .Field("scale", &ParticleSystem::ShapeModule::scale)
+    .Field("randomDirectionAmount", &ParticleSystem::ShapeModule::randomDirectionAmount))
+ENGINE_REGISTER_STRUCT(ParticleSystem::ColorOverLifetimeModule,
+    .Field("enabled", &ParticleSystem::ColorOverLifetimeModule::enabled)
+    .Field("color", &ParticleSystem::ColorOverLifetimeModule::color))
+ENGINE_REGISTER_STRUCT(ParticleSystem::SizeOverLifetimeModule,
+    .Field("enabled", &ParticleSystem::SizeOverLifetimeModule::enabled)
+    .Field("size", &ParticleSystem::SizeOverLifetimeModule::size))
+ENGINE_REGISTER_STRUCT(ParticleSystem::RotationOverLifetimeModule,
+    .Field("enabled", &ParticleSystem::RotationOverLifetimeModule::enabled)
+    .Field("z", &ParticleSystem::RotationOverLifetimeModule::z))
+ENGINE_REGISTER_STRUCT(ParticleSystem::TrailModule,
+    .Field("enabled", &ParticleSystem::TrailModule::enabled)
+    .Field("lifetime", &ParticleSystem::TrailModule::lifetime)
+    .Field("minVertexDistance", &ParticleSystem::TrailModule::minVertexDistance)
+    .Field("widthOverTrail", &ParticleSystem::TrailModule::widthOverTrail)
+    .Field("colorOverTrail", &ParticleSystem::TrailModule::colorOverTrail)
+    .Field("inheritParticleColor", &ParticleSystem::TrailModule::inheritParticleColor)
+    .Field("dieWithParticles", &ParticleSystem::TrailModule::dieWithParticles))
+ENGINE_REGISTER(ParticleSystem, Behaviour,
+    .Field("main", &ParticleSystem::main)
+    .Field("emission", &ParticleSystem::emission)
+    .Field("shape", &ParticleSystem::shape)
+    .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+    .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+    .Field("rotationOverLifetime", &ParticleSystem::rotationOverLifetime)
+    .Field("trails", &ParticleSystem::trails)
+    .Field("randomSeed", &ParticleSystem::randomSeed)
+    .Field("useAutoRandomSeed", &ParticleSystem::useAutoRandomSeed))
+ENGINE_REGISTER(ParticleSystemRenderer, Renderer2D,
+    .Field("sprite", &ParticleSystemRenderer::sprite)
+    .Field("blendMode", &ParticleSystemRenderer::blendMode)
+    .Field("maxParticleSize", &ParticleSystemRenderer::maxParticleSize))
+
+}  // namespace engine
