@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/renderers.h"
+#include "engine/ui/graphic.h"
 #include "foundation/animator_extensions.h"
 #include "tests/core/core_test_support.h"
 
@@ -149,6 +151,24 @@ TEST_F(AnimatorTest, ClipsDrivePositionScaleColourActiveFlagAndNumericFields) {
     for (int i = 0; i < 3; ++i) Frame(0.25f);  // clamped at the end
     EXPECT_NEAR(go->transform()->localPosition().x, 2.0f, 1e-5f);
     EXPECT_EQ(sink->count, 4);
+    (void)a;
+}
+
+TEST_F(AnimatorTest, ColoursOfSpritesImagesAndTextsAnimate) {
+    WriteFile("Animations/Fade.anim", R"({"length": 1, "curves": [
+        {"path": "Sprite", "type": "SpriteRenderer", "property": "color.a", "keys": [[0, 1], [1, 0]]},
+        {"path": "Icon", "type": "Image", "property": "color.g", "keys": [[0, 1], [1, 0]]},
+        {"path": "Label", "type": "Text", "property": "color.a", "keys": [[0, 0], [1, 1]]}]})");
+    engine::GameObject* go;
+    auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Fade", "clip": "Animations/Fade"}]}]})", &go);
+    auto* sprite = NewObject("Sprite", go->transform())->AddComponent<engine::SpriteRenderer>();
+    auto* image = engine::GameObject::Create("Icon", go->transform(), true)->AddComponent<engine::Image>();
+    auto* text = engine::GameObject::Create("Label", go->transform(), true)->AddComponent<engine::Text>();
+    Frame(0.25f);
+    EXPECT_NEAR(sprite->color.a, 0.75f, 1e-5f);
+    EXPECT_NEAR(image->color.g, 0.75f, 1e-5f);
+    EXPECT_NEAR(image->color.r, 1.0f, 1e-5f);
+    EXPECT_NEAR(text->color.a, 0.25f, 1e-5f);
     (void)a;
 }
 
