@@ -1,5 +1,7 @@
 #include "data/spreadsheet_data_manager.h"
 
+#include "engine/core/reflection.h"
+
 namespace zelvint {
 
 MasterDataSheets& SpreadsheetDataManager::Sheets() {
@@ -8,14 +10,21 @@ MasterDataSheets& SpreadsheetDataManager::Sheets() {
 }
 
 SpreadsheetDataManager* SpreadsheetDataManager::Instance() {
-    static SpreadsheetDataManager instance = [] {
-        SpreadsheetDataManager m;
-        m.Awake();
+    if (SingletonBehaviour::ExistsInstance()) return SingletonBehaviour::Instance();
+    // Not attached to any object and never registered, so scenes still get their own instance.
+    static SpreadsheetDataManager* detached = [] {
+        auto* m = new SpreadsheetDataManager();
+        Sheets().ReadDownloadDate();
         return m;
     }();
-    return &instance;
+    return detached;
 }
 
-void SpreadsheetDataManager::Awake() { Sheets().ReadDownloadDate(); }
+void SpreadsheetDataManager::Awake() {
+    if (CheckInstance()) return;
+    Sheets().ReadDownloadDate();
+}
 
 }  // namespace zelvint
+
+ENGINE_REGISTER(zelvint::SpreadsheetDataManager, engine::Behaviour)

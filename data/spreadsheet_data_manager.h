@@ -8,18 +8,21 @@
 #include <vector>
 
 #include "data/master_data_sheets.h"
+#include "foundation/singleton_behaviour.h"
 
 namespace zelvint {
 
-class SpreadsheetDataManager {
+class SpreadsheetDataManager : public SingletonBehaviour<SpreadsheetDataManager> {
 public:
-    // The process-wide manager.
+    // The instance of the loaded scenes. Where no scene carries one (the data tool, or code that
+    // runs before the boot scene), the process's own instance serves the same sheets, so master
+    // data never depends on which scene happens to be loaded.
     static SpreadsheetDataManager* Instance();
     // The sheets every instance serves.
     static MasterDataSheets& Sheets();
 
-    // Reads the download date.
-    void Awake();
+    // Reads the download date (unless this is a duplicate that removes itself).
+    void Awake() override;
 
     template <class T>
     std::vector<std::shared_ptr<const T>> GetBaseDataList(std::string_view worksheetName) {
