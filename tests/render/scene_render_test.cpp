@@ -1,0 +1,138 @@
+// A whole frame from a scene file: world sprites (tiled, sliced, rotated, outlined), a line and
+// an interface with labels in four languages, drawn headless and checked region by region.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/screen.h"
+#include "engine/io/log.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/image_loader.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "tests/core/core_test_support.h"
+
+using namespace engine;
+
+namespace {
+
+class SceneRenderTest : public coretest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Resources::SetRoots({root_, std::filesystem::path(ZELVINT_TEST_DIR) / "render/fixtures", ZELVINT_RESOURCE_DIR});
+        Screen::SetSize(750, 1334);
+        ImageLoader::SetDensity(1);
+        renderer_ = Renderer::CreateHeadless(750, 1334);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        WorldTest::TearDown();
+    }
+
+    // Share of pixels in a screen box (top-left origin) that pass a test.
+    template <typename F>
+    float Share(int x0, int y0, int x1, int y1, F pred) {
+        int hit = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all)
+                if (pred(renderer_->ReadPixel(x, y))) ++hit;
+        return all ? static_cast<float>(hit) / all : 0;
+    }
+
+    std::unique_ptr<Renderer> renderer_;
+};
+
+bool Near(Color32 a, Color32 b, int tol = 24) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+const Color32 kCream{0xFB, 0xF3, 0xE4, 255}, kCapRed{0xE8, 0x55, 0x3D, 255}, kEmber{0xF2, 0x6B, 0x38, 255},
+    kCharcoal{0x3B, 0x2F, 0x2F, 255};
+
+}  // namespace
+
+TEST_F(SceneRenderTest, DemoSceneDrawsEveryLayerWhereItBelongs) {
+    ScopedLogCapture logs;
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate("RenderDemo"));
+    EXPECT_EQ(logs.Count(LogLevel::Error), 0u);
+    Frame();
+    const auto out = std::filesystem::path(ZELVINT_BINARY_DIR) / "render_demo.png";
+    ASSERT_TRUE(renderer_->SavePNG(out.string()));
+
+    // Tiled background at the lower left, away from everything else.
+    EXPECT_GT(Share(20, 1100, 90, 1160, [](Color32 p) { return Near(p, kCream, 12) || Near(p, {0xF6, 0xE7, 0xC8, 255}, 12); }), 0.95f);
+    // CapA at world (-2.6, 3.9): screen (115, 277); its red cap.
+    EXPECT_GT(Share(112, 282, 124, 292, [](Color32 p) { return Near(p, kCapRed); }), 0.8f);
+    // CapD is tinted leaf green (red times green is dark olive, green above red).
+    EXPECT_GT(Share(620, 262, 650, 292, [](Color32 p) { return p.g > p.b && p.r < 140; }), 0.3f);
+    // The sliced charcoal block around the outlined cap, and a white glow just outside the cap.
+    EXPECT_GT(Share(225, 910, 245, 930, [](Color32 p) { return Near(p, kCharcoal, 16); }), 0.9f);
+    // The cap's top edge is at y = 887 - 44; the glow sits just above it.
+    EXPECT_GT(Share(365, 834, 385, 841, [](Color32 p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 0.3f);
+    EXPECT_LT(Share(365, 800, 385, 815, [](Color32 p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 0.05f);
+    // The start button: ember orange with white text on it.
+    EXPECT_GT(Share(220, 1130, 250, 1150, [](Color32 p) { return Near(p, kEmber); }), 0.8f);
+    EXPECT_GT(Share(280, 1120, 470, 1170, [](Color32 p) { return p.r > 240 && p.g > 240 && p.b > 240; }), 0.03f);
+    // The disabled settings button is faded by its disabled colour.
+    Color32 dim = renderer_->ReadPixel(60, 1240);
+    EXPECT_GT(dim.g, kEmber.g + 30);
+    // The silhouette is black.
+    EXPECT_GT(Share(652, 880, 668, 890, [](Color32 p) { return p.r < 30 && p.g < 30 && p.b < 30; }), 0.8f);
+    // Each language's label inks its own row of the panel, in cream, across most of its width.
+    for (int row : {420, 500, 580, 660}) {
+        EXPECT_GT(Share(150, row - 22, 600, row + 22, [](Color32 p) { return Near(p, kCream, 30); }), 0.02f) << row;
+        // Ink in the right half too: the last characters (kana, hanzi, "!") were found somewhere.
+        EXPECT_GT(Share(400, row - 22, 560, row + 22, [](Color32 p) { return Near(p, kCream, 30) || Near(p, kEmber, 30); }), 0.02f)
+            << row;
+    }
+    // The rich-text tag coloured "clear!" ember.
+    EXPECT_GT(Share(375, 478, 560, 522, [](Color32 p) { return Near(p, kEmber, 30); }), 0.03f);
+    EXPECT_LT(Share(150, 478, 370, 522, [](Color32 p) { return Near(p, kEmber, 30); }), 0.005f);
+}
+
+TEST_F(SceneRenderTest, CaptureWorksThroughThePlatformHook) {
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate("RenderDemo"));
+    Frame();
+    const auto out = std::filesystem::path(ZELVINT_BINARY_DIR) / "render_capture_hook.png";
+    std::filesystem::remove(out);
+    ASSERT_TRUE(platform::CaptureScreenshot(out.string()));
+    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    std::filesystem::remove(out);
+}
+
+TEST_F(SceneRenderTest, ScreenToWorldFollowsAMovedCamera) {
+    GameObject* go = NewObject("Cam");
+    auto* cam = go->AddComponent<Camera>();
+    cam->orthographicSize = 6.67f;
+    struct Case {
+        Vector3 camPos;
+        Vector2 screen;
+        Vector2 world;
+    };
+    const Case cases[] = {
+        {{0, 0, -10}, {375, 667}, {0, 0}},
+        {{0, 0, -10}, {750, 1334}, {3.75f, 6.67f}},
+        {{4, -2, -10}, {375, 667}, {4, -2}},
+        {{4, -2, -10}, {0, 0}, {0.25f, -8.67f}},
+    };
+    for (const auto& c : cases) {
+        go->transform()->SetPosition(c.camPos);
+        Vector3 w = cam->ScreenToWorldPoint({c.screen.x, c.screen.y, 0});
+        EXPECT_NEAR(w.x, c.world.x, 1e-4f);
+        EXPECT_NEAR(w.y, c.world.y, 1e-4f);
+        Vector3 back = cam->WorldToScreenPoint({c.world.x, c.world.y, 0});
+        EXPECT_NEAR(back.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(back.y, c.screen.y, 1e-3f);
+    }
+    // Zooming out (a larger size) takes in more world per pixel.
+    go->transform()->SetPosition({0, 0, -10});
+    cam->orthographicSize = 13.34f;
+    EXPECT_NEAR(cam->ScreenToWorldPoint({750, 1334, 0}).y, 13.34f, 1e-4f);
+    // A viewport on the lower half maps its own centre to the camera's position.
+    cam->rect = {0, 0, 1, 0.5f};
+    EXPECT_NEAR(cam->ScreenToWorldPoint({375, 333.5f, 0}).y, 0, 1e-4f);
+    EXPECT_EQ(Camera::main(), cam);
+}
