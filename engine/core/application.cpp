@@ -94,13 +94,12 @@ void Application::SetPlatform(RuntimePlatform p) { A().platform = p; }
 
 const std::string& Application::persistentDataPath() {
     if (A().dataPath.empty()) {
-        std::string base;
-        if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-            base = x;
-        else if (const char* h = std::getenv("HOME"); h && *h)
-            base = std::string(h) + "/.local/share";
-        else
-            base = ".";
+        // Built in one expression: assigning a literal here trips a false -Wrestrict in g++ 12 -O3.
+        const char* x = std::getenv("XDG_DATA_HOME");
+        const char* h = std::getenv("HOME");
+        const std::string base = (x && *x)   ? std::string(x)
+                                 : (h && *h) ? std::string(h) + "/.local/share"
+                                             : std::string(".");
         A().dataPath = base + "/zelvint";
     }
     std::error_code ec;
