@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -14,12 +15,15 @@ namespace zelvint {
 
 class LocalCacheManager {
 public:
-    // Stores or replaces. A string literal is stored as std::string.
+    // Stores or replaces. A string literal is stored as std::string, and a lambda or function
+    // as the std::function of its signature, so that Load<std::function<void(bool)>> finds it.
     template <class T>
     static void Save(const std::string& tag, T&& value) {
         using V = std::decay_t<T>;
         if constexpr (std::is_same_v<V, const char*> || std::is_same_v<V, char*>)
             Put(tag, std::any(std::string(value)));
+        else if constexpr (requires { std::function{std::declval<V>()}; })
+            Put(tag, std::any(std::function{V(std::forward<T>(value))}));
         else
             Put(tag, std::any(V(std::forward<T>(value))));
     }

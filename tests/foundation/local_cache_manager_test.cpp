@@ -43,6 +43,10 @@ TEST_F(LocalCacheManagerTest, HoldsCallbacksAndSharedObjects) {
     LocalCacheManager::Save("args", data);
     LocalCacheManager::Load<std::function<void(bool)>>("onClose")(true);
     EXPECT_EQ(calls, 1);
+    // A plain lambda is kept as the std::function of its signature.
+    LocalCacheManager::Save("onYes", [&](bool ok) { calls += ok ? 100 : 1000; });
+    LocalCacheManager::Load<std::function<void(bool)>>("onYes")(true);
+    EXPECT_EQ(calls, 101);
     EXPECT_EQ(LocalCacheManager::Load<std::shared_ptr<std::string>>("args"), data);
 }
 
