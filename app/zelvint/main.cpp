@@ -13,13 +13,25 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
-                 "               [--data-dir DIR]\n"
+                 "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
                  "                          (pixels of the 750 x 1334 reference screen, origin top-left)\n"
                  "  --screenshot FRAME:PATH write a PNG of frame FRAME (repeatable)\n"
-                 "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n");
+                 "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n"
+                 "  --lang LANG             the device language for this run (ja, en, zh-CN, zh-TW); a language\n"
+                 "                          chosen in the game's settings still comes first\n");
+}
+
+// The device language a --lang value stands for.
+bool ParseLanguage(const std::string& s, engine::SystemLanguage& out) {
+    if (s == "ja") out = engine::SystemLanguage::Japanese;
+    else if (s == "en") out = engine::SystemLanguage::English;
+    else if (s == "zh-CN") out = engine::SystemLanguage::ChineseSimplified;
+    else if (s == "zh-TW") out = engine::SystemLanguage::ChineseTraditional;
+    else return false;
+    return true;
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -76,6 +88,13 @@ int main(int argc, char** argv) {
         } else if (a == "--data-dir") {
             if (!next(v)) return 2;
             engine::Application::SetPersistentDataPath(v);
+        } else if (a == "--lang") {
+            engine::SystemLanguage language{};
+            if (!next(v) || !ParseLanguage(v, language)) {
+                std::fprintf(stderr, "zelvint: --lang needs ja, en, zh-CN or zh-TW\n");
+                return 2;
+            }
+            engine::Application::SetSystemLanguage(language);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
