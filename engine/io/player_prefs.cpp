@@ -19,6 +19,8 @@ enum ValueType { kString = 0, kInt = 1, kFloat = 2 };
 struct Store {
     std::string path;
     sqlite3* db = nullptr;
+    sqlite3_stmt* put = nullptr;  // prepared once per connection
+    sqlite3_stmt* del = nullptr;
     std::map<std::string, Value> values;
     std::set<std::string> dirty;  // keys changed or deleted since the last save
     bool dirtyAll = false;        // DeleteAll, or a replaced database: rewrite everything
@@ -37,6 +39,9 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 bool IsDamage(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
 
 void CloseDb() {
+    if (S().put) sqlite3_finalize(S().put);
+    if (S().del) sqlite3_finalize(S().del);
+    S().put = S().del = nullptr;
     if (S().db) sqlite3_close(S().db);
     S().db = nullptr;
 }
@@ -120,13 +125,21 @@ bool ReplaceDamaged(const std::string& file) {
 
 int WriteAll(sqlite3* db) {
     auto& s = S();
-    sqlite3_stmt* put = nullptr;
-    sqlite3_stmt* del = nullptr;
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    if (!s.put && (rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1,
+                                           &s.put, nullptr)) != SQLITE_OK)
+        return rc;
+    if (!s.del && (rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &s.del, nullptr)) != SQLITE_OK)
+        return rc;
+    sqlite3_stmt* put = s.put;
+    sqlite3_stmt* del = s.del;
+    rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     auto finish = [&](int code) {
-        if (put) sqlite3_finalize(put);
-        if (del) sqlite3_finalize(del);
+        sqlite3_reset(put);
+        sqlite3_reset(del);
+        sqlite3_clear_bindings(put);
+        sqlite3_clear_bindings(del);
         if (code != SQLITE_OK) {
             s.lastError = sqlite3_errmsg(db);
             Exec(db, "ROLLBACK");
@@ -134,10 +147,6 @@ int WriteAll(sqlite3* db) {
         return code;
     };
     if (s.dirtyAll && (rc = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return finish(rc);
-    if ((rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1, &put,
-                                 nullptr)) != SQLITE_OK ||
-        (rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr)) != SQLITE_OK)
         return finish(rc);
     auto write = [&](const std::string& key) -> int {
         auto it = s.values.find(key);
