@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/io/log.h"
+#include "engine/anim/json_asset_loader.h"
 #include "engine/io/resources.h"
 
 namespace engine {
@@ -191,18 +191,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, st
 
 namespace {
 const bool kClipLoader = [] {
-    Resources::RegisterLoader<AnimationClip>(
-        {".anim"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<AnimationClip> {
-            auto bytes = ReadFileBytes(f);
-            if (!bytes) {
-                Log::Error("AnimationClip: cannot read " + f.string());
-                return nullptr;
-            }
-            std::string why;
-            auto clip = AnimationClip::FromJson(*bytes, f.stem().string(), &why);
-            if (!clip) Log::Error("AnimationClip: " + p + ": " + why);
-            return clip;
-        });
+    RegisterJsonAssetLoader<AnimationClip>(".anim", "AnimationClip", [](std::string_view text, std::string name, std::string* why) {
+        return AnimationClip::FromJson(text, std::move(name), why);
+    });
     return true;
 }();
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/io/log.h"
+#include "engine/anim/json_asset_loader.h"
 #include "engine/io/resources.h"
 
 namespace engine {
@@ -276,18 +276,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
 
 namespace {
 const bool kControllerLoader = [] {
-    Resources::RegisterLoader<AnimatorController>(
-        {".controller"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<AnimatorController> {
-            auto bytes = ReadFileBytes(f);
-            if (!bytes) {
-                Log::Error("AnimatorController: cannot read " + f.string());
-                return nullptr;
-            }
-            std::string why;
-            auto c = AnimatorController::FromJson(*bytes, f.stem().string(), &why);
-            if (!c) Log::Error("AnimatorController: " + p + ": " + why);
-            return c;
-        });
+    RegisterJsonAssetLoader<AnimatorController>(".controller", "AnimatorController", [](std::string_view text, std::string name, std::string* why) {
+        return AnimatorController::FromJson(text, std::move(name), why);
+    });
     return true;
 }();
 }  // namespace

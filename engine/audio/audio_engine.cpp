@@ -105,15 +105,19 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
     const float* d = clip.data().data();
     const size_t last = clip.samples() - 1;
     const bool stereo = clip.channels() == 2;
-    for (size_t i = 0; i < frames; ++i) {
-        if (pos >= n - kEndEpsilon) {
-            if (!v.loop) {
-                v.Stop();
-                return;
-            }
-            pos = std::fmod(pos, n);
-            if (pos >= n - kEndEpsilon) pos = 0;
+    // At the end a looping voice wraps; another stops (false: nothing more to mix).
+    auto wrap = [&]() {
+        if (pos < n - kEndEpsilon) return true;
+        if (!v.loop) {
+            v.Stop();
+            return false;
         }
+        pos = std::fmod(pos, n);
+        if (pos >= n - kEndEpsilon) pos = 0;
+        return true;
+    };
+    for (size_t i = 0; i < frames; ++i) {
+        if (!wrap()) return;
         const size_t i0 = static_cast<size_t>(pos);
         const float frac = static_cast<float>(pos - static_cast<double>(i0));
         const size_t i1 = i0 < last ? i0 + 1 : (v.loop ? 0 : last);
@@ -128,15 +132,7 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
         out[i * 2 + 1] += r * gain;
         pos += step;
     }
-    if (pos >= n - kEndEpsilon) {
-        if (!v.loop) {
-            v.Stop();
-            return;
-        }
-        pos = std::fmod(pos, n);
-        if (pos >= n - kEndEpsilon) pos = 0;
-    }
-    v.position = pos;
+    if (wrap()) v.position = pos;
 }
 
 namespace {

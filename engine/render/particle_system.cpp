@@ -112,44 +112,30 @@ float MinMaxCurve::Max() const {
     return constant;
 }
 
+namespace {
+// Linear between the keys around t (sorted by time), clamped outside them.
+template <typename Key, typename V, typename Get, typename Lerp>
+V EvaluateKeys(std::vector<Key> keys, float t, Get get, Lerp lerp) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+    if (t <= keys.front().time) return get(keys.front());
+    if (t >= keys.back().time) return get(keys.back());
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (t <= keys[i].time) {
+            const float span = keys[i].time - keys[i - 1].time;
+            return lerp(get(keys[i - 1]), get(keys[i]), span > 0 ? (t - keys[i - 1].time) / span : 1.0f);
+        }
+    return get(keys.back());
+}
+}  // namespace
+
 Color Gradient::Evaluate(float t) const {
     Color c = Color::white();
-    if (!colorKeys.empty()) {
-        auto keys = colorKeys;
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-        if (t <= keys.front().time) {
-            c = keys.front().color;
-        } else if (t >= keys.back().time) {
-            c = keys.back().color;
-        } else {
-            for (size_t i = 1; i < keys.size(); ++i)
-                if (t <= keys[i].time) {
-                    float span = keys[i].time - keys[i - 1].time;
-                    c = Color::Lerp(keys[i - 1].color, keys[i].color, span > 0 ? (t - keys[i - 1].time) / span : 1.0f);
-                    break;
-                }
-        }
-    }
-    float a = 1;
-    if (!alphaKeys.empty()) {
-        auto keys = alphaKeys;
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.time < y.time; });
-        if (t <= keys.front().time) {
-            a = keys.front().alpha;
-        } else if (t >= keys.back().time) {
-            a = keys.back().alpha;
-        } else {
-            for (size_t i = 1; i < keys.size(); ++i)
-                if (t <= keys[i].time) {
-                    float span = keys[i].time - keys[i - 1].time;
-                    a = Mathf::Lerp(keys[i - 1].alpha, keys[i].alpha, span > 0 ? (t - keys[i - 1].time) / span : 1.0f);
-                    break;
-                }
-        }
-    } else if (!colorKeys.empty()) {
-        a = c.a;
-    }
-    c.a = a;
+    if (!colorKeys.empty())
+        c = EvaluateKeys<ColorKey, Color>(colorKeys, t, [](const ColorKey& k) { return k.color; },
+                                          [](Color a, Color b, float f) { return Color::Lerp(a, b, f); });
+    if (!alphaKeys.empty())
+        c.a = EvaluateKeys<AlphaKey, float>(alphaKeys, t, [](const AlphaKey& k) { return k.alpha; },
+                                            [](float a, float b, float f) { return Mathf::Lerp(a, b, f); });
     return c;
 }
 

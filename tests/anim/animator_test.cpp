@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/log.h"
 #include "engine/render/renderers.h"
 #include "engine/ui/graphic.h"
 #include "foundation/animator_extensions.h"
@@ -222,6 +223,23 @@ TEST_F(AnimatorTest, StateBehavioursHearEnterUpdateExitAndCanBeFound) {
     auto* other = NewObject("Other")->AddComponent<Animator>();
     other->SetController(a->runtimeAnimatorController());
     EXPECT_NE(other->GetBehaviour<CountingBehaviour>(), found);
+}
+
+TEST_F(AnimatorTest, DamagedAssetsLoadAsNothingWithTheirPathLogged) {
+    WriteFile("Animations/Bad.anim", R"({"curves": [{"property": "localScale.x", "keys": "soon"}]})");
+    WriteFile("Animations/Bad.controller", R"({"layers": [{"states": [{"name": "A", "clip": "Animations/Bad"}]}]})");
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(engine::Resources::Load<engine::AnimationClip>("Animations/Bad"), nullptr);
+    EXPECT_EQ(engine::Resources::Load<engine::AnimatorController>("Animations/Bad"), nullptr);
+    int named = 0;
+    for (const auto& l : log.lines()) named += l.text.find("Animations/Bad") != std::string::npos;
+    EXPECT_EQ(named, 2) << "each damaged file is reported with its path";
+    // An animator given nothing stays harmless.
+    auto* a = NewObject("Empty")->AddComponent<Animator>();
+    a->SetController(nullptr);
+    a->SetTrigger("Anything");
+    Frame();
+    EXPECT_EQ(a->layerCount(), 0);
 }
 
 TEST_F(AnimatorTest, EventThatDestroysTheObjectStopsTheRest) {

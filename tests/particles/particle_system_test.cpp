@@ -211,6 +211,23 @@ TEST_F(ParticleTest, SceneFieldsReadEveryLifetimeForm) {
     for (const auto& p : d->particles()) EXPECT_LE(engine::Vector2(p.position).magnitude(), 0.5f + 1e-4f + 1.0f / 60 * 5.0f);
 }
 
+TEST(ParticleGradient, ColourAndAlphaKeysInterpolateSeparately) {
+    engine::Gradient g;
+    g.colorKeys = {{engine::Color(1, 0, 0), 1.0f}, {engine::Color(0, 0, 1), 0.0f}};  // out of order on purpose
+    g.alphaKeys = {{1.0f, 0.5f}, {0.0f, 1.0f}};
+    struct Case {
+        float t;
+        engine::Color c;
+    } cases[] = {{-1, {0, 0, 1, 1}}, {0.25f, {0.25f, 0, 0.75f, 1}}, {0.75f, {0.75f, 0, 0.25f, 0.5f}}, {2, {1, 0, 0, 0}}};
+    for (const auto& c : cases) EXPECT_EQ(g.Evaluate(c.t), c.c) << c.t;
+    engine::MinMaxGradient two;
+    two.mode = engine::ParticleSystemGradientMode::TwoColors;
+    two.colorMin = engine::Color::black();
+    two.colorMax = engine::Color::white();
+    EXPECT_EQ(two.Evaluate(0, 0.5f), engine::Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(engine::Gradient{}.Evaluate(0.3f), engine::Color::white());
+}
+
 TEST_F(ParticleTest, BadFieldsAreReportedAndKeepDefaults) {
     WriteFile("Scenes/Bad.json", R"({"objects": [
       {"name": "x", "components": [{"type": "ParticleSystem", "fields": {"main": {"startLifetime": {"mode": 9}}}}]}]})");
