@@ -13,7 +13,8 @@
 
 namespace zelvint {
 
-// One queue's state and rules; DialogManager and OverwrapDialogManager each hold their own.
+// One queue's state and rules, process-wide. Each category type is a queue of its own:
+// DialogManager and OverwrapDialogManager know nothing of each other.
 template <class Category>
 class DialogQueue {
 public:
@@ -22,7 +23,39 @@ public:
         Category category{};
     };
 
-    void ShowDialog(Action showAction, Category category, bool fastest) {
+    // Runs showAction now when no dialog of this queue is up, otherwise queues it last.
+    static void ShowDialog(Action showAction, Category category = Category::Other) {
+        Show(std::move(showAction), category, false);
+    }
+    // The same, but a waiting entry goes first.
+    static void ShowDialogFastest(Action showAction, Category category = Category::Other) {
+        Show(std::move(showAction), category, true);
+    }
+    // The dialog that was up has closed: brings up the next waiting one, or makes the queue idle.
+    static void HideDialog() {
+        if (callbackList.empty()) {
+            isShowing = false;
+            return;
+        }
+        // Taken off first, so a show action that queues another dialog sees the list as it is now.
+        ShowActionData next = std::move(callbackList.front());
+        callbackList.pop_front();
+        Run(next.showAction);
+    }
+    // Forgets the waiting entries and marks the queue idle.
+    static void ResetAll() {
+        callbackList.clear();
+        isShowing = false;
+    }
+    // Forgets the waiting entries only.
+    static void RemoveAllCallback() { callbackList.clear(); }
+    static bool ExistsDialog() { return !callbackList.empty(); }
+
+protected:
+    static bool IsShowing() { return isShowing; }
+
+private:
+    static void Show(Action showAction, Category category, bool fastest) {
         if (!isShowing) {
             isShowing = true;
             Run(showAction);
@@ -34,54 +67,20 @@ public:
         else
             callbackList.push_back(std::move(data));
     }
-
-    void HideDialog() {
-        if (callbackList.empty()) {
-            isShowing = false;
-            return;
-        }
-        // Taken off first, so a show action that queues another dialog sees the list as it is now.
-        ShowActionData next = std::move(callbackList.front());
-        callbackList.pop_front();
-        Run(next.showAction);
-    }
-
-    void ResetAll() {
-        callbackList.clear();
-        isShowing = false;
-    }
-    void RemoveAllCallback() { callbackList.clear(); }
-
-    bool isShowing = false;
-    std::deque<ShowActionData> callbackList;
-
-private:
     static void Run(const Action& action) {
         if (action) action();
     }
+
+    static inline bool isShowing = false;
+    static inline std::deque<ShowActionData> callbackList;
 };
 
 enum class DialogCategory : int32_t { Other = 0 };
 
-class DialogManager {
+class DialogManager : public DialogQueue<DialogCategory> {
 public:
-    using ShowActionData = DialogQueue<DialogCategory>::ShowActionData;
-
-    // Runs showAction now when no dialog of this queue is up, otherwise queues it last.
-    static void ShowDialog(Action showAction, DialogCategory category = DialogCategory::Other);
-    // The same, but a waiting entry goes first.
-    static void ShowDialogFastest(Action showAction, DialogCategory category = DialogCategory::Other);
-    // The dialog that was up has closed: brings up the next waiting one, or makes the queue idle.
-    static void HideDialog();
-    // Forgets the waiting entries and marks the queue idle.
-    static void ResetAll();
-    // Forgets the waiting entries only.
-    static void RemoveAllCallback();
-    static bool IsShowingDialog();
-    static bool ExistsDialog();
-
-private:
-    static DialogQueue<DialogCategory>& Queue();
+    // A dialog of this queue is up, or is being brought up.
+    static bool IsShowingDialog() { return IsShowing(); }
 };
 
 }  // namespace zelvint

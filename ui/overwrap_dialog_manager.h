@@ -10,19 +10,6 @@ namespace zelvint {
 
 enum class OverwrapDialogCategory : int32_t { Other = 0 };
 
-class OverwrapDialogManager {
-public:
-    using ShowActionData = DialogQueue<OverwrapDialogCategory>::ShowActionData;
-
-    static void ShowDialog(Action showAction, OverwrapDialogCategory category = OverwrapDialogCategory::Other);
-    static void ShowDialogFastest(Action showAction, OverwrapDialogCategory category = OverwrapDialogCategory::Other);
-    static void HideDialog();
-    static void ResetAll();
-    static void RemoveAllCallback();
-    static bool ExistsDialog();
-
-private:
-    static DialogQueue<OverwrapDialogCategory>& Queue();
-};
+class OverwrapDialogManager : public DialogQueue<OverwrapDialogCategory> {};
 
 }  // namespace zelvint

@@ -145,6 +145,7 @@ TEST_F(LanguageManagerTest, IntegersUseChineseNumeralsOnlyForChineseCharacters) 
 }
 
 TEST_F(LanguageManagerTest, MissingSheetsLeaveEveryWordASpace) {
+    engine::Resources::SetRoots({root_});  // so the shipped sheets do not stand in
     std::filesystem::remove(root_ / "Data" / "UILangEnglishData.txt");
     WriteFile("Data/LangEnglishData.txt", "not an envelope");
     engine::Application::SetSystemLanguage(SystemLanguage::English);
