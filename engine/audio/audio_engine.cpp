@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -248,6 +249,9 @@ bool Audio::StartCapture(const std::string& path) {
         return false;
     }
     c.dataBytes = 0;
+    // A run that ends without shutting the audio down still leaves a whole file.
+    static const bool finishAtExit = [] { return std::atexit([] { StopCapture(); }) == 0; }();
+    (void)finishAtExit;
     std::string header = WavHeader16(0, SoftwareMixer::kChannels, A().sampleRate);
     std::fwrite(header.data(), 1, header.size(), c.file);
     return true;

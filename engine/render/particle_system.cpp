@@ -258,7 +258,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
     std::erase(Systems(), this);
-    playing_ = emitting_ = paused_ = false;
+    playing_ = emitting_ = paused_ = stopPending_ = false;
     particles_.clear();
 }
 
@@ -285,6 +285,7 @@ void ParticleSystem::Restart() {
     burstsDone_.assign(emission.bursts.size(), 0);
     delay_ = std::max(0.0f, main.startDelay.Evaluate(0, Rand()));
     playing_ = true;
+    stopPending_ = false;
     emitting_ = true;
     paused_ = false;
     firstStep_ = true;
@@ -315,14 +316,14 @@ void ParticleSystem::Play(bool withChildren) {
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
     ForSelfAndChildren(withChildren, [behavior](ParticleSystem& ps) {
-        ps.emitting_ = false;
-        ps.paused_ = false;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) {
-            ps.particles_.clear();
-            if (ps.playing_) {
-                ps.playing_ = false;
-                ps.Finish();
-            }
+        // Stopped at once; the end notification waits for the last particle (or comes now when
+        // the particles are cleared).
+        if (ps.playing_ || ps.paused_) ps.stopPending_ = true;
+        ps.playing_ = ps.emitting_ = ps.paused_ = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps.particles_.clear();
+        if (ps.particles_.empty() && ps.stopPending_) {
+            ps.stopPending_ = false;
+            ps.Finish();
         }
     });
 }
@@ -359,7 +360,7 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-    if (playing_ || !particles_.empty()) return true;
+    if (playing_ || paused_ || !particles_.empty()) return true;
     if (!withChildren) return false;
     for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(false))
         if (ps != this && (ps->playing_ || !ps->particles_.empty())) return true;
@@ -545,8 +546,8 @@ void ParticleSystem::Step(float dt) {
     });
     lastEmitterPosition_ = transform()->position();
 
-    if (!emitting_ && particles_.empty() && playing_) {
-        playing_ = false;
+    if (!emitting_ && particles_.empty() && (playing_ || stopPending_)) {
+        playing_ = stopPending_ = false;
         Finish();
     }
 }

@@ -198,10 +198,10 @@ public:
     // Still playing, or particles or trails left (also in children).
     bool IsAlive(bool withChildren = true) const;
 
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const { return playing_ && !paused_; }
     bool isEmitting() const { return playing_ && emitting_; }
     bool isPaused() const { return paused_; }
-    bool isStopped() const { return !playing_ && !paused_; }
+    bool isStopped() const { return !playing_ && !paused_ && particles_.empty(); }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     float time() const { return static_cast<float>(time_); }
     const std::vector<Particle>& particles() const { return particles_; }
@@ -239,6 +239,7 @@ private:
     double emitAccumulator_ = 0;
     std::vector<int> burstsDone_;
     bool playing_ = false;
+    bool stopPending_ = false;  // stopped by a call; the end notification follows the last particle
     bool emitting_ = false;
     bool paused_ = false;
     bool firstStep_ = true;

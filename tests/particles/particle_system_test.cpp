@@ -166,12 +166,24 @@ TEST_F(ParticleTest, GravityStopAndClear) {
     for (int i = 0; i < 30; ++i) Frame();
     // Half a second of free fall: about 1.23 units down from where they were born.
     for (const auto& p : ps->particles()) EXPECT_NEAR(p.position.y, 3.0f - 0.5f * 9.81f * 0.25f, 0.08f);
+    ps->main.stopAction = engine::ParticleSystemStopAction::Callback;
+    ps->gameObject()->AddComponent<StopListener>();
+    ps->Pause();
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_TRUE(ps->isPaused());
+    ps->Play();  // resumes
+    EXPECT_TRUE(ps->isPlaying());
     ps->Stop();
+    EXPECT_FALSE(ps->isPlaying());
     EXPECT_FALSE(ps->isEmitting());
+    EXPECT_TRUE(ps->IsAlive());
     EXPECT_EQ(ps->particleCount(), 10) << "stopping lets the particles live on";
+    Frame();
+    EXPECT_TRUE(g_stopped.empty()) << "the end notification waits for the last particle";
     ps->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->IsAlive());
+    EXPECT_EQ(g_stopped, std::vector<std::string>{"fall"});
 }
 
 TEST_F(ParticleTest, SceneFieldsReadEveryLifetimeForm) {
