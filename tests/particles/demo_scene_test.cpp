@@ -2,9 +2,11 @@
 // animation event starts a particle burst. The screenshots go to the build folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/io/log.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_system.h"
@@ -18,10 +20,12 @@ namespace {
 class BurstOnEvent : public engine::Behaviour {
 public:
     engine::Ref<engine::ParticleSystem> burst;
+    engine::Ref<engine::AudioSource> pop;
     int fired = 0;
     void OnArrived() {
         ++fired;
         if (burst) burst->Play();
+        if (pop) pop->Play();
     }
 };
 
@@ -29,6 +33,7 @@ public:
 
 ENGINE_REGISTER(BurstOnEvent, engine::Behaviour,
     .Field("burst", &BurstOnEvent::burst)
+    .Field("pop", &BurstOnEvent::pop)
     .Method("OnArrived", &BurstOnEvent::OnArrived))
 
 namespace {
@@ -63,7 +68,8 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
       {"name": "Mushroom", "transform": {"localPosition": [-1.6, 0.2, 0]}, "components": [
         {"type": "SpriteRenderer", "fields": {"sprite": "Sprites/demo_mushroom", "sortingOrder": 1}},
         {"type": "Animator", "fields": {"controller": "Animations/Demo/Demo"}},
-        {"type": "BurstOnEvent", "fields": {"burst": "Mushroom/Burst#ParticleSystem"}}],
+        {"type": "AudioSource", "fields": {"clip": "Sounds/SE/se_pop", "playOnAwake": false}},
+        {"type": "BurstOnEvent", "fields": {"burst": "Mushroom/Burst#ParticleSystem", "pop": "Mushroom#AudioSource"}}],
        "children": [{"name": "Burst", "transform": {"localPosition": [0, 0.4, 0]}, "components": [
          {"type": "ParticleSystem", "fields": {"randomSeed": 3, "useAutoRandomSeed": false,
            "main": {"duration": 1, "loop": false, "playOnAwake": false, "startLifetime": [0.6, 1.1], "startSpeed": [2.5, 5],
@@ -74,6 +80,16 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
            "colorOverLifetime": {"enabled": true, "color": {"gradient": {"alphaKeys": [{"time": 0, "alpha": 1}, {"time": 1, "alpha": 0}]}}},
            "trails": {"enabled": true, "lifetime": 0.15, "minVertexDistance": 0.05, "widthOverTrail": 0.4}}},
          {"type": "ParticleSystemRenderer", "fields": {"sortingOrder": 2}}]}]}]})");
+    {
+        // A short pop: a falling tone with a quick decay.
+        std::vector<float> pop(48000 / 10);
+        for (size_t i = 0; i < pop.size(); ++i) {
+            const float t = static_cast<float>(i) / 48000.0f;
+            pop[i] = 0.6f * std::exp(-t * 40.0f) * std::sin(2.0f * 3.14159265f * (900.0f - 3000.0f * t) * t);
+        }
+        WriteFile("Sounds/SE/se_pop.wav", engine::EncodeWav16(pop.data(), pop.size(), 1, 48000));
+    }
+    engine::Audio::Initialize(engine::AudioBackend::Virtual);
     engine::Resources::ClearCache();
     engine::ScopedLogCapture log;
     ASSERT_NE(engine::SceneManager::LoadSceneImmediate("Demo"), nullptr);
@@ -85,6 +101,7 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
 
     const auto out = std::filesystem::path(ZELVINT_BINARY_DIR) / "demo";
     std::filesystem::create_directories(out);
+    ASSERT_TRUE(engine::Audio::StartCapture((out / "anim_particles.wav").string()));
     struct Shot {
         int frame;
         const char* name;
@@ -113,6 +130,19 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
     EXPECT_EQ(burstFrame, 60);
     EXPECT_FALSE(receiver->burst->IsAlive()) << "the burst has played out by frame 150";
     for (const auto& s : shots) EXPECT_TRUE(std::filesystem::exists(out / s.name)) << s.name;
+    // The sound of the event is in the recording, starting with the frame the event fired in.
+    ASSERT_TRUE(engine::Audio::StopCapture());
+    auto wav = engine::DecodeWav(engine::ReadFileBytes(out / "anim_particles.wav").value(), "rec");
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(wav->samples(), 150u * 800u);
+    auto loudness = [&](size_t from, size_t to) {
+        float peak = 0;
+        for (size_t i = from * 2; i < to * 2 && i < wav->data().size(); ++i) peak = std::max(peak, std::fabs(wav->data()[i]));
+        return peak;
+    };
+    EXPECT_EQ(loudness(0, 60 * 800), 0.0f) << "silence until the event";
+    EXPECT_GT(loudness(60 * 800, 66 * 800), 0.2f) << "the pop right after it";
+    engine::Audio::Shutdown();
     engine::RenderSystem::DropHeadlessTarget();
     engine::Screen::SetSize(750, 1334);
 }
