@@ -217,13 +217,19 @@ void RenderSystem::RenderFrame() {
     if (r == S().headless.get() && (r->width() != Screen::width() || r->height() != Screen::height()))
         r->ResizeHeadless(Screen::width(), Screen::height());
     auto cams = Camera::allCameras();
-    r->BeginFrame(cams.empty() ? Color::black() : Color::black());
+    // A first camera over the whole screen clears it; otherwise the uncovered parts stay black.
+    const bool firstCoversScreen = !cams.empty() && cams.front()->rect == Rect{0, 0, 1, 1} &&
+                                   cams.front()->clearFlags != CameraClearFlags::Depth &&
+                                   cams.front()->clearFlags != CameraClearFlags::Nothing;
+    const Color bg = firstCoversScreen ? cams.front()->backgroundColor : Color::black();
+    r->BeginFrame(Color(bg.r, bg.g, bg.b, 1));
     for (Camera* cam : cams) {
         const Rect p = cam->pixelRect();
         const Vector2 k = TargetScale(*r);
         const Rect target{p.x * k.x, static_cast<float>(r->height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y};
         r->PushClip(target);
-        if (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox)
+        const bool cleared = firstCoversScreen && cam == cams.front();
+        if (!cleared && (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox))
             r->FillRect(target, Color(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1));
         RenderWorld(*r, *cam);
         r->PopClip();

@@ -232,15 +232,68 @@ void Renderer::DrawTriangles(const Texture2D* texture, std::span<const DrawVerte
     indices_.resize(indices_.size() - indices_.size() % 3);
 }
 
+bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend) {
+    if (corners[0].y != corners[1].y || corners[0].x != corners[3].x || corners[2].x != corners[1].x ||
+        corners[2].y != corners[3].y)
+        return false;
+    if (uvs[0].y != uvs[1].y || uvs[0].x != uvs[3].x || uvs[2].x != uvs[1].x || uvs[2].y != uvs[3].y) return false;
+    const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+    const float dw = corners[1].x - corners[0].x, dh = corners[3].y - corners[0].y;
+    const float su = (uvs[1].x - uvs[0].x) * tw, sv = (uvs[3].y - uvs[0].y) * th;
+    // Only 1:1 copies (mirrored allowed) keep SDL on its fast blitters.
+    if (std::fabs(std::fabs(dw) - std::fabs(su)) > 0.51f || std::fabs(std::fabs(dh) - std::fabs(sv)) > 0.51f) return false;
+    const float u0 = std::min(uvs[0].x, uvs[1].x) * tw, v0 = std::min(uvs[0].y, uvs[3].y) * th;
+    SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), static_cast<int>(std::lround(std::fabs(su))),
+                 static_cast<int>(std::lround(std::fabs(sv)))};
+    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texture.width() || src.y + src.h > texture.height())
+        return false;
+    const bool flipX = (su < 0) != (dw < 0), flipY = (sv < 0) != (dh < 0);
+    SDL_FRect dst{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y), std::fabs(dw), std::fabs(dh)};
+    dst.x = std::round(dst.x);
+    dst.y = std::round(dst.y);
+    dst.w = static_cast<float>(src.w);
+    dst.h = static_cast<float>(src.h);
+    SDL_Texture* tex = TextureOf(texture);
+    if (!tex) return false;
+    Flush();
+    SDL_SetTextureBlendMode(tex, ToSdl(blend));
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (flip) SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    else SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    stats_.drawCalls++;
+    stats_.triangles += 2;
+    return true;
+}
+
 void Renderer::DrawQuad(const Texture2D* texture, const Vector2 corners[4], const Vector2 uvs[4], Color tint,
                         BlendMode blend) {
     Color32 c = Color32::From(tint);
     if (c.a == 0 && blend != BlendMode::Opaque) return;
-    // Rotated pictures on the headless surface: SDL's software triangles sample every pixel
-    // through its generic slow path; our span filler does the same work several times faster.
-    if (target_ && texture && (blend == BlendMode::Alpha || blend == BlendMode::Additive) &&
-        !(corners[0].y == corners[1].y && corners[0].x == corners[3].x) && RasterQuad(*texture, corners, uvs, c, blend))
+    // Opaque pictures at full alpha are copied: the same result, without the per-pixel blend.
+    if (blend == BlendMode::Alpha && c.a == 255 && (texture ? texture->isOpaque() : true)) blend = BlendMode::Opaque;
+    // On the headless surface SDL's software triangles go through a generic per-pixel path.
+    // Unscaled upright pictures become plain blits; everything else uses our span filler.
+    if (!texture && corners[0].y == corners[1].y && corners[0].x == corners[3].x && corners[2].x == corners[1].x &&
+        corners[2].y == corners[3].y) {
+        // Upright fills are rectangle fills: a memset-like path instead of two triangles.
+        Flush();
+        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        const SDL_FRect r{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y),
+                          std::fabs(corners[1].x - corners[0].x), std::fabs(corners[3].y - corners[0].y)};
+        SDL_RenderFillRectF(renderer_, &r);
+        stats_.drawCalls++;
+        stats_.triangles += 2;
         return;
+    }
+    if (target_ && texture && blend != BlendMode::Multiply) {
+        if (BlitQuad(*texture, corners, uvs, c, blend)) return;
+        if (RasterQuad(*texture, corners, uvs, c, blend)) return;
+    }
     const DrawVertex v[4] = {{corners[0], c, uvs[0]}, {corners[1], c, uvs[1]}, {corners[2], c, uvs[2]}, {corners[3], c, uvs[3]}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     DrawTriangles(texture, v, idx, blend);

@@ -95,6 +95,7 @@ private:
     void Init();
     void ApplyClip();
     void Submit(const Texture2D* texture, BlendMode blend);
+    bool BlitQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
     bool RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
 
     SDL_Renderer* renderer_ = nullptr;

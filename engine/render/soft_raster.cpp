@@ -75,7 +75,9 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const int bx0 = std::max(clipX0, static_cast<int>(std::floor(minX))), bx1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)));
     if (y0 >= y1 || bx0 >= bx1) return true;
 
-    const uint32_t ta = c.a + (c.a >> 7), tr = c.r + (c.r >> 7), tg = c.g + (c.g >> 7), tb = c.b + (c.b >> 7);
+    // Texels are premultiplied, so their colour takes the tint's alpha as well as its colour.
+    const uint32_t ta = c.a + (c.a >> 7);
+    const uint32_t tr = ((c.r + (c.r >> 7)) * ta) >> 8, tg = ((c.g + (c.g >> 7)) * ta) >> 8, tb = ((c.b + (c.b >> 7)) * ta) >> 8;
     const bool white = (c.r & c.g & c.b & c.a) == 255;
     // Texel coordinates in 16.16 fixed point, per screen pixel step in x.
     const float uScale = static_cast<float>(tw) * 65536.0f, vScale = static_cast<float>(th) * 65536.0f;

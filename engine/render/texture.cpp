@@ -163,6 +163,23 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     return out;
 }
 
+bool Texture2D::isOpaque() const {
+    if (opaqueVersion_ == version_) return opaque_;
+    opaque_ = true;
+    if (format_ == TextureFormat::RGBA32) {
+        for (int y = 0; y < height_ && opaque_; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+            for (int x = 0; x < width_; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    opaque_ = false;
+                    break;
+                }
+        }
+    }
+    opaqueVersion_ = version_;
+    return opaque_;
+}
+
 const uint32_t* Texture2D::PremultipliedARGB() const {
     if (premultipliedVersion_ == version_ && !premultiplied_.empty()) return premultiplied_.data();
     const int pw = width_ + 2;

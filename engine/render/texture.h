@@ -65,6 +65,8 @@ public:
         FilterMode filter = FilterMode::Bilinear;
     };
     Upload& upload() const { return upload_; }
+    // True when every pixel is fully opaque (cached per version); such pictures are copied, not blended.
+    bool isOpaque() const;
     // Premultiplied 0xAARRGGBB texels with a one-texel transparent border ((width + 2) x
     // (height + 2), row pitch width + 2), rebuilt after changes; the headless filler samples them.
     const uint32_t* PremultipliedARGB() const;
@@ -77,6 +79,8 @@ private:
     SDL_Surface* surface_ = nullptr;
     uint64_t version_ = 1;
     mutable Upload upload_;
+    mutable uint64_t opaqueVersion_ = 0;
+    mutable bool opaque_ = false;
     mutable std::vector<uint32_t> premultiplied_;
     mutable uint64_t premultipliedVersion_ = 0;
 };

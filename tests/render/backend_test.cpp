@@ -54,6 +54,18 @@ TEST(RendererTest, ClearFillAndTintReachThePixels) {
     Color32 mixed = r->ReadPixel(40, 8);  // half green over blue
     EXPECT_NEAR(mixed.g, 128, 3);
     EXPECT_NEAR(mixed.b, 127, 3);
+    // The same through every drawing path: an unscaled copy, a scaled one and a rotated one.
+    auto big = Solid(16, 16, {255, 255, 255, 255});
+    Vector2 rot[4];
+    Quad({24, 24}, 6, 30, rot);
+    const Vector2 copy[4] = {{0, 16}, {16, 16}, {16, 32}, {0, 32}};
+    r->DrawQuad(big.get(), copy, kUV, Color(0, 1, 0, 0.5f));
+    r->DrawQuad(big.get(), rot, kUV, Color(0, 1, 0, 0.5f));
+    for (Color32 p : {r->ReadPixel(8, 24), r->ReadPixel(24, 24)}) {
+        EXPECT_NEAR(p.g, 128, 3);
+        EXPECT_NEAR(p.b, 127, 3);
+        EXPECT_NEAR(p.r, 0, 3);
+    }
 }
 
 TEST(RendererTest, RotatedQuadCoversItsDiamondAndNothingElse) {

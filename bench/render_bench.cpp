@@ -1,0 +1,145 @@
+// A typical stage screen drawn by the software renderer: a tiled background, 150 sprites of
+// about 80 x 80 pixels (two thirds of them rotated, turning every frame) and 20 labels in the
+// four languages, at 750 x 1334. Reports the 95th percentile of the frame's drawing time.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "bench/bench_figures.h"
+#include "engine/core/engine.h"
+#include "engine/core/screen.h"
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+#include "engine/render/camera.h"
+#include "engine/render/image_loader.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/renderers.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kSpriteSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80">)"
+    R"(<path d="M6 60 C6 22 26 4 40 4 C54 4 74 22 74 60 Z" fill="#E8553D" stroke="#5A2A1A" stroke-width="4"/>)"
+    R"(<circle cx="28" cy="30" r="7" fill="#fff"/><circle cx="52" cy="24" r="5" fill="#fff"/>)"
+    R"(<rect x="28" y="58" width="24" height="18" rx="6" fill="#F6E7C8" stroke="#5A2A1A" stroke-width="4"/></svg>)";
+const char* kTileSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#FBF3E4"/>)"
+    R"(<circle cx="25" cy="25" r="6" fill="#F6E7C8"/></svg>)";
+
+struct Stage {
+    std::vector<SpriteRenderer*> sprites;
+};
+
+Stage Build() {
+    Stage st;
+    GameObject* camObj = GameObject::Create("Main Camera");
+    camObj->SetTag("MainCamera");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 6.67f;
+    cam->backgroundColor = Color(0.98f, 0.95f, 0.89f);
+
+    auto tile = Sprite::Create(ImageLoader::RasterizeSvg(kTileSvg, 1, "tile"), {0, 0, 100, 100}, {0.5f, 0.5f});
+    auto bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
+    bg->sprite = tile;
+    bg->drawMode = SpriteDrawMode::Tiled;
+    bg->size = {7.5f, 13.34f};
+    bg->sortingOrder = -10;
+
+    auto capTex = ImageLoader::RasterizeSvg(kSpriteSvg, 1, "cap");
+    auto cap = Sprite::Create(capTex, {0, 0, 80, 80}, {0.5f, 0.5f});
+    for (int i = 0; i < 150; ++i) {
+        auto* s = GameObject::Create(std::string("S").append(std::to_string(i)))->AddComponent<SpriteRenderer>();
+        s->sprite = cap;
+        s->transform()->SetPosition({-3.4f + (i % 10) * 0.75f, -6.0f + (i / 10) * 0.85f, 0});
+        st.sprites.push_back(s);
+    }
+
+    GameObject* canvasObj = GameObject::Create("Canvas", nullptr, true);
+    canvasObj->AddComponent<Canvas>();
+    canvasObj->AddComponent<CanvasScaler>();
+    auto font = Resources::Load<Font>("Fonts/KTEGAKI");
+    auto sc = Resources::Load<Font>("Fonts/DFPYuanW7-GB");
+    auto tc = Resources::Load<Font>("Fonts/DFPGHaoTaiWangBeiW4");
+    const char* texts[4] = {"ステージ 12 クリア！", "Stage <color=#F26B38ff>12</color> clear", "第12关 通关！", "第12關 過關！"};
+    for (int i = 0; i < 20; ++i) {
+        GameObject* go = GameObject::Create(std::string("Label").append(std::to_string(i)), canvasObj->transform(), true);
+        auto* rt = static_cast<RectTransform*>(go->transform());
+        rt->sizeDelta = {340, 60};
+        rt->anchoredPosition = {i % 2 ? 180.0f : -180.0f, 600.0f - (i / 2) * 120.0f};
+        auto* t = go->AddComponent<Text>();
+        t->text = texts[i % 4];
+        t->font = i % 4 == 2 ? sc : i % 4 == 3 ? tc : font;
+        t->fontSize = 36;
+        t->alignment = TextAnchor::MiddleCenter;
+    }
+    return st;
+}
+
+}  // namespace
+
+int main() {
+    Log::SetQuiet(true);
+    const auto dir = std::filesystem::temp_directory_path() / "zelvint_render_bench";
+    std::filesystem::create_directories(dir / "Scenes");
+    std::ofstream(dir / "Scenes/Bench.json") << R"({"objects": []})";
+    Resources::SetRoots({dir, ZELVINT_RESOURCE_DIR});
+    SceneManager::LoadSceneImmediate("Bench");
+    Screen::SetSize(750, 1334);
+    ImageLoader::SetDensity(1);
+    auto renderer = Renderer::CreateHeadless(750, 1334);
+    Stage st = Build();
+
+    std::vector<double> ms;
+    const int frames = 400;
+    for (int f = 0; f < frames + 20; ++f) {
+        for (size_t i = 0; i < st.sprites.size(); ++i)
+            if (i % 3 != 0) st.sprites[i]->transform()->SetLocalEulerAngles({0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
+        const auto t0 = std::chrono::steady_clock::now();
+        RenderSystem::RenderFrame();
+        const double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (f >= 20) ms.push_back(d);  // the first frames rasterise glyphs and upload textures
+    }
+    renderer->SavePNG((std::filesystem::temp_directory_path() / "zelvint_stage_frame.png").string());
+    std::sort(ms.begin(), ms.end());
+    const double p50 = ms[ms.size() / 2], p95 = ms[static_cast<size_t>(ms.size() * 0.95)];
+    std::printf("software stage frame: p50 %.2f ms, p95 %.2f ms over %d frames (%s)\n", p50, p95, frames,
+                renderer->backendName().c_str());
+    bench::ReportFigure("render.software_stage_frame_p95_ms", p95, 8.0, "ms", "lower");
+
+    // The same frame through an accelerated renderer, where the machine has one.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 750, 1334, SDL_WINDOW_HIDDEN);
+        std::unique_ptr<Renderer> gpu = w ? Renderer::CreateForWindow(w, false) : nullptr;
+        if (gpu && !gpu->isSoftware()) {
+            Renderer::SetCurrent(gpu.get());
+            std::vector<double> g;
+            for (int f = 0; f < 220; ++f) {
+                const auto t0 = std::chrono::steady_clock::now();
+                RenderSystem::RenderFrame();
+                gpu->ReadPixel(0, 0);  // waits for the GPU to finish the frame
+                const double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (f >= 20) g.push_back(d);
+            }
+            std::sort(g.begin(), g.end());
+            bench::ReportFigure("render.gpu_stage_frame_p95_ms", g[static_cast<size_t>(g.size() * 0.95)], 8.0, "ms", "lower");
+        } else {
+            std::printf("no accelerated renderer here; the GPU figure is not measured\n");
+        }
+        gpu.reset();
+        if (w) SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    Engine::ResetWorld();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
