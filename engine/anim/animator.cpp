@@ -79,6 +79,7 @@ struct Animator::Binding {
     Ref<Component> component;
     const FieldInfo* field = nullptr;
     const ColorAccess* color = nullptr;
+    bool notifies = false;  // the component wants OnDidApplyAnimationProperties
 
     bool alive() const { return kind == AnimatedProperty::Active ? static_cast<bool>(object) : static_cast<bool>(component); }
 
@@ -278,6 +279,7 @@ Animator::Binding* Animator::Resolve(const AnimationCurveBinding& curve) {
         if (ok && curve.kind == AnimatedProperty::Field) {
             b->field = b->component->typeInfo() ? b->component->typeInfo()->FindField(curve.field) : nullptr;
             ok = b->field && b->field->getNumber && b->field->setNumber;
+            b->notifies = ok && b->component->typeInfo()->FindMethod("OnDidApplyAnimationProperties");
         }
         if (ok && curve.kind >= AnimatedProperty::ColorR && curve.kind <= AnimatedProperty::ColorA) {
             b->color = ColorAccessFor(*b->component);
@@ -348,7 +350,13 @@ void Animator::ApplyState(const AnimatorState& state, double time, float weight)
             v = b.discrete ? (weight >= 0.5f ? v : base) : base + (v - base) * weight;
         }
         b.Write(v);
+        if (b.notifies) Touched(b);
     }
+}
+
+void Animator::Touched(const Binding& b) {
+    Component* c = b.component.get();
+    if (std::find(touched_.begin(), touched_.end(), c) == touched_.end()) touched_.push_back(c);
 }
 
 void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
@@ -400,6 +408,7 @@ void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
                 v = b.discrete ? (view.weight >= 0.5f ? v : cur) : cur + (v - cur) * view.weight;
             }
             b.Write(v);
+            if (b.notifies) Touched(b);
         }
     }
 }
@@ -451,8 +460,16 @@ void Animator::Advance(float dt) {
     notices.swap(notices_);
     notices.clear();
     machine_->Update(dt, notices);
+    touched_.clear();
     ApplyClips(notices);
     Ref<Animator> self(this);
+    // Components whose fields were animated hear of it once, after all are written.
+    if (!touched_.empty()) {
+        std::vector<Ref<Component>> touched(touched_.begin(), touched_.end());
+        for (auto& c : touched)
+            if (c) InvokeMethod(*c, "OnDidApplyAnimationProperties", MethodArg::None());
+        if (!self) return;
+    }
     Dispatch(notices);
     if (self) {
         notices.clear();

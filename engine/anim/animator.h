@@ -5,7 +5,9 @@
 // (or unscaled, with UnscaledTime), writes the animated properties of its clips, then tells the
 // state behaviours what happened and fires the animation events it crossed, in order. An event
 // calls its method on every component of the animator's object that has one of that name.
-// Deactivating the object or disabling the animator stops it; unless keepAnimatorStateOnDisable
+// A component whose numeric fields a clip wrote this frame gets OnDidApplyAnimationProperties
+// (when its type registers that method), once, before the events. Deactivating the object or
+// disabling the animator stops it; unless keepAnimatorStateOnDisable
 // is set, it comes back in the default state with default parameters (save and Play to resume).
 //
 // Scene fields: "controller" (resource path of a .controller), "speed", "updateMode" (0 Normal,
@@ -129,6 +131,7 @@ private:
     void ApplyClips(const std::vector<AnimatorNotice>& notices);
     void ApplyState(const AnimatorState& state, double time, float weight);
     void Dispatch(std::vector<AnimatorNotice>& notices);
+    void Touched(const Binding& b);
 
     std::shared_ptr<AnimatorController> controller_;
     std::unique_ptr<AnimatorStateMachine> machine_;
@@ -140,6 +143,7 @@ private:
     std::unordered_map<std::string, int> bindingByKey_;
     std::unordered_map<const AnimationClip*, std::vector<int>> clipBindings_;
     std::vector<AnimatorNotice> notices_;
+    std::vector<Component*> touched_;
     int listIndex_ = -1;
 };
 

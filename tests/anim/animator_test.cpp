@@ -27,6 +27,7 @@ public:
     void OnHided() { g_calls.push_back(tag + ".OnHided@" + std::to_string(engine::Time::frameCount())); }
     void OnPlaySE(const std::string& name) { g_calls.push_back(tag + ".OnPlaySE(" + name + ")"); }
     void OnFiring() { g_calls.push_back(tag + ".OnFiring@" + std::to_string(engine::Time::frameCount())); }
+    void OnDidApplyAnimationProperties() { g_calls.push_back(tag + ".applied power=" + std::to_string(static_cast<int>(power)) + " count=" + std::to_string(count)); }
 };
 
 // Something with a colour, as sprites and images have.
@@ -51,7 +52,8 @@ ENGINE_REGISTER(EventSink, engine::Behaviour,
     .Field("count", &EventSink::count)
     .Method("OnHided", &EventSink::OnHided)
     .Method("OnPlaySE", &EventSink::OnPlaySE)
-    .Method("OnFiring", &EventSink::OnFiring))
+    .Method("OnFiring", &EventSink::OnFiring)
+    .Method("OnDidApplyAnimationProperties", &EventSink::OnDidApplyAnimationProperties))
 ENGINE_REGISTER(Tinted, engine::Behaviour, .Field("color", &Tinted::color))
 ENGINE_REGISTER_STRUCT(CountingBehaviour, .Field("label", &CountingBehaviour::label))
 ENGINE_REGISTER_STATE_BEHAVIOUR(CountingBehaviour)
@@ -145,6 +147,8 @@ TEST_F(AnimatorTest, ClipsDrivePositionScaleColourActiveFlagAndNumericFields) {
     EXPECT_FALSE(glow->activeSelf());
     EXPECT_NEAR(sink->power, 12.5f, 1e-5f);
     EXPECT_EQ(sink->count, 1);
+    // Told once per frame, after both of its fields were written.
+    EXPECT_EQ(g_calls, std::vector<std::string>{"sink.applied power=12 count=1"});
     Frame(0.25f);
     Frame(0.25f);
     EXPECT_TRUE(glow->activeSelf());
