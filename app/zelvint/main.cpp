@@ -3,17 +3,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
+#include "engine/render/render_system.h"
+#include "ui/initialize_engine_settings.h"
+#include "ui/transition_manager.h"
 
 namespace {
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
-                 "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW]\n"
+                 "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -21,7 +25,8 @@ void Usage() {
                  "  --screenshot FRAME:PATH write a PNG of frame FRAME (repeatable)\n"
                  "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n"
                  "  --lang LANG             the device language for this run (ja, en, zh-CN, zh-TW); a language\n"
-                 "                          chosen in the game's settings still comes first\n");
+                 "                          chosen in the game's settings still comes first\n"
+                 "  --audio-out PATH        write everything the game plays to a 16-bit stereo WAV file\n");
 }
 
 // The device language a --lang value stands for.
@@ -46,6 +51,7 @@ bool ParseInt(const std::string& s, int& out) {
 
 int main(int argc, char** argv) {
     engine::platform::RunOptions opt;
+    std::string audioOut;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -95,6 +101,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             engine::Application::SetSystemLanguage(language);
+        } else if (a == "--audio-out") {
+            if (!next(v) || v.empty()) {
+                std::fprintf(stderr, "zelvint: --audio-out needs a file path\n");
+                return 2;
+            }
+            audioOut = v;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -108,7 +120,14 @@ int main(int argc, char** argv) {
     engine::Log::SetFile(engine::Application::persistentDataPath() + "/zelvint.log");
     engine::Application::SetPlatform(opt.headless ? engine::RuntimePlatform::Headless
                                                    : engine::RuntimePlatform::LinuxPlayer);
-    engine::SceneManager::LoadScene("Boot");
+    // Headless runs mix on the virtual clock; a window plays through the sound card.
+    engine::Audio::Initialize(opt.headless ? engine::AudioBackend::Virtual : engine::AudioBackend::Sdl);
+    if (!audioOut.empty() && !engine::Audio::StartCapture(audioOut)) {
+        std::fprintf(stderr, "zelvint: cannot write %s\n", audioOut.c_str());
+        return 2;
+    }
+    zelvint::InitializeEngineSettings::Initialize();
+    engine::SceneManager::LoadScene(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
 
     int code;
     if (opt.headless) {
@@ -118,5 +137,8 @@ int main(int argc, char** argv) {
     }
     engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
     engine::Engine::ResetWorld();
+    engine::Audio::Shutdown();  // finishes the --audio-out file
+    // The headless target goes before the static state it is registered in.
+    engine::RenderSystem::DropHeadlessTarget();
     return code;
 }

@@ -1,0 +1,77 @@
+#include "services/analytics_manager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/application.h"
+#include "engine/io/log.h"
+
+namespace zelvint {
+
+namespace {
+std::shared_ptr<AnalyticsSink>& InstalledSink() {
+    static std::shared_ptr<AnalyticsSink> sink;
+    return sink;
+}
+std::shared_ptr<GameEventAnalytics>& InstalledGameEvents() {
+    static std::shared_ptr<GameEventAnalytics> service;
+    return service;
+}
+}  // namespace
+
+std::string JsonLinesAnalyticsSink::ToJsonLine(const std::string& eventName, const AnalyticsParameters& parameters) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : parameters)
+        std::visit([&params, &key](const auto& v) { params[key] = v; }, value);
+    nlohmann::ordered_json line;
+    line["event"] = eventName;
+    line["params"] = std::move(params);
+    // Invalid UTF-8 in a parameter is replaced rather than allowed to abort the event.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+void JsonLinesAnalyticsSink::CustomEvent(const std::string& eventName, const AnalyticsParameters& parameters) {
+    const std::string line = ToJsonLine(eventName, parameters);
+    // One write on an O_APPEND descriptor: a line is never interleaved or half there.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::Log::Warning("Analytics: cannot open " + path_ + ": " + std::strerror(errno));
+        return;
+    }
+    ssize_t n = ::write(fd, line.data(), line.size());
+    if (n != static_cast<ssize_t>(line.size()))
+        engine::Log::Warning("Analytics: writing " + path_ + " failed");
+    ::close(fd);
+}
+
+AnalyticsSink& AnalyticsManager::Sink() {
+    auto& s = InstalledSink();
+    if (!s) s = std::make_shared<JsonLinesAnalyticsSink>(engine::Application::persistentDataPath() + "/analytics.jsonl");
+    return *s;
+}
+
+void AnalyticsManager::SetSink(std::shared_ptr<AnalyticsSink> sink) { InstalledSink() = std::move(sink); }
+
+GameEventAnalytics& AnalyticsManager::GameEvents() {
+    auto& s = InstalledGameEvents();
+    if (!s) s = std::make_shared<LocalGameEventAnalytics>();
+    return *s;
+}
+
+void AnalyticsManager::SetGameEvents(std::shared_ptr<GameEventAnalytics> service) {
+    InstalledGameEvents() = std::move(service);
+}
+
+void AnalyticsManager::Send(const std::string& eventName) { Sink().CustomEvent(eventName, analysisParametersDic); }
+
+void AnalyticsManager::Initialize() {
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("version", "Ver " + engine::Application::version());
+    Send("Initialize");
+}
+
+}  // namespace zelvint

@@ -1,0 +1,37 @@
+#include "ui/initialize_engine_settings.h"
+
+#include "engine/core/engine.h"
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+#include "services/analytics_manager.h"
+#include "ui/back_button_manager.h"
+#include "ui/transition_manager.h"
+
+namespace zelvint {
+
+void InitializeEngineSettings::Initialize() {
+    AnalyticsManager::Initialize();
+
+    if (auto prefab = engine::Resources::Load<engine::Prefab>(DontDestroyObjectTemplate)) {
+        if (engine::GameObject* root = engine::Instantiate(*prefab))
+            engine::DontDestroyOnLoad(root);
+        else
+            engine::Log::Error(std::string("Start-up: the template ") + DontDestroyObjectTemplate + " could not be built");
+    } else {
+        engine::Log::Error(std::string("Start-up: the template ") + DontDestroyObjectTemplate + " is missing");
+    }
+
+    if (BackButtonManager* back = BackButtonManager::Instance()) back->SetGenericAction(&ShowApplicationExitConfirm);
+
+    engine::Application::SetTargetFrameRate(TargetFrameRate);
+    AnalyticsManager::GameEvents().Initialize();
+}
+
+void InitializeEngineSettings::ShowApplicationExitConfirm() {
+    // The notice stays over scene changes until it closes itself.
+    TransitionManager* transitions = TransitionManager::Instance();
+    if (!transitions || transitions->Exists(GameScenes::ApplicationExitConfirmDialog)) return;
+    transitions->LoadSceneAdditive(GameScenes::ApplicationExitConfirmDialog, SceneType::ManualUnloadOnly);
+}
+
+}  // namespace zelvint

@@ -1,0 +1,117 @@
+#include "ui/transition_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+
+namespace zelvint {
+
+std::string_view ToString(GameScenes scene) {
+    switch (scene) {
+        case GameScenes::TransitionManager: return "TransitionManager";
+        case GameScenes::Main: return "Main";
+        case GameScenes::AvatarDialog: return "AvatarDialog";
+        case GameScenes::GetAvatarDialog: return "GetAvatarDialog";
+        case GameScenes::TimeSaleDialog: return "TimeSaleDialog";
+        case GameScenes::UnableWatchVideoDialog: return "UnableWatchVideoDialog";
+        case GameScenes::SettingsDialog: return "SettingsDialog";
+        case GameScenes::SaveFailedDialog: return "SaveFailedDialog";
+        case GameScenes::ApplicationExitConfirmDialog: return "ApplicationExitConfirmDialog";
+        case GameScenes::DebugOption: return "DebugOption";
+    }
+    return "";
+}
+
+const std::vector<GameScenes>& AllGameScenes() {
+    static const std::vector<GameScenes> all = {
+        GameScenes::TransitionManager,     GameScenes::Main,           GameScenes::AvatarDialog,
+        GameScenes::GetAvatarDialog,       GameScenes::TimeSaleDialog, GameScenes::UnableWatchVideoDialog,
+        GameScenes::SettingsDialog,        GameScenes::SaveFailedDialog,
+        GameScenes::ApplicationExitConfirmDialog, GameScenes::DebugOption};
+    return all;
+}
+
+namespace {
+std::string SceneName(GameScenes scene) { return std::string(ToString(scene)); }
+}  // namespace
+
+void TransitionManager::Awake() {
+    if (CheckInstance()) return;
+    StartCoroutine(_LoadScene(GameScenes::Main));
+}
+
+void TransitionManager::LoadScene(GameScenes scene) { StartCoroutine(_LoadScene(scene)); }
+
+void TransitionManager::LoadSceneAdditive(GameScenes scene, SceneType sceneType) {
+    StartCoroutine(_LoadSceneAdditive(scene, sceneType));
+}
+
+void TransitionManager::UnloadScene(GameScenes scene) { UnloadScene(scene, ActionExtensions::EmptyAction); }
+
+void TransitionManager::UnloadScene(GameScenes scene, Action callback) {
+    StartCoroutine(_UnloadScene(scene, std::move(callback)));
+}
+
+bool TransitionManager::Exists(GameScenes scene) const {
+    for (const auto& [type, s] : loadedSceneList)
+        if (s == scene) return true;
+    return false;
+}
+
+engine::Routine TransitionManager::_LoadScene(GameScenes scene) {
+    // The scenes go at the end of the frame: the caller is often an object of the very scene
+    // being replaced, and must not be freed while its own code is still running.
+    co_await engine::WaitForEndOfFrame();
+    for (size_t i = loadedSceneList.size(); i-- > 0;) {
+        if (loadedSceneList[i].first == SceneType::ManualUnloadOnly) continue;
+        engine::SceneManager::UnloadScene(SceneName(loadedSceneList[i].second));
+        loadedSceneList.erase(loadedSceneList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    engine::Resources::UnloadUnusedAssets();
+
+    const std::string name = SceneName(scene);
+    engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Additive);
+    loadedSceneList.emplace_back(SceneType::Default, scene);
+
+    // Active once the engine has finished loading it; until then, try again each frame.
+    for (;;) {
+        co_await engine::WaitForNextFrame();
+        if (engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName(name))) break;
+    }
+}
+
+engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneType sceneType) {
+    auto op = engine::SceneManager::LoadSceneAsync(SceneName(scene), engine::LoadSceneMode::Additive);
+    co_await op->Wait();
+    loadedSceneList.emplace_back(sceneType, scene);
+}
+
+engine::Routine TransitionManager::_UnloadScene(GameScenes scene, Action callback) {
+    const std::string name = SceneName(scene);
+    if (engine::SceneManager::GetSceneByName(name)) {
+        auto op = engine::SceneManager::UnloadSceneAsync(name);
+        co_await op->Wait();
+    }
+    for (auto it = loadedSceneList.begin(); it != loadedSceneList.end(); ++it) {
+        if (it->second == scene) {
+            loadedSceneList.erase(it);
+            break;
+        }
+    }
+    if (callback) callback();
+}
+
+engine::Routine TransitionManager::_ResetScene() {
+    std::vector<engine::RoutineHandle> unloading;
+    for (size_t i = loadedSceneList.size(); i-- > 0;) {
+        if (loadedSceneList[i].first == SceneType::ManualUnloadOnly) continue;
+        unloading.push_back(StartCoroutine(_UnloadScene(loadedSceneList[i].second, ActionExtensions::EmptyAction)));
+        loadedSceneList.erase(loadedSceneList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const auto& h : unloading)
+        if (h.IsRunning()) co_await engine::WaitUntil([h] { return !h.IsRunning(); });
+}
+
+}  // namespace zelvint
+
+ENGINE_REGISTER(zelvint::TransitionManager, engine::Behaviour)
