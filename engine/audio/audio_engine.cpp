@@ -117,9 +117,43 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
         if (pos >= n - kEndEpsilon) pos = 0;
         return true;
     };
-    for (size_t i = 0; i < frames; ++i) {
+    size_t i = 0;
+    while (i < frames) {
         if (!wrap()) return;
-        const size_t i0 = static_cast<size_t>(pos);
+        // Runs of samples whose right-hand neighbour is inside the clip go through a tight loop
+        // (a full step of margin, so rounding never reaches past the last sample); the few at the
+        // very end, which may need the loop's first sample, go one by one.
+        const double room = static_cast<double>(last) - pos;
+        size_t run = room > 0 ? static_cast<size_t>(room / step) : 0;
+        run = std::min(run, frames - i);
+        if (run > 0) {
+            // 32.32 fixed point inside the run; the double position is advanced once after it,
+            // so timing keeps the double's precision.
+            float* o = out + i * 2;
+            const uint64_t fstep = static_cast<uint64_t>(std::llround(step * 4294967296.0));
+            uint64_t fp = static_cast<uint64_t>(pos * 4294967296.0);
+            constexpr float kFrac = 1.0f / 4294967296.0f;
+            if (stereo) {
+                for (size_t k = 0; k < run; ++k, fp += fstep) {
+                    const float* s0 = d + (fp >> 32) * 2;
+                    const float frac = static_cast<float>(fp & 0xffffffffu) * kFrac;
+                    o[k * 2] += (s0[0] + (s0[2] - s0[0]) * frac) * gain;
+                    o[k * 2 + 1] += (s0[1] + (s0[3] - s0[1]) * frac) * gain;
+                }
+            } else {
+                for (size_t k = 0; k < run; ++k, fp += fstep) {
+                    const float* s0 = d + (fp >> 32);
+                    const float frac = static_cast<float>(fp & 0xffffffffu) * kFrac;
+                    const float m = (s0[0] + (s0[1] - s0[0]) * frac) * gain;
+                    o[k * 2] += m;
+                    o[k * 2 + 1] += m;
+                }
+            }
+            pos += static_cast<double>(run) * step;
+            i += run;
+            continue;
+        }
+        const size_t i0 = std::min(static_cast<size_t>(pos), last);
         const float frac = static_cast<float>(pos - static_cast<double>(i0));
         const size_t i1 = i0 < last ? i0 + 1 : (v.loop ? 0 : last);
         float l, r;
@@ -132,6 +166,7 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
         out[i * 2] += l * gain;
         out[i * 2 + 1] += r * gain;
         pos += step;
+        ++i;
     }
     if (wrap()) v.position = pos;
 }
