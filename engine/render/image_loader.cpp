@@ -201,3 +201,9 @@ std::shared_ptr<Sprite> ImageLoader::LoadSprite(const std::filesystem::path& fil
 }
 
 }  // namespace engine
+
+// librsvg lays out SVG <text> through pango and fontconfig, which keep process-wide font caches
+// they never free; the leak checker of sanitizer builds is told to ignore exactly those.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n";
+}

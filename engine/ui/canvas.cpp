@@ -74,11 +74,14 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
     if (!go->activeInHierarchy()) return;
     auto* rt = dynamic_cast<RectTransform*>(go->transform());
     if (!rt) return;
-    // A nested canvas that sorts on its own is laid out from here but drawn separately.
+    // A nested canvas that sorts on its own is laid out from here but drawn separately, with
+    // its own drawing order.
+    int nestedOrder = 0;
+    int* ord = &order;
     if (auto* nested = go->GetComponent<Canvas>(); nested && nested != canvas && nested->isActiveAndEnabled() &&
                                                    nested->overrideSorting) {
         canvas = nested;
-        order = 0;
+        ord = &nestedOrder;
     }
     // A fitter sizes the rectangle to its grid first.
     if (auto* fit = go->GetComponent<ContentSizeFitter>(); fit && fit->isActiveAndEnabled()) {
@@ -118,7 +121,7 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
     const Vector3 scale = rt->localScale();
     UIElementState s = Compose(parent, pos, rt->localEulerAngles().z, {scale.x, scale.y});
     s.canvas = canvas;
-    s.order = order++;
+    s.order = (*ord)++;
     for (const auto& comp : go->components()) {
         if (auto* g = dynamic_cast<CanvasGroup*>(comp.get()); g && g->isActiveAndEnabled()) {
             if (g->ignoreParentGroups) {
@@ -144,7 +147,7 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
         childBase.hasClip = true;
     }
     if (auto* grid = go->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled()) grid->Arrange(*rt, size);
-    LayoutChildren(go, childBase, size, rt->pivot, canvas, order);
+    LayoutChildren(go, childBase, size, rt->pivot, canvas, *ord);
 }
 
 void LayoutChildren(GameObject* go, const UIElementState& parent, Vector2 parentSize, Vector2 parentPivot,

@@ -157,3 +157,21 @@ TEST_F(UiTest, AbsentOrLockedEventSystemDeliversNothing) {
     RaycastAllGraphics(At({0, 0}), hits);
     EXPECT_EQ(hits.size(), 1u);
 }
+
+TEST_F(UiTest, NestedCanvasWithItsOwnSortingStandsApart) {
+    Canvas* root = MakeCanvas("Root", 0);
+    MakeImage("First", root, {400, 400});
+    GameObject* popup = MakeRect("Popup", root, {300, 300});
+    auto* nested = popup->AddComponent<Canvas>();
+    nested->overrideSorting = true;
+    nested->sortingOrder = 10;
+    MakeImage("PopupImage", popup->transform(), {200, 200});
+    MakeImage("Last", root, {350, 350});  // after the popup in the tree, but behind it in sorting
+    Canvas* above = MakeCanvas("Above", 5);
+    MakeImage("Middle", above, {100, 100});
+    std::vector<RaycastResult> hits;
+    RaycastAllGraphics(At({0, 0}), hits);
+    std::vector<std::string> names;
+    for (auto& h : hits) names.push_back(h.gameObject->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"PopupImage", "Middle", "Last", "First"}));
+}
