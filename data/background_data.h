@@ -1,11 +1,16 @@
 // One background of the background sheet: shown up to `stage`, then the rows repeat.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
+
+namespace engine {
+class Sprite;
+}  // namespace engine
 
 namespace zelvint {
 
@@ -23,6 +28,8 @@ struct BackgroundData {
     // Any text counts as present, the empty text included.
     bool HasSprite() const { return spriteName.has_value(); }
     std::string SpritePath() const { return std::string(SpriteFolder) + spriteName.value_or(""); }
+    // The picture from the resource folder; null when there is none.
+    std::shared_ptr<engine::Sprite> GetSprite() const;
     engine::Color GetColor() const { return StringToColor(color); }
     engine::Color GetSpriteColor() const { return StringToColor(spriteColor); }
     // Opaque white when the text is not an HTML colour.

@@ -1,12 +1,17 @@
 // One ready-made stretch of obstacles that stages are assembled from.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/choose_data.h"
+
+namespace engine {
+class Prefab;
+}  // namespace engine
 
 namespace zelvint {
 
@@ -25,6 +30,8 @@ struct GimmickGroupData : ChooseData {
     std::vector<int> WhiteList() const;
     // The resource path of the group's template.
     std::string TemplatePath() const { return std::string(TemplateFolder) + prefabName; }
+    // The group's template from the resource folder; null when there is none.
+    std::shared_ptr<engine::Prefab> GetTemplate() const;
 
     template <class Self, class Visit>
     static void Columns(Self& self, Visit&& visit) {

@@ -1,10 +1,15 @@
 // One result dish; served from `stage` on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "data/choose_data.h"
+
+namespace engine {
+class Prefab;
+}  // namespace engine
 
 namespace zelvint {
 
@@ -17,6 +22,8 @@ struct ResultFoodData : ChooseData {
     std::string prefabName;
 
     std::string TemplatePath() const { return std::string(TemplateFolder) + prefabName; }
+    // The dish's template from the resource folder; null when there is none.
+    std::shared_ptr<engine::Prefab> GetTemplate() const;
 
     template <class Self, class Visit>
     static void Columns(Self& self, Visit&& visit) {

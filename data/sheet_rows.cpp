@@ -1,8 +1,12 @@
 #include "data/background_data.h"
 #include "data/gimmick_group_data.h"
+#include "data/result_food_data.h"
 #include "data/stage_data.h"
 #include "data/string_extensions.h"
+#include "engine/core/scene.h"
 #include "engine/io/html_color.h"
+#include "engine/io/resources.h"
+#include "engine/render/sprite.h"
 
 namespace zelvint {
 namespace {
@@ -26,6 +30,18 @@ std::vector<int> StageData::GimmickGroupIdList() const {
 }
 
 std::vector<int> GimmickGroupData::WhiteList() const { return whiteList ? SplitInts(*whiteList) : std::vector<int>{}; }
+
+std::shared_ptr<engine::Prefab> GimmickGroupData::GetTemplate() const {
+    return engine::Resources::Load<engine::Prefab>(TemplatePath());
+}
+
+std::shared_ptr<engine::Prefab> ResultFoodData::GetTemplate() const {
+    return engine::Resources::Load<engine::Prefab>(TemplatePath());
+}
+
+std::shared_ptr<engine::Sprite> BackgroundData::GetSprite() const {
+    return engine::Resources::Load<engine::Sprite>(SpritePath());
+}
 
 engine::Color BackgroundData::StringToColor(std::string_view text) {
     return HtmlColorOr(text, engine::Color::white());

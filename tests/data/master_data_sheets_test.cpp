@@ -139,6 +139,19 @@ TEST_F(SheetFolder, StageAndBackgroundHelpers) {
     EXPECT_EQ(bgs[2].GetColor(), engine::Color::white());
 }
 
+TEST_F(SheetFolder, RowsFindTheirTemplatesAndPictures) {
+    fs::create_directories(root / "GimmickGroups");
+    std::ofstream(root / "GimmickGroups" / "gg_test.json") << R"({"root": {"name": "gg_test"}})";
+    auto groups = JsonHelper::JsonToArray<GimmickGroupData>(R"([{"prefabName":"gg_test"},{"prefabName":"gg_none"}])");
+    EXPECT_NE(groups[0].GetTemplate(), nullptr);
+    EXPECT_EQ(groups[1].GetTemplate(), nullptr);
+    auto dishes = JsonHelper::JsonToArray<ResultFoodData>(R"([{"prefabName":"food_none"}])");
+    EXPECT_EQ(dishes[0].TemplatePath(), "ResultFoods/food_none");
+    EXPECT_EQ(dishes[0].GetTemplate(), nullptr);
+    auto bgs = JsonHelper::JsonToArray<BackgroundData>(R"([{"spriteName":"bg_none"}])");
+    EXPECT_EQ(bgs[0].GetSprite(), nullptr);
+}
+
 TEST_F(SheetFolder, DownloadDateIsAbsentWhenItsAssetIsDamaged) {
     std::ofstream(root / "Data" / "DownloadDate.txt") << "garbage";
     manager.ReadDownloadDate();
