@@ -69,6 +69,23 @@ Rect Intersect(const Rect& a, const Rect& b) {
 void LayoutChildren(GameObject* go, const UIElementState& parent, Vector2 parentSize, Vector2 parentPivot,
                     Canvas* canvas, int& order);
 
+// Canvas groups on the object fade and lock its subtree.
+void ApplyGroups(GameObject* go, UIElementState& s) {
+    for (const auto& comp : go->components()) {
+        auto* g = dynamic_cast<CanvasGroup*>(comp.get());
+        if (!g || !g->isActiveAndEnabled()) continue;
+        if (g->ignoreParentGroups) {
+            s.alpha = g->alpha;
+            s.interactable = g->interactable;
+            s.blocksRaycasts = g->blocksRaycasts;
+        } else {
+            s.alpha *= g->alpha;
+            s.interactable = s.interactable && g->interactable;
+            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+        }
+    }
+}
+
 void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize, Vector2 parentPivot, Canvas* canvas,
                int& order) {
     if (!go->activeInHierarchy()) return;
@@ -122,19 +139,7 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
     UIElementState s = Compose(parent, pos, rt->localEulerAngles().z, {scale.x, scale.y});
     s.canvas = canvas;
     s.order = (*ord)++;
-    for (const auto& comp : go->components()) {
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp.get()); g && g->isActiveAndEnabled()) {
-            if (g->ignoreParentGroups) {
-                s.alpha = g->alpha;
-                s.interactable = g->interactable;
-                s.blocksRaycasts = g->blocksRaycasts;
-            } else {
-                s.alpha *= g->alpha;
-                s.interactable = s.interactable && g->interactable;
-                s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-            }
-        }
-    }
+    ApplyGroups(go, s);
     rt->rect = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
     rt->screenRect = ScreenBounds(s, rt->rect);
     L().states[rt] = s;
@@ -254,12 +259,7 @@ void UILayout::Run() {
         s.tx = sw * 0.5f;
         s.ty = sh * 0.5f;
         s.canvas = c;
-        for (const auto& comp : c->gameObject()->components())
-            if (auto* g = dynamic_cast<CanvasGroup*>(comp.get()); g && g->isActiveAndEnabled()) {
-                s.alpha *= g->alpha;
-                s.interactable = s.interactable && g->interactable;
-                s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-            }
+        ApplyGroups(c->gameObject(), s);
         int order = 0;
         s.order = order++;
         L().states[rt] = s;

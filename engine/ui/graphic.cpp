@@ -53,6 +53,18 @@ void DrawLocalQuads(Renderer& r, const UIElementState& s, const Texture2D* tex, 
     }
 }
 
+// Keeps the fraction f of a span (position and texture coordinates), from its start or its end.
+void Cut(float& start, float& size, float& tStart, float& tEnd, float f, bool keepEnd) {
+    const float kept = size * f, dt = (tEnd - tStart) * f;
+    if (keepEnd) {
+        start += size - kept;
+        tStart = tEnd - dt;
+    } else {
+        tEnd = tStart + dt;
+    }
+    size = kept;
+}
+
 }  // namespace
 
 ENGINE_REGISTER(Graphic, Behaviour,
@@ -160,25 +172,8 @@ void Image::Draw(Renderer& r, const UIElementState& s, float alpha) {
             BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Simple, upp, false, false, quads);
             const float f = Mathf::Clamp01(fillAmount);
             for (auto& q : quads) {
-                if (fillMethod == FillMethod::Horizontal) {
-                    const float w = q.pos.width * f, du = (q.u1 - q.u0) * f;
-                    if (fillOrigin == 1) {
-                        q.pos.x = q.pos.xMax() - w;
-                        q.u0 = q.u1 - du;
-                    } else {
-                        q.u1 = q.u0 + du;
-                    }
-                    q.pos.width = w;
-                } else {
-                    const float h = q.pos.height * f, dv = (q.v0 - q.v1) * f;
-                    if (fillOrigin == 1) {
-                        q.pos.y = q.pos.yMax() - h;
-                        q.v1 = q.v0 - dv;
-                    } else {
-                        q.v0 = q.v1 + dv;
-                    }
-                    q.pos.height = h;
-                }
+                if (fillMethod == FillMethod::Horizontal) Cut(q.pos.x, q.pos.width, q.u0, q.u1, f, fillOrigin == 1);
+                else Cut(q.pos.y, q.pos.height, q.v1, q.v0, f, fillOrigin == 1);  // v1 is the bottom edge
             }
             break;
         }

@@ -184,3 +184,36 @@ TEST_F(UiTest, CanvasScalerAndAnchorsPlaceRectsOnAnyScreen) {
     Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(rt->anchoredPosition.x, 30, 1e-4f);
 }
+
+TEST_F(UiTest, FilledImagesDrawOnlyTheirFractionFromTheChosenEdge) {
+    auto r = Renderer::CreateHeadless(750, 1334);
+    Canvas* c = MakeCanvas("C");
+    auto tex = std::make_shared<Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, {255, 255, 255, 255});
+    auto sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f});
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        Vector2 inked, blank;  // canvas points
+    };
+    const Case cases[] = {
+        {Image::FillMethod::Horizontal, 0, {-50, 0}, {50, 0}},
+        {Image::FillMethod::Horizontal, 1, {50, 0}, {-50, 0}},
+        {Image::FillMethod::Vertical, 0, {0, -50}, {0, 50}},
+        {Image::FillMethod::Vertical, 1, {0, 50}, {0, -50}},
+    };
+    Image* img = MakeImage("Bar", c, {200, 200});
+    img->sprite = sprite;
+    img->type = Image::Type::Filled;
+    img->fillAmount = 0.5f;
+    img->color = Color(1, 0, 0);
+    for (const auto& k : cases) {
+        img->fillMethod = k.method;
+        img->fillOrigin = k.origin;
+        RenderSystem::RenderFrame();
+        const Vector2 in = At(k.inked), out = At(k.blank);
+        EXPECT_EQ(r->ReadPixel(static_cast<int>(in.x), 1334 - static_cast<int>(in.y)).r, 255);
+        EXPECT_EQ(r->ReadPixel(static_cast<int>(out.x), 1334 - static_cast<int>(out.y)).r, 0);
+    }
+}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/core/screen.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
