@@ -14,7 +14,8 @@
 //     "events": [{"time": 0.5, "function": "OnHided"}, {"time": 0.1, "function": "OnPlaySE", "string": "se_pop"}]
 //   }
 // "path" is relative to the animator's object ("" is the object itself). Transform properties
-// are localPosition.x|y|z, localEulerAngles.x|y|z (also localRotation.z) and localScale.x|y|z;
+// are localPosition.x|y|z, localEulerAngles.x|y|z (also localRotation.z) and localScale.x|y|z,
+// interface elements also have anchoredPosition.x|y and sizeDelta.x|y (type RectTransform);
 // "active" is the object's active flag; "enabled" a behaviour's enabled flag; "color.r|g|b|a"
 // the colour of sprites, images and texts; any other property names a numeric field of the
 // component type.
@@ -33,6 +34,8 @@ enum class AnimatedProperty {
     LocalPositionX, LocalPositionY, LocalPositionZ,
     LocalEulerX, LocalEulerY, LocalEulerZ,
     LocalScaleX, LocalScaleY, LocalScaleZ,
+    AnchoredPositionX, AnchoredPositionY,
+    SizeDeltaX, SizeDeltaY,
     Active,
     Enabled,
     ColorR, ColorG, ColorB, ColorA,

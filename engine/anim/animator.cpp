@@ -95,6 +95,15 @@ struct Animator::Binding {
             const float ch[4] = {c.r, c.g, c.b, c.a};
             return ch[static_cast<int>(kind) - static_cast<int>(AnimatedProperty::ColorR)];
         }
+        if (kind >= AnimatedProperty::AnchoredPositionX && kind <= AnimatedProperty::SizeDeltaY) {
+            auto* rt = static_cast<RectTransform*>(component.get());
+            switch (kind) {
+                case AnimatedProperty::AnchoredPositionX: return rt->anchoredPosition.x;
+                case AnimatedProperty::AnchoredPositionY: return rt->anchoredPosition.y;
+                case AnimatedProperty::SizeDeltaX: return rt->sizeDelta.x;
+                default: return rt->sizeDelta.y;
+            }
+        }
         auto* t = static_cast<Transform*>(component.get());
         Vector3 v;
         int axis = 0;
@@ -135,6 +144,21 @@ struct Animator::Binding {
             float* ch[4] = {&c.r, &c.g, &c.b, &c.a};
             *ch[static_cast<int>(kind) - static_cast<int>(AnimatedProperty::ColorR)] = value;
             color->set(*component, c);
+            return;
+        }
+        if (kind >= AnimatedProperty::AnchoredPositionX && kind <= AnimatedProperty::SizeDeltaY) {
+            auto* rt = static_cast<RectTransform*>(component.get());
+            Vector2 ap = rt->anchoredPosition, sd = rt->sizeDelta;
+            switch (kind) {
+                case AnimatedProperty::AnchoredPositionX: ap.x = value; break;
+                case AnimatedProperty::AnchoredPositionY: ap.y = value; break;
+                case AnimatedProperty::SizeDeltaX: sd.x = value; break;
+                default: sd.y = value;
+            }
+            if (kind <= AnimatedProperty::AnchoredPositionY)
+                rt->SetAnchoredPosition(ap);
+            else
+                rt->SetSizeDelta(sd);
             return;
         }
         auto* t = static_cast<Transform*>(component.get());
@@ -269,7 +293,7 @@ Animator::Binding* Animator::Resolve(const AnimationCurveBinding& curve) {
         GameObject* go = t->gameObject();
         if (curve.kind == AnimatedProperty::Active) {
             b->object = go;
-        } else if (curve.type == "Transform" || curve.type == "RectTransform") {
+        } else if (curve.type == "Transform" || (curve.type == "RectTransform" && t->isRectTransform())) {
             b->component = Ref<Component>(t);
         } else if (Component* c = go->GetComponent(curve.type)) {
             b->component = c;

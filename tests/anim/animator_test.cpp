@@ -163,7 +163,10 @@ TEST_F(AnimatorTest, ColoursOfSpritesImagesAndTextsAnimate) {
     WriteFile("Animations/Fade.anim", R"({"length": 1, "curves": [
         {"path": "Sprite", "type": "SpriteRenderer", "property": "color.a", "keys": [[0, 1], [1, 0]]},
         {"path": "Icon", "type": "Image", "property": "color.g", "keys": [[0, 1], [1, 0]]},
-        {"path": "Label", "type": "Text", "property": "color.a", "keys": [[0, 0], [1, 1]]}]})");
+        {"path": "Label", "type": "Text", "property": "color.a", "keys": [[0, 0], [1, 1]]},
+        {"path": "Label", "property": "anchoredPosition.y", "keys": [[0, -100], [1, 100]]},
+        {"path": "Icon", "property": "sizeDelta.x", "keys": [[0, 100], [1, 200]]},
+        {"path": "Sprite", "property": "anchoredPosition.x", "keys": [[0, 5]]}]})");
     engine::GameObject* go;
     auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Fade", "clip": "Animations/Fade"}]}]})", &go);
     auto* sprite = NewObject("Sprite", go->transform())->AddComponent<engine::SpriteRenderer>();
@@ -174,6 +177,11 @@ TEST_F(AnimatorTest, ColoursOfSpritesImagesAndTextsAnimate) {
     EXPECT_NEAR(image->color.g, 0.75f, 1e-5f);
     EXPECT_NEAR(image->color.r, 1.0f, 1e-5f);
     EXPECT_NEAR(text->color.a, 0.25f, 1e-5f);
+    auto* labelRect = static_cast<engine::RectTransform*>(text->transform());
+    EXPECT_NEAR(labelRect->anchoredPosition.y, -50.0f, 1e-4f);
+    EXPECT_NEAR(static_cast<engine::RectTransform*>(image->transform())->sizeDelta.x, 125.0f, 1e-4f);
+    // A plain transform has no anchored position: that curve is skipped, nothing else breaks.
+    EXPECT_EQ(sprite->transform()->localPosition().x, 0.0f);
     (void)a;
 }
 
