@@ -52,6 +52,8 @@ struct AssetContext : LoadContext {
     void Defer(std::function<void()> fn) override { fn(); }
 };
 
+const AnimationEvent* g_currentEvent = nullptr;
+
 const bool kAnimationPhase = [] {
     Engine::AddSystem(Phase::Animation, 0, [] { Animator::UpdateAll(); });
     return true;
@@ -264,6 +266,8 @@ void Animator::OnDisable() {
     if (!keepAnimatorStateOnDisable) machine_->Reset();
 }
 
+const AnimationEvent* Animator::currentEvent() { return g_currentEvent; }
+
 void Animator::UpdateAll() {
     auto& list = ActiveList();
     // Animators enabled during this pass wait for the next frame.
@@ -460,7 +464,10 @@ void Animator::Dispatch(std::vector<AnimatorNotice>& notices) {
             arg.s = e.stringParameter;
             arg.i = e.intParameter;
             arg.f = e.floatParameter;
+            const AnimationEvent* outer = g_currentEvent;
+            g_currentEvent = &e;
             go->SendMessage(e.functionName, arg);
+            g_currentEvent = outer;
             continue;
         }
         if (!table || static_cast<size_t>(n.layer) >= table->size() ||

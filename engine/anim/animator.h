@@ -123,6 +123,10 @@ public:
     // Advances every active animator (the animation phase of the frame).
     static void UpdateAll();
 
+    // While an animation event's method runs: that event (every value it carries, for receivers
+    // that read more than their one argument, such as a file name and a count); null otherwise.
+    static const AnimationEvent* currentEvent();
+
 private:
     struct Binding;
     void BuildBehaviours();

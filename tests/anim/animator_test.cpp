@@ -25,7 +25,10 @@ public:
     float power = 0;
     int count = 0;
     void OnHided() { g_calls.push_back(tag + ".OnHided@" + std::to_string(engine::Time::frameCount())); }
-    void OnPlaySE(const std::string& name) { g_calls.push_back(tag + ".OnPlaySE(" + name + ")"); }
+    void OnPlaySE(const std::string& name) {
+        const auto* e = Animator::currentEvent();
+        g_calls.push_back(tag + ".OnPlaySE(" + name + (e ? "," + std::to_string(e->intParameter) : std::string()) + ")");
+    }
     void OnFiring() { g_calls.push_back(tag + ".OnFiring@" + std::to_string(engine::Time::frameCount())); }
     void OnDidApplyAnimationProperties() { g_calls.push_back(tag + ".applied power=" + std::to_string(static_cast<int>(power)) + " count=" + std::to_string(count)); }
 };
@@ -111,13 +114,14 @@ TEST_F(AnimatorTest, EventCallsTheMethodOnEveryComponentThatHasItOnceOnTheCrossi
 
 TEST_F(AnimatorTest, AClipEndingWithAnEventCallsItWhenTheFrameIsLongerThanTheClip) {
     WriteFile("Animations/Ignite.anim", R"({"length": 0.05, "events": [{"time": 0.05, "function": "OnFiring"},
-                                                                      {"time": 0.0, "function": "OnPlaySE", "string": "se_fire"}]})");
+                                                                      {"time": 0.0, "function": "OnPlaySE", "string": "se_fire", "int": 2}]})");
     engine::GameObject* go;
     auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Ignition", "clip": "Animations/Ignite"}]}]})", &go);
     go->AddComponent<EventSink>();
     Frame(0.3f);
     Frame(0.3f);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"sink.OnPlaySE(se_fire)", "sink.OnFiring@1"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"sink.OnPlaySE(se_fire,2)", "sink.OnFiring@1"}));
+    EXPECT_EQ(Animator::currentEvent(), nullptr);
     (void)a;
 }
 
