@@ -618,21 +618,39 @@ void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps, con
     const float ppu = camera.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
     const float maxPx = (settings ? settings->maxParticleSize : 0.5f) * static_cast<float>(r.height());
     auto toPixels = [&](const Vector3& world) { return RenderSystem::WorldToTarget(camera, Vector2(world), r); };
-    // Trails under the particles.
+    // Trails under the particles: one strip each, narrowing and fading toward its oldest point.
     if (ps.trails.enabled) {
-        std::vector<Vector2> pts;
+        static std::vector<Vector2> pts;
+        static std::vector<DrawVertex> strip;
+        static std::vector<int> strips;
+        strip.clear();
+        strips.clear();
         for (const auto& p : ps.particles()) {
-            if (p.trail.size() + (p.remainingLifetime > 0 ? 1 : 0) < 2) continue;
             pts.clear();
             for (const auto& q : p.trail) pts.push_back(toPixels(ps.WorldPosition(q)));
             if (p.remainingLifetime > 0) pts.push_back(toPixels(ps.WorldPosition(p.position)));
+            if (pts.size() < 2) continue;
             Color c = ps.trails.colorOverTrail.Evaluate(0, Hash01(p.randomSeed, 5));
             if (ps.trails.inheritParticleColor) c = c * ps.ParticleColor(p);
             const float width = std::max(1.0f, ps.ParticleSize(p) * ps.trails.widthOverTrail.Evaluate(0, 0.5f) * ppu);
-            Color tail = c;
-            tail.a = 0;
-            r.DrawPolyline(pts, width, tail, c);
+            const int base = static_cast<int>(strip.size());
+            const size_t n = pts.size();
+            for (size_t i = 0; i < n; ++i) {
+                const Vector2 d = (pts[std::min(i + 1, n - 1)] - pts[i == 0 ? 0 : i - 1]).normalized();
+                const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+                const Vector2 side = Vector2{-d.y, d.x} * (width * (0.3f + 0.7f * t) * 0.5f);
+                Color ci = c;
+                ci.a *= t;
+                const Color32 col = Color32::From(ci);
+                strip.push_back({pts[i] + side, col, {0, 0}});
+                strip.push_back({pts[i] - side, col, {0, 0}});
+            }
+            for (size_t i = 0; i + 1 < n; ++i) {
+                const int k = base + static_cast<int>(i * 2);
+                for (int j : {k, k + 1, k + 2, k + 1, k + 3, k + 2}) strips.push_back(j);
+            }
         }
+        if (!strip.empty()) r.DrawTriangles(nullptr, strip, strips, settings ? settings->blendMode : BlendMode::Alpha);
     }
     const Sprite* sprite = settings ? settings->sprite.get() : nullptr;
     const Texture2D* tex = sprite ? sprite->texture().get() : DefaultParticleTexture().get();
