@@ -85,10 +85,12 @@ std::string TextEncryptor::ToBase64(std::string_view bytes) {
     return out;
 }
 
-std::string TextEncryptor::FromBase64(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+std::string TextEncryptor::FromBase64(std::string_view input) {
+    // Blanks and line breaks anywhere are skipped, as Base64 readers commonly do.
+    std::string text;
+    text.reserve(input.size());
+    for (char c : input)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
     if (text.size() % 4 != 0) throw FormatError("not Base64 text");
     for (char c : text) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -99,9 +101,10 @@ std::string TextEncryptor::FromBase64(std::string_view text) {
     if (!text.empty() && text.back() == '=') ++pad;
     if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
     // '=' is only allowed as trailing padding.
-    if (text.substr(0, text.size() - pad).find('=') != std::string_view::npos) throw FormatError("not Base64 text");
+    if (std::string_view(text).substr(0, text.size() - pad).find('=') != std::string_view::npos)
+        throw FormatError("not Base64 text");
     std::string out(text.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(U(out), U(text), static_cast<int>(text.size()));
+    int n = EVP_DecodeBlock(U(out), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) throw FormatError("not Base64 text");
     out.resize(static_cast<size_t>(n) - pad);
     return out;

@@ -17,8 +17,8 @@ public:
     static std::string Encrypt(std::string_view text, std::string_view keyString);
     static std::string DecryptString(std::string_view envelope, std::string_view keyString);
 
-    // Base64 (RFC 4648, "=" padding). Encode writes no line breaks; Decode ignores none
-    // except leading and trailing blanks. Decode raises FormatError on anything else.
+    // Base64 (RFC 4648, "=" padding). Encode writes no line breaks; Decode skips blanks and line
+    // breaks and raises FormatError on anything else.
     static std::string ToBase64(std::string_view bytes);
     static std::string FromBase64(std::string_view text);
 };

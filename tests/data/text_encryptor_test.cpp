@@ -58,6 +58,21 @@ TEST_F(OpenSslInterop, EnvelopeMadeByOpenSslDecrypts) {
     }
 }
 
+TEST_F(OpenSslInterop, OpenSslBase64WithLineBreaksDecrypts) {
+    // openssl's own Base64 output breaks lines every 64 characters.
+    const std::string iv(16, '\x42');
+    const std::string text(200, 'k');
+    Write(dir / "body", text);
+    ASSERT_EQ(OpenSsl("-K " + Hex(kKey) + " -iv " + Hex(iv) + " -in " + (dir / "body").string() + " -out " +
+                      (dir / "cipher").string()),
+              0);
+    Write(dir / "envelope.bin", iv + Read(dir / "cipher"));
+    ASSERT_EQ(std::system(("openssl base64 -in " + (dir / "envelope.bin").string() + " -out " + (dir / "envelope.txt").string()).c_str()), 0);
+    std::string b64 = Read(dir / "envelope.txt");
+    ASSERT_NE(b64.find('\n'), b64.size() - 1);  // wrapped over several lines
+    EXPECT_EQ(TextEncryptor::DecryptString(b64, kKey), text);
+}
+
 TEST_F(OpenSslInterop, OpenSslDecryptsOurEnvelope) {
     for (const std::string& text : kTexts) {
         std::string bytes = TextEncryptor::FromBase64(TextEncryptor::Encrypt(text, kKey));
