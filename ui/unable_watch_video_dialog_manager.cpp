@@ -1,0 +1,35 @@
+#include "ui/unable_watch_video_dialog_manager.h"
+
+#include "engine/core/reflection.h"
+#include "foundation/behaviour_extensions.h"
+#include "ui/back_button_manager.h"
+#include "ui/transition_manager.h"
+
+namespace zelvint {
+
+void UnableWatchVideoDialogManager::ShowDialog() {
+    TransitionManager* tm = TransitionManager::Instance();
+    if (!tm) return;
+    tm->StartCoroutine(tm->_LoadSceneAdditive(GameScenes::UnableWatchVideoDialog, SceneType::ManualUnloadOnly));
+}
+
+void UnableWatchVideoDialogManager::Awake() { PushHideBackAction(); }
+
+void UnableWatchVideoDialogManager::OnHide() {
+    if (isHiding) return;
+    if (BackButtonManager* back = BackButtonManager::Instance()) back->PopAction();
+}
+
+void UnableWatchVideoDialogManager::OnHided() {
+    if (hided_) return;
+    hided_ = true;
+    BehaviourExtensions::CallWaitForOneFrame(this, [] {
+        if (TransitionManager* tm = TransitionManager::Instance()) tm->UnloadScene(GameScenes::UnableWatchVideoDialog);
+    });
+}
+
+}  // namespace zelvint
+
+ENGINE_REGISTER(zelvint::UnableWatchVideoDialogManager, zelvint::DialogManagerParent,
+    .Method("OnHide", &zelvint::UnableWatchVideoDialogManager::OnHide)
+    .Method("OnHided", &zelvint::UnableWatchVideoDialogManager::OnHided))
