@@ -83,6 +83,7 @@ struct Animator::Binding {
     const ColorAccess* color = nullptr;
     bool notifies = false;  // the component wants OnDidApplyAnimationProperties
 
+    bool runsCode() const { return kind == AnimatedProperty::Active || kind == AnimatedProperty::Enabled; }
     bool alive() const { return kind == AnimatedProperty::Active ? static_cast<bool>(object) : static_cast<bool>(component); }
 
     float Read() const {
@@ -354,18 +355,17 @@ float ClipTime(const AnimationClip& clip, double t) {
 }
 }  // namespace
 
-namespace {
-struct Sample {
+struct Animator::Sample {
     int binding;
     float a;
     float b;
     bool hasA;
     bool hasB;
 };
-}  // namespace
 
 void Animator::ApplyState(const AnimatorState& state, double time, float weight) {
     if (!state.motion || weight <= 0) return;
+    Ref<Animator> self(this);
     const AnimationClip& clip = *state.motion;
     const auto& ids = BindingsOf(clip);
     const float t = ClipTime(clip, time);
@@ -379,6 +379,8 @@ void Animator::ApplyState(const AnimatorState& state, double time, float weight)
         }
         b.Write(v);
         if (b.notifies) Touched(b);
+        // Switching an object or component on or off runs its hooks, which may remove us.
+        if (b.runsCode() && !self) return;
     }
 }
 
@@ -388,6 +390,7 @@ void Animator::Touched(const Binding& b) {
 }
 
 void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
+    Ref<Animator> self(this);
     // A state left during this update first shows where it ended, so its last keys are reached
     // even when the frame carried past them into the next state.
     for (const AnimatorNotice& n : notices) {
@@ -395,13 +398,18 @@ void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
         const auto& layer = controller_->layers[static_cast<size_t>(n.layer)];
         const AnimatorState& st = layer.states[static_cast<size_t>(n.state)];
         ApplyState(st, static_cast<double>(n.info.normalizedTime) * st.length(), machine_->View(n.layer).weight);
+        if (!self) return;
     }
-    std::vector<Sample> samples;  // not shared: writing a flag may run other animators' code
+    // The buffer is kept between frames; taken out while in use, because writing a flag runs
+    // other components' code, which might advance this animator again.
+    std::vector<Sample> samples;
+    samples.swap(samples_);
     for (int li = 0; li < machine_->layerCount(); ++li) {
         const auto view = machine_->View(li);
         if (view.weight <= 0) continue;
         if (!view.next) {
             if (view.current) ApplyState(*view.current, view.currentTime, view.weight);
+            if (!self) return;
             continue;
         }
         samples.clear();
@@ -437,7 +445,12 @@ void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
             }
             b.Write(v);
             if (b.notifies) Touched(b);
+            if (b.runsCode() && !self) return;
         }
+    }
+    if (self) {
+        samples.clear();
+        samples_.swap(samples);
     }
 }
 

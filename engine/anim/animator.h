@@ -129,6 +129,7 @@ public:
 
 private:
     struct Binding;
+    struct Sample;
     void BuildBehaviours();
     const std::vector<int>& BindingsOf(const AnimationClip& clip);
     Binding* Resolve(const AnimationCurveBinding& curve);
@@ -148,6 +149,7 @@ private:
     std::unordered_map<const AnimationClip*, std::vector<int>> clipBindings_;
     std::vector<AnimatorNotice> notices_;
     std::vector<Component*> touched_;
+    std::vector<Sample> samples_;
     int listIndex_ = -1;
 };
 

@@ -562,8 +562,9 @@ void ParticleSystem::Finish() {
 }
 
 void ParticleSystem::UpdateAll() {
-    // Copy: a stop action may deactivate or destroy systems.
-    std::vector<Ref<ParticleSystem>> list(Systems().begin(), Systems().end());
+    // Copy: a stop action may deactivate or destroy systems. The buffer is kept between frames.
+    static std::vector<Ref<ParticleSystem>> list;
+    list.assign(Systems().begin(), Systems().end());
     for (auto& r : list) {
         ParticleSystem* ps = r.get();
         if (!ps || !ps->isActiveAndEnabled()) continue;
@@ -574,6 +575,7 @@ void ParticleSystem::UpdateAll() {
             dt -= step;
         }
     }
+    list.clear();
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

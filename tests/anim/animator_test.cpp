@@ -258,6 +258,21 @@ TEST_F(AnimatorTest, DamagedAssetsLoadAsNothingWithTheirPathLogged) {
     EXPECT_EQ(a->layerCount(), 0);
 }
 
+TEST_F(AnimatorTest, AClipThatSwitchesItsOwnObjectOffStopsThere) {
+    WriteFile("Animations/Vanish.anim", R"({"length": 1, "curves": [
+        {"property": "active", "keys": [[0, 1, "constant"], [0.5, 0]]},
+        {"property": "localPosition.x", "keys": [[0, 0], [1, 1]]}],
+        "events": [{"time": 0.9, "function": "OnHided"}]})");
+    engine::GameObject* go;
+    auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Vanish", "clip": "Animations/Vanish"}]}]})", &go);
+    go->AddComponent<EventSink>();
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_FALSE(a->isActiveAndEnabled());
+    EXPECT_TRUE(g_calls.empty()) << "an inactive animator fires no more events";
+    EXPECT_LT(go->transform()->localPosition().x, 0.55f);
+}
+
 TEST_F(AnimatorTest, EventThatDestroysTheObjectStopsTheRest) {
     WriteFile("Animations/Die.anim", R"({"length": 0.1, "events": [{"time": 0, "function": "DestroyNow"}, {"time": 0, "function": "OnHided"}]})");
     struct Destroyer : engine::Behaviour {
