@@ -203,7 +203,9 @@ std::shared_ptr<Sprite> ImageLoader::LoadSprite(const std::filesystem::path& fil
 }  // namespace engine
 
 // librsvg lays out SVG <text> through pango and fontconfig, which keep process-wide font caches
-// they never free; the leak checker of sanitizer builds is told to ignore exactly those.
+// they never free, and a window's video driver start leaves D-Bus connection buffers behind; the
+// leak checker of sanitizer builds is told to ignore exactly those libraries.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n";
+    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
+           "leak:libdbus-1.so\n";
 }
