@@ -10,6 +10,10 @@
 namespace zelvint {
 
 void ApplicationExitConfirmDialogManager::ShowDialog() {
+    // An idle queue has no exit confirmation up or waiting (a reset may have dropped a request).
+    if (!DialogManager::IsShowingDialog()) requested_ = false;
+    if (requested_) return;
+    requested_ = true;
     DialogManager::ShowDialog(
         [] {
             if (TransitionManager* tm = TransitionManager::Instance())
@@ -32,6 +36,7 @@ void ApplicationExitConfirmDialogManager::OnHided() {
     if (hided_) return;
     hided_ = true;
     BehaviourExtensions::CallWaitForOneFrame(this, [] {
+        requested_ = false;
         DialogManager::HideDialog();
         if (TransitionManager* tm = TransitionManager::Instance())
             tm->UnloadScene(GameScenes::ApplicationExitConfirmDialog);

@@ -8,7 +8,8 @@ namespace zelvint {
 
 class ApplicationExitConfirmDialogManager : public DialogManagerParent {
 public:
-    // Queues the dialog on DialogManager; it has no arguments and no callback.
+    // Queues the dialog on DialogManager; it has no arguments and no callback. While one is up or
+    // on its way, another request is dropped: two quick presses of the back key ask once.
     static void ShowDialog();
 
     void Awake() override;
@@ -20,6 +21,7 @@ public:
     void OnHided();
 
 private:
+    static inline bool requested_ = false;
     bool hided_ = false;
 };
 

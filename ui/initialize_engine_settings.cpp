@@ -4,6 +4,7 @@
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "services/analytics_manager.h"
+#include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/transition_manager.h"
 
@@ -27,11 +28,6 @@ void InitializeEngineSettings::Initialize() {
     AnalyticsManager::GameEvents().Initialize();
 }
 
-void InitializeEngineSettings::ShowApplicationExitConfirm() {
-    // The notice stays over scene changes until it closes itself.
-    TransitionManager* transitions = TransitionManager::Instance();
-    if (!transitions || transitions->Exists(GameScenes::ApplicationExitConfirmDialog)) return;
-    transitions->LoadSceneAdditive(GameScenes::ApplicationExitConfirmDialog, SceneType::ManualUnloadOnly);
-}
+void InitializeEngineSettings::ShowApplicationExitConfirm() { ApplicationExitConfirmDialogManager::ShowDialog(); }
 
 }  // namespace zelvint

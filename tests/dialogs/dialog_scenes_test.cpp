@@ -98,6 +98,28 @@ TEST_F(DialogScenesTest, BackKeyAsksToQuitAndASecondPressClosesTheQuestion) {
     EXPECT_TRUE(Loaded(kExit));
 }
 
+TEST_F(DialogScenesTest, TwoQuickPressesAskOnce) {
+    PressBack();
+    ASSERT_EQ(back->ActionCount(), 0) << "the dialog is still on its way";
+    PressBack();
+    Settle();
+    ASSERT_TRUE(Loaded(kExit));
+    EXPECT_FALSE(DialogManager::ExistsDialog()) << "no second question waits behind the first";
+    PressBack();
+    Settle();
+    EXPECT_FALSE(Loaded(kExit));
+    EXPECT_FALSE(DialogManager::IsShowingDialog());
+}
+
+TEST_F(DialogScenesTest, AQuestionDroppedByAQueueResetCanBeAskedAgain) {
+    DialogManager::ShowDialog([] {});
+    PressBack();  // waits behind the dialog that is up
+    DialogManager::ResetAll();
+    PressBack();
+    Settle();
+    EXPECT_TRUE(Loaded(kExit));
+}
+
 TEST_F(DialogScenesTest, QuitButtonEndsTheApplication) {
     ApplicationExitConfirmDialogManager::ShowDialog();
     Settle();
