@@ -23,16 +23,6 @@ float JointVelocityFactor(int i, int n, bool isHead) {
     return isHead ? static_cast<float>(n - i) / fn + 0.2f : static_cast<float>(i + 1) / fn + 0.2f;
 }
 
-float TargetAngle(Vector2 a, Vector2 b) {
-    const Vector2 an = a.normalized();
-    const Vector2 bn = b.normalized();
-    return std::atan2(bn.x * an.y - bn.y * an.x, Vector2::Dot(bn, an)) * engine::Mathf::Rad2Deg;
-}
-
-float ForwardToTargetPositionAngle(Vector2 from, Vector2 forward, Vector2 to) {
-    return TargetAngle(forward, to - from);
-}
-
 Vector2 HopApex(Vector2 from, Vector2 to, float height) {
     return {from.x + (to.x - from.x) * 0.5f, std::max(from.y, to.y) + height};
 }

@@ -19,14 +19,6 @@ float ArrowScale(float dragLength, float jumpDistanceMax, float uiPower);
 // Factor of the throw velocity for joint i of n: the free end gets 1.2, the stuck end 1/n + 0.2.
 float JointVelocityFactor(int i, int n, bool isHead);
 
-// Signed angle in degrees from b to a, counter-clockwise positive, in (-180, 180]; its negation
-// turns a onto b.
-float TargetAngle(engine::Vector2 a, engine::Vector2 b);
-
-// TargetAngle of forward and to - from: an object rotated to its negation points its forward axis
-// (up or down, in its unrotated frame) from `from` toward `to`.
-float ForwardToTargetPositionAngle(engine::Vector2 from, engine::Vector2 forward, engine::Vector2 to);
-
 // The goal hop: apex above the higher end, rising phase and falling phase at progress t.
 engine::Vector2 HopApex(engine::Vector2 from, engine::Vector2 to, float height);
 engine::Vector2 HopUp(engine::Vector2 from, engine::Vector2 apex, float t);

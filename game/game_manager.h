@@ -1,0 +1,91 @@
+// The main scene's play controller: a small state machine that waits for the first tap on the
+// title, releases the character, turns press-drag-release into jumps with an aiming arrow and
+// slow motion, and reacts to the character's death and goal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/avatar_data.h"
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/selectable.h"
+#include "foundation/action_extensions.h"
+#include "foundation/singleton_behaviour.h"
+#include "game/game_state.h"
+
+namespace zelvint {
+
+class CameraPivot;
+class StageManager;
+class Mushroom;
+
+class GameManager : public SingletonBehaviour<GameManager> {
+public:
+    static inline const std::string RestartTag = "RestartTag";
+    static inline const std::string StageSkipTag = "StageSkipTag";
+
+    float slowTimeScale = 0.2f;
+    float uiPower = 0.5f;
+    float jumpDistanceMin = 0.5f;
+    float jumpDistanceMax = 4;
+    engine::Ref<engine::Button> homeButton;
+    engine::Ref<engine::Button> skipButton;
+    engine::Ref<engine::Button> settingsButton;
+    std::vector<engine::Ref<engine::GameObject>> titleObjectArray;
+    std::vector<engine::Ref<engine::GameObject>> jumpingObjectArray;
+    engine::Ref<engine::Canvas> canvas;
+    engine::Ref<CameraPivot> cameraPivot;
+    engine::Ref<StageManager> stageManager;
+    engine::Ref<Mushroom> mushroom;
+    engine::Ref<engine::Transform> arrow;
+    engine::Ref<engine::Animator> handAnimator;
+    engine::Ref<engine::GameObject> goalEffectUI;
+    engine::Ref<engine::Transform> goalEffectTransform;
+    engine::Ref<engine::Transform> brazierPivot;
+    engine::Ref<engine::GameObject> avatarDialogBadge;
+    // Seconds after the goal at which the result screen starts (the hop has landed by then).
+    float resultDelay = 2.4f;
+
+    GameState state = GameState::None;
+    std::vector<engine::RaycastResult> raycastResults;
+    Action updateAction = ActionExtensions::EmptyAction;
+    bool isTapping = false;
+    engine::Vector2 tapPositionScreen{};
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void ChangeState(GameState nextState);
+    bool CheckTap();
+    bool CheckTap(engine::Vector2 position);
+    void Dead();
+    void Goal();
+    void ChangeAvatar(const AvatarData& avatarData);
+    void ChangeBrazier(const AvatarData& avatarData);
+    void ShowAvatar();
+    void ShowBrazier();
+    void OnOpenAvatarDialog();
+    void OpenSettingsDialog();
+    void OnResetToMain();
+    void OnStageSkip();
+    void OnResult();
+    void CheckGetAvatar();
+    void TransitionToMain(bool isRandomAvatar);
+    void SaveData();
+
+private:
+    void WaitingAction();
+    void JumpingAction();
+    void FollowAction();
+    void PlainTapAction();
+    void OfferDecision();
+    engine::Vector2 ScreenToWorld(engine::Vector2 screen) const;
+    void SetRigY(float y);
+};
+
+}  // namespace zelvint

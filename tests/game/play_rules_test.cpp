@@ -1,0 +1,281 @@
+// The play controller and the character in the real main scene, driven by scripted input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/const.h"
+#include "engine/physics/collider2d.h"
+#include "game/camera_pivot.h"
+#include "game/time_manager.h"
+#include "play_test_support.h"
+
+namespace zelvint {
+namespace {
+
+using engine::Vector2;
+
+class PlayRules : public playtest::PlayTest {
+protected:
+    // Title, tap, and the character stuck on the grill stand.
+    void StartStuck() {
+        LoadMain();
+        Frames(3);
+        Down({375, 700});
+        Frame();
+        Up({375, 700});
+        Frame();
+        ASSERT_EQ(Game()->state, GameState::Jumping);
+        ASSERT_TRUE(WaitConnected());
+        Frames(5);
+    }
+    // A drag of `world` units from a free spot of the play area, held for a few frames.
+    void Drag(Vector2 world, int holdFrames = 3) {
+        const Vector2 start{375, 500};
+        const float pixelsPerUnit = 1334.0f / (2 * engine::Camera::main()->orthographicSize);
+        const Vector2 end{start.x + world.x * pixelsPerUnit, start.y - world.y * pixelsPerUnit};
+        Down(start);
+        Frame();
+        Move(end);
+        Frames(holdFrames);
+        Up(end);
+        Frame();
+    }
+    engine::Rigidbody2D* Free() const {
+        auto* m = GameManager::Instance()->mushroom.get();
+        return m->isHead ? m->avatar->JointHead() : m->avatar->JointTail();
+    }
+    float JumpLength() { return Free()->velocity().magnitude() / (1.2f * Character()->power); }
+};
+
+TEST_F(PlayRules, ShortDragNeitherJumpsNorStaysSlow) {
+    StartStuck();
+    const Vector2 start{375, 500};
+    Down(start);
+    Frame();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), Game()->slowTimeScale);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f * Game()->slowTimeScale);
+    Move({start.x + 40, start.y});  // 0.4 units
+    Frame();
+    EXPECT_FALSE(Game()->arrow->gameObject()->activeSelf()) << "no arrow below the shortest jump";
+    Up({start.x + 40, start.y});
+    Frame();
+    EXPECT_TRUE(Character()->IsConnecting());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
+}
+
+TEST_F(PlayRules, JumpLengthFollowsTheDragUpToFull) {
+    struct Case {
+        Vector2 drag;
+        float length;
+    };
+    for (Case c : {Case{{2, 0}, 0.5f}, Case{{0, 10}, 1.0f}}) {
+        StartStuck();
+        Drag(c.drag);
+        EXPECT_EQ(Character()->state, MushroomState::UnConnectable);
+        EXPECT_NEAR(JumpLength(), c.length, 0.02f) << c.drag.x << "," << c.drag.y;
+        const Vector2 dir = Free()->velocity().normalized();
+        EXPECT_NEAR(Vector2::Dot(dir, c.drag.normalized()), 1.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PlayRules, ArrowGrowsWithTheDragAndStopsAtTwo) {
+    StartStuck();
+    const Vector2 start{375, 500};
+    const float ppu = 1334.0f / (2 * engine::Camera::main()->orthographicSize);
+    Down(start);
+    Frame();
+    for (auto [units, scale] : {std::pair{2.0f, 1.0f}, {4.0f, 2.0f}, {6.0f, 2.0f}}) {
+        Move({start.x, start.y - units * ppu});
+        Frame();
+        EXPECT_TRUE(Game()->arrow->gameObject()->activeSelf());
+        EXPECT_NEAR(Game()->arrow->localScale().y, scale, 0.02f) << units;
+        // Up the drag: the arrow's up axis points up the screen.
+        EXPECT_NEAR(Vector2(Game()->arrow->up()).y, 1.0f, 1e-3f);
+    }
+}
+
+TEST_F(PlayRules, PressesWhileFlyingOrOnButtonsDoNothing) {
+    StartStuck();
+    // On the home button (top-left corner of the interface); let go elsewhere, so no click.
+    Down({80, 80});
+    Frame();
+    EXPECT_FALSE(Game()->isTapping);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    Move({375, 800});
+    Frame();
+    Up({375, 800});
+    Frame();
+    EXPECT_TRUE(Character()->IsConnecting());
+    Frames(2);
+    Drag({0, 4});
+    ASSERT_EQ(Character()->state, MushroomState::UnConnectable);
+    Down({375, 500});
+    Frame();
+    EXPECT_FALSE(Game()->isTapping) << "a press while flying starts nothing";
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(PlayRules, StickingTimingAfterAThrow) {
+    StartStuck();
+    Mushroom* m = Character();
+    engine::Ref<engine::Rigidbody2D> grill = m->lastConnectedRigidbody;
+    ASSERT_TRUE(grill);
+    auto* other = engine::GameObject::Create("Other")->AddComponent<engine::Rigidbody2D>();
+    other->SetBodyType(engine::RigidbodyType2D::Static);
+    auto touch = [&](engine::Rigidbody2D* body) {
+        engine::Collision2D c;
+        c.rigidbody = body;
+        m->Connect(m->avatar->JointHead()->transform(), c);
+        return m->IsConnecting();
+    };
+    auto wait = [&](float seconds) {
+        for (float waited = 0; waited + 1e-6f < seconds; waited += 0.0025f) Frame(0.0025f);
+    };
+    struct Case {
+        float after;
+        bool sameBody;
+        bool sticks;
+    };
+    const Case cases[] = {{0.005f, false, false}, {0.02f, false, true}, {0.02f, true, false},
+                          {0.04f, true, false},   {0.0525f, true, true}, {0.06f, false, true}};
+    // A plain collider without a body never sticks.
+    m->state = MushroomState::ConnectableAll;
+    EXPECT_FALSE(touch(nullptr));
+    for (const Case& c : cases) {
+        // Stuck to the grill again, with every wait of the last throw over.
+        m->state = MushroomState::ConnectableAll;
+        ASSERT_TRUE(touch(grill.get()));
+        wait(0.1f);
+        m->Jump({0, 1});
+        wait(c.after);
+        EXPECT_EQ(touch(c.sameBody ? grill.get() : other), c.sticks) << c.after << (c.sameBody ? " same body" : " new body");
+    }
+}
+
+TEST_F(PlayRules, ThrowRampForFiveBonesStuckByHeadAndByTail) {
+    GameDataManager::GameData().avatarId = 2;  // the five-bone skin
+    for (int stuck : {0, 4}) {
+        StartStuck();
+        Mushroom* m = Character();
+        ASSERT_EQ(m->avatar->JointCount(), 5);
+        engine::Collision2D c;
+        c.rigidbody = m->lastConnectedRigidbody.get();
+        m->state = MushroomState::ConnectableAll;
+        m->Connect(m->avatar->JointArray()[static_cast<size_t>(stuck)]->transform(), c);
+        ASSERT_TRUE(m->IsConnecting());
+        EXPECT_EQ(m->isHead, stuck == 4);
+        m->Jump({0.6f, 0.8f});
+        const Vector2 v = Vector2{0.6f, 0.8f} * m->power;
+        for (int i = 0; i < 5; ++i) {
+            const float f = stuck == 0 ? (i + 1) / 5.0f + 0.2f : (5 - i) / 5.0f + 0.2f;
+            const Vector2 got = m->avatar->JointArray()[static_cast<size_t>(i)]->velocity();
+            EXPECT_NEAR(got.x, v.x * f, 1e-4f) << "stuck " << stuck << " joint " << i;
+            EXPECT_NEAR(got.y, v.y * f, 1e-4f) << "stuck " << stuck << " joint " << i;
+        }
+        EXPECT_NE(Free()->angularVelocity(), 0.0f) << "the free end spins";
+        TearDown();
+        SetUp();
+        GameDataManager::GameData().avatarId = 2;
+    }
+}
+
+TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {
+    StartStuck();
+    Mushroom* m = Character();
+    // Hold the chain still where the test puts it.
+    for (const auto& j : m->avatar->JointArray()) j->SetBodyType(engine::RigidbodyType2D::Kinematic);
+    auto* head = m->avatar->JointHead();
+    head->SetPosition({0, m->deadHeight});
+    Frame();
+    EXPECT_FALSE(m->isDeaded) << "exactly at the dead height is alive";
+    EXPECT_EQ(PlayReport::deaths(), 0);
+    head->SetPosition({0, m->deadHeight - 0.01f});
+    Frame();
+    EXPECT_EQ(PlayReport::deaths(), 1);
+    EXPECT_TRUE(LocalCacheManager::Load<bool>(GameManager::RestartTag, false));
+    Frames(3);
+    ASSERT_TRUE(Game());
+    EXPECT_NE(Game()->mushroom.get(), m) << "the scene was loaded afresh";
+    EXPECT_EQ(Game()->state, GameState::Jumping) << "no title after a death";
+    EXPECT_EQ(PlayReport::deaths(), 1);
+}
+
+TEST_F(PlayRules, HomeButtonReloadsOntoTheTitle) {
+    StartStuck();
+    LocalCacheManager::Save(GameManager::RestartTag, true);
+    Down({80, 80});
+    Frame();
+    Up({80, 80});
+    Frames(4);
+    EXPECT_FALSE(LocalCacheManager::Exists(GameManager::RestartTag));
+    ASSERT_TRUE(Game());
+    EXPECT_EQ(Game()->state, GameState::Waiting);
+}
+
+TEST_F(PlayRules, GoalCountsOnLeavingTheLineAndAddsOneStage) {
+    StartStuck();
+    Mushroom* m = Character();
+    const int stage = GameDataManager::GameData().stage;
+    const float goalX = Game()->stageManager->goal->GoalPositionX();
+    // Loose and weightless, so the chain stays where the test puts it (and still meets triggers).
+    engine::DestroyImmediate(m->connectedJoint);
+    for (const auto& j : m->avatar->JointArray()) j->SetGravityScale(0);
+    // Moves the chain as it is, centre joint to (x, 2).
+    auto moveAll = [&](float x) {
+        const Vector2 delta = Vector2{x, 2} - m->CenterJoint()->position();
+        for (const auto& j : m->avatar->JointArray()) {
+            j->SetPosition(j->position() + delta);
+            j->SetVelocity({0, 0});
+            j->SetAngularVelocity(0);
+        }
+        Frames(2);
+    };
+    moveAll(goalX);
+    EXPECT_EQ(Game()->state, GameState::Jumping) << "entering the line is not the goal";
+    moveAll(goalX + 3);
+    EXPECT_EQ(Game()->state, GameState::Goal);
+    EXPECT_EQ(GameDataManager::GameData().stage, stage + 1);
+    EXPECT_EQ(PlayReport::goals(), 1);
+    Game()->ChangeState(GameState::Goal);
+    EXPECT_EQ(GameDataManager::GameData().stage, stage + 1) << "a state is never entered twice";
+    moveAll(goalX);
+    moveAll(goalX + 3);
+    EXPECT_EQ(PlayReport::goals(), 1);
+}
+
+TEST_F(PlayRules, GoalHopPassesTheApexAfterOneSecondAndLandsAfterTwo) {
+    StartStuck();
+    Mushroom* m = Character();
+    // Only the centre joint is driven; the test frees it from the chain to follow it exactly.
+    auto* c = m->CenterJoint();
+    for (auto* j : c->gameObject()->GetComponents<engine::HingeJoint2D>()) engine::DestroyImmediate(j);
+    for (const auto& j : m->avatar->JointArray())
+        if (j.get() != c) engine::DestroyImmediate(j->gameObject());
+    c->SetPosition({0, 0});
+    m->isGoaled = true;
+    m->GoalToResult({10, 0, 0});
+    for (int i = 0; i < 60; ++i) Frame(1.0f / 60.0f);
+    EXPECT_NEAR(c->position().x, 5, 0.3f);
+    EXPECT_NEAR(c->position().y, 10, 0.3f);
+    // The last physics move is taken by the step after the one that asked for it.
+    for (int i = 0; i < 63; ++i) Frame(1.0f / 60.0f);
+    EXPECT_NEAR(c->position().x, 10, 0.3f);
+    EXPECT_NEAR(c->position().y, 0, 0.3f);
+}
+
+TEST_F(PlayRules, FirstStickShowsTheHintOnlyOnStageOne) {
+    StartStuck();
+    EXPECT_TRUE(Character()->tutorialObject->activeSelf());
+    TearDown();
+    SetUp();
+    GameDataManager::GameData().stage = 2;
+    StartStuck();
+    EXPECT_FALSE(Character()->tutorialObject->activeSelf());
+}
+
+}  // namespace
+}  // namespace zelvint

@@ -1,0 +1,397 @@
+# Generates the game's templates, scene and animations (JSON) into resources/.
+import json, os, copy
+R = '/work/main/resources'
+def write(rel, obj):
+    p = os.path.join(R, rel)
+    os.makedirs(os.path.dirname(p), exist_ok=True)
+    with open(p, 'w') as f:
+        json.dump(obj, f, indent=1, ensure_ascii=False)
+        f.write('\n')
+
+def comp(t, **fields):
+    c = {"type": t}
+    if fields: c["fields"] = fields
+    return c
+def obj(name, pos=(0, 0), comps=(), children=(), rot=0, scale=None, active=True, layer=None, tag=None, z=0):
+    o = {"name": name, "transform": {"position": [pos[0], pos[1], z]}}
+    if rot: o["transform"]["rotation"] = [0, 0, rot]
+    if scale: o["transform"]["scale"] = [scale[0], scale[1], 1]
+    if not active: o["active"] = False
+    if layer is not None: o["layer"] = layer
+    if tag: o["tag"] = tag
+    if comps: o["components"] = list(comps)
+    if children: o["children"] = list(children)
+    return o
+def sprite(path, order=0, color=None, **kw):
+    f = {"sprite": "Sprites/" + path, "sortingOrder": order}
+    if color: f["color"] = color
+    f.update(kw)
+    return comp("SpriteRenderer", **f)
+def body(kind=0, mass=1, gravity=1, **kw):  # 0 dynamic, 1 kinematic, 2 static
+    f = {"bodyType": kind}
+    if kind == 0:
+        f.update(mass=mass, gravityScale=gravity)
+    f.update(kw)
+    return comp("Rigidbody2D", **f)
+def box(w, h, ox=0, oy=0, trigger=False, **kw):
+    f = {"size": [w, h]}
+    if ox or oy: f["offset"] = [ox, oy]
+    if trigger: f["isTrigger"] = True
+    f.update(kw)
+    return comp("BoxCollider2D", **f)
+def circle(r, ox=0, oy=0, trigger=False, **kw):
+    f = {"radius": r}
+    if ox or oy: f["offset"] = [ox, oy]
+    if trigger: f["isTrigger"] = True
+    f.update(kw)
+    return comp("CircleCollider2D", **f)
+def template(root):
+    return {"root": root}
+
+BONE_LAYER = 8
+# ---------------------------------------------------------------- skins
+def skin(name, nbones, cap, stem_face, stem, animated, outline=True):
+    spacing = 0.3
+    bones = []
+    top = 0.45 if nbones == 4 else 0.6
+    for i in range(nbones):
+        y = round(top - i * spacing, 3)
+        bname = f"bone_kinoko_{i}"
+        comps = [body(0, mass=round(1.0 / nbones, 3), angularDrag=1.5, drag=0.05, collisionDetectionMode=1)]
+        if i == 0:
+            comps += [circle(0.24, friction=0.8), sprite(f"Mushroom/{cap}", 12)]
+            comps.append(comp("HingeJoint2D", anchor=[0, 0.32]))  # holds the cap on the title hook
+        else:
+            art = stem_face if i == 1 else ("Mushroom/foot" if i == nbones - 1 else stem)
+            comps += [circle(0.2, friction=0.8), sprite(art if art.startswith("Mushroom") else f"Mushroom/{art}", 11 - i)]
+            comps.append(comp("HingeJoint2D", connectedBody=f"bone_kinoko_{i-1}#Rigidbody2D", anchor=[0, spacing / 2],
+                              useLimits=True, limits={"min": -25, "max": 25}))
+        comps.append(comp("MushroomCollision"))
+        bones.append(obj(bname, (0, y), comps, layer=BONE_LAYER))
+    # the cap sits above the head bone's centre
+    bones[0]["components"][2]["fields"]["sortingOrder"] = 12
+    root_comps = [comp("Avatar", fixedJoint="bone_kinoko_0#HingeJoint2D",
+                       jointArray=[f"bone_kinoko_{i}#Rigidbody2D" for i in range(nbones)])]
+    if animated:
+        root_comps.insert(0, comp("Animator", controller="Animations/Avatar/Squash"))
+        root_comps[1]["fields"]["animator"] = "#Animator"
+    write(f"Avatars/{name}.json", template(obj(name, (0, 0), root_comps, bones)))
+
+skin("avatar_001", 4, "cap_red", "Mushroom/stem_face", "stem", False)
+skin("avatar_002", 5, "cap_green", "Mushroom/stem_mint_face", "stem_mint", True)
+skin("avatar_003", 4, "cap_green", "Mushroom/stem_face", "stem", True)
+skin("avatar_004", 5, "cap_red", "Mushroom/stem_mint_face", "stem_mint", False)
+skin("avatar_005", 4, "cap_red", "Mushroom/stem_mint_face", "stem_mint", True)
+
+def brazier(name, tint):
+    root = obj(name, (0, 0), [sprite("Brazier/brazier_001", 2, color=tint), body(2),
+                              box(2.2, 0.25, 0, 0.32, friction=0.9), box(1.7, 0.5, 0, -0.2)],
+               [obj("Fire", (0, 0.55), [box(2.0, 0.7, trigger=True), comp("Brazier")]),
+                obj("Flame", (0, 0.05), [sprite("Gimmick/fire", 1, color="#ffffffb0")], scale=(0.8, 0.5))])
+    write(f"Braziers/{name}.json", template(root))
+brazier("brazier_001", "#ffffffff")
+brazier("brazier_002", "#b8d8ffff")
+brazier("brazier_003", "#ffe08aff")
+
+def food(name, art, pivot_y, tint="#ffffffff", col=(3.0, 0.5, 0, -0.1)):
+    root = obj(name, (0, 0), [sprite(f"Food/{art}", 3, color=tint), body(2), box(*col, friction=1.0),
+                              comp("ResultFood", resultPivot="ResultPivot"),
+                              comp("Animator", controller="Animations/Food/Land"),
+                              comp("ResultFoodEventor", triggerName="Land", animator="#Animator")],
+               [obj("ResultPivot", (0, pivot_y))])
+    write(f"ResultFoods/{name}.json", template(root))
+food("food_001", "dish_plate", 0.6)
+food("food_002", "dish_bowl", 0.9, col=(2.8, 0.4, 0, 0.3))
+food("food_003", "dish_plate", 0.6, tint="#ffe9c2ff")
+
+# ---------------------------------------------------------------- gimmick groups
+def plat(name, x, y, art="World/block_wood", w=2.0, h=0.6):
+    sx, sy = (w / 2.0, h / 0.6) if art == "World/block_wood" else (w, h)
+    return obj(name, (x, y), [sprite(art, 4, drawMode=1, size=[w, h]), body(2), box(w, h, friction=0.9)])
+def stone(name, x, y, s=1.0):
+    return obj(name, (x, y), [sprite("World/block_stone", 4, drawMode=1, size=[s, s]), body(2), box(s, s, friction=0.9)])
+def group(name, size, children):
+    write(f"GimmickGroups/{name}.json", template(obj(name, (0, 0), [comp("GimmickGroup", size=size)], children)))
+
+group("gg_001", 8, [
+    plat("Start", -2.8, -2.2),
+    obj("Oyaji", (0.2, 0.2), [sprite("Gimmick/oyaji", 5), body(2), circle(0.65, friction=0.9),
+                              comp("Animator", controller="Animations/Gimmick/Oyaji"),
+                              comp("Oyaji", animator="Oyaji#Animator")]),
+    plat("End", 2.9, -1.6),
+])
+group("gg_002", 8, [
+    stone("Start", -3.0, -2.0),
+    obj("Chicken", (-0.3, -0.9), [sprite("Gimmick/chicken", 5), body(2), circle(0.62, friction=0.9), comp("Chicken")]),
+    obj("MiniChicken", (1.6, 1.0), [sprite("Gimmick/mini_chicken", 5), body(2), circle(0.3, friction=0.9), comp("MiniChicken")]),
+    obj("Deco", (0.8, 3.2), [sprite("Gimmick/deco_001", 1),
+                             comp("RandomSpriteChooser", spriteRenderer="Deco#SpriteRenderer",
+                                  spriteArray=["Sprites/Gimmick/deco_001", "Sprites/Gimmick/deco_002", "Sprites/Gimmick/deco_003"])]),
+    plat("End", 3.0, -2.0),
+])
+group("gg_003", 8, [
+    plat("Start", -2.9, -2.2),
+    obj("SwitchBase", (-0.9, -2.6), [sprite("Gimmick/switch_base", 4), body(2), box(1.36, 0.3, 0, -0.05, friction=0.9)], [
+        obj("Button", (0, 0.2), [sprite("Gimmick/switch_button", 5), body(1), box(0.9, 0.3, friction=0.9),
+                                 comp("Animator", controller="Animations/Gimmick/Switch"),
+                                 comp("Switch", animator="SwitchBase/Button#Animator", switchGimmick="Gate#DestroyComponentGimmick")])]),
+    obj("Gate", (1.3, 0.3), [sprite("Gimmick/gate", 5), body(2), box(0.55, 3.0, friction=0.9),
+                             comp("DestroyComponentGimmick", componentArray=["Gate#BoxCollider2D", "Gate#SpriteRenderer"])]),
+    plat("End", 3.0, -1.4),
+])
+group("gg_004", 9, [
+    plat("Start", -3.3, -2.2),
+    obj("Rocket", (0.0, -1.4), [sprite("Gimmick/rocket", 6), body(1, mass=0.6), box(0.7, 1.5, 0, -0.05, friction=0.9),
+                               comp("Animator", controller="Animations/Gimmick/Rocket"),
+                               comp("EventRelay", animator="Rocket#Animator"),
+                               comp("Rocket", _rigidbody="Rocket#Rigidbody2D", power=28, time=1.4, torque=0.0, forceDistance=0.4,
+                                    onIgnitionEvent=[{"target": "Rocket", "component": "EventRelay", "method": "SetTrigger", "arg": "Ignition"}])],
+        [obj("Flame", (0, -0.9), [sprite("Gimmick/rocket_flame", 5)], active=False)]),
+    plat("Pad", 0.0, -2.4, w=1.4, h=0.4),
+    plat("End", 3.4, 0.6),
+])
+group("gg_005", 7, [
+    plat("Start", -2.6, -2.2),
+    obj("Pin", (-0.9, -0.6), [sprite("Gimmick/hinge_pin", 7), body(2)]),
+    obj("Flipper", (0.2, -0.6), [sprite("Gimmick/flipper", 6), body(0, mass=0.8, angularDrag=2),
+                                 box(2.5, 0.34, 0, 0, friction=0.9),
+                                 comp("HingeJoint2D", connectedBody="Pin#Rigidbody2D", anchor=[-1.1, 0], useLimits=True,
+                                      limits={"min": -20, "max": 20}),
+                                 comp("SpringHingeJoint2D", jumpBackForce=4)]),
+    plat("End", 2.6, -1.8),
+])
+group("gg_006", 7, [
+    plat("Start", -2.6, -2.2),
+    obj("Anchor", (0, 2.8), [sprite("Gimmick/anchor", 6), body(2),
+                             comp("SpringJoint2D", connectedBody="Ball#Rigidbody2D", frequency=1.6, dampingRatio=0.15)]),
+    obj("Coil", (0, 1.5), [sprite("Gimmick/spring_coil", 5, drawMode=2, size=[0.4, 2.0])]),
+    obj("Ball", (0, 0.4), [sprite("Gimmick/ball", 6), body(0, mass=0.9, angularDrag=1), circle(0.42, friction=0.9),
+                           comp("SpringBall", anchorDiff=0.1, springSpriteRenderer="Coil#SpriteRenderer",
+                                springJoint="Anchor#SpringJoint2D")]),
+    plat("End", 2.6, -1.8),
+])
+group("gg_007", 9, [
+    plat("Start", -3.3, -2.0),
+    obj("HotPlate", (-0.9, -2.6), [sprite("Gimmick/hot_plate", 5), body(2), box(2.5, 0.4, 0, -0.1, friction=0.9),
+                                   comp("HotPlate", velocity=[1.2, 9])]),
+    obj("FireStand", (1.9, -1.6), [sprite("World/block_stone", 4, drawMode=1, size=[1.4, 0.7]), body(2), box(1.4, 0.7, friction=0.9)], [
+        obj("Fire", (0, 0.8), [sprite("Gimmick/fire", 5, color="#ffffffe0"), box(1.2, 1.2, 0, 0.6, trigger=True), comp("Brazier")],
+            scale=(0.8, 0.8))]),
+    plat("End", 3.7, 0.4, w=1.4, h=0.5),
+])
+group("gg_008", 8, [
+    plat("Start", -2.9, -2.0),
+    obj("Bowl", (0.0, -2.5), [sprite("Gimmick/noodle_bowl", 5), body(2), box(2.2, 0.5, 0, -0.4, friction=0.9),
+                              box(0.3, 1.0, -1.0, -0.1), box(0.3, 1.0, 1.0, -0.1)], [
+        obj("Soup", (0, 0.45), [box(1.9, 0.5, trigger=True), comp("Noodle", effect="Bowl/Splash")]),
+        obj("Splash", (0, 1.1), [sprite("Gimmick/splash", 7)], active=False)]),
+    obj("Clock", (1.2, 1.6), [sprite("Gimmick/clock_face", 3), body(2), circle(0.9, friction=0.9),
+                              comp("Clock", hourSpriteRenderer="Clock/Hour#SpriteRenderer",
+                                   minuteSpriteRenderer="Clock/Minute#SpriteRenderer",
+                                   secondSpriteRenderer="Clock/Second#SpriteRenderer")], [
+        obj("Hour", (0, 0), [sprite("Gimmick/hand_hour", 4)]),
+        obj("Minute", (0, 0), [sprite("Gimmick/hand_minute", 4)]),
+        obj("Second", (0, 0), [sprite("Gimmick/hand_second", 4)])]),
+    plat("End", 3.0, -1.2),
+])
+group("gg_009", 8, [
+    plat("Start", -2.9, -2.2),
+    obj("Rotor", (0.2, -0.4), [sprite("Gimmick/rotor", 5), body(1), box(3.3, 0.4, friction=0.9),
+                               comp("ConstantRotation", speed=-50)]),
+    plat("End", 3.0, -2.0),
+])
+group("gg_010", 8, [
+    plat("Start", -2.9, -2.2),
+    obj("Pin", (0.2, 3.0), [sprite("Gimmick/hinge_pin", 7), body(2)]),
+    obj("Pusher", (0.2, 0.8), [sprite("Gimmick/pusher", 6), body(0, mass=0.7, angularDrag=2, drag=0.3), box(1.1, 1.1, friction=0.9),
+                               comp("HingeJoint2D", connectedBody="Pin#Rigidbody2D", anchor=[0, 2.2]),
+                               comp("ConstantLocalForce2D", force=[4, 0])]),
+    plat("End", 3.0, -1.8),
+])
+
+# ---------------------------------------------------------------- effects
+write("Effects/ConnectEffect.json", template(obj("ConnectEffect", (0, 0), [
+    comp("ParticleSystem", main={"duration": 0.3, "loop": False, "startLifetime": 0.35, "startSpeed": 3.0, "startSize": 0.25,
+                                 "gravityModifier": 0.5},
+         emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 8}]},
+         shape={"enabled": True, "shapeType": 0, "radius": 0.1}),
+    comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=30)])))
+
+# ---------------------------------------------------------------- animations
+def clip(rel, length, curves, events=(), loop=False):
+    write(f"Animations/{rel}.anim", {"length": length, "loop": loop, "curves": curves, "events": list(events)})
+def curve(prop, keys, path="", typ=None):
+    c = {"path": path, "property": prop, "keys": keys}
+    if typ: c["type"] = typ
+    return c
+def controller(rel, params, states, default=None, any_state=()):
+    layer = {"states": states}
+    if default: layer["defaultState"] = default
+    if any_state: layer["anyStateTransitions"] = list(any_state)
+    write(f"Animations/{rel}.controller", {"parameters": params, "layers": [layer]})
+trig = lambda n: {"name": n, "type": "Trigger"}
+on = lambda p: [{"parameter": p, "mode": "If"}]
+back = lambda to: {"to": to, "hasExitTime": True, "exitTime": 1}
+
+clip("Gimmick/OyajiIdle", 1, [curve("localScale.y", [[0, 1], [0.5, 1.02], [1, 1]])], loop=True)
+clip("Gimmick/OyajiConnect", 0.4, [curve("localScale.x", [[0, 1], [0.1, 1.2], [0.25, 0.92], [0.4, 1]]),
+                                    curve("localScale.y", [[0, 1], [0.1, 0.8], [0.25, 1.08], [0.4, 1]])])
+controller("Gimmick/Oyaji", [trig("Connect")], [
+    {"name": "Idle", "clip": "Animations/Gimmick/OyajiIdle", "transitions": [{"to": "Connect", "conditions": on("Connect")}]},
+    {"name": "Connect", "clip": "Animations/Gimmick/OyajiConnect", "transitions": [back("Idle")]}])
+
+clip("Gimmick/SwitchOff", 0.1, [curve("localPosition.y", [[0, 0.2], [0.1, 0.2]])])
+clip("Gimmick/SwitchOn", 0.15, [curve("localPosition.y", [[0, 0.2], [0.15, 0.04]])])
+controller("Gimmick/Switch", [trig("On")], [
+    {"name": "Off", "clip": "Animations/Gimmick/SwitchOff", "transitions": [{"to": "On", "conditions": on("On")}]},
+    {"name": "On", "clip": "Animations/Gimmick/SwitchOn"}])
+
+clip("Gimmick/RocketWait", 1, [curve("active", [[0, 0, "constant"], [1, 0, "constant"]], path="Flame")], loop=True)
+clip("Gimmick/RocketIgnition", 0.6, [curve("active", [[0, 1, "constant"], [0.6, 1, "constant"]], path="Flame"),
+                                      curve("localEulerAngles.z", [[0, 0], [0.1, 3], [0.2, -3], [0.3, 3], [0.4, -3], [0.5, 2], [0.6, 0]])],
+     events=[{"time": 0.0, "function": "PlaySE", "string": "Sounds/SE/se_rocket"}, {"time": 0.6, "function": "OnFiring"}])
+clip("Gimmick/RocketFiring", 0.2, [curve("active", [[0, 1, "constant"], [0.2, 1, "constant"]], path="Flame"),
+                                    curve("localScale.y", [[0, 1], [0.1, 1.25], [0.2, 1]], path="Flame")], loop=True)
+controller("Gimmick/Rocket", [trig("Ignition")], [
+    {"name": "Wait", "clip": "Animations/Gimmick/RocketWait", "transitions": [{"to": "Ignition", "conditions": on("Ignition")}]},
+    {"name": "Ignition", "clip": "Animations/Gimmick/RocketIgnition", "transitions": [back("Firing")]},
+    {"name": "Firing", "clip": "Animations/Gimmick/RocketFiring"}])
+
+clip("Food/Idle", 1, [curve("localScale.x", [[0, 1], [1, 1]])], loop=True)
+clip("Food/Land", 0.35, [curve("localScale.y", [[0, 1], [0.08, 0.82], [0.2, 1.06], [0.35, 1]]),
+                         curve("localScale.x", [[0, 1], [0.08, 1.1], [0.2, 0.97], [0.35, 1]])],
+     events=[{"time": 0.0, "function": "PlaySE", "string": "Sounds/SE/se_landing"}])
+controller("Food/Land", [trig("Land")], [
+    {"name": "Idle", "clip": "Animations/Food/Idle", "transitions": [{"to": "Land", "conditions": on("Land")}]},
+    {"name": "Land", "clip": "Animations/Food/Land", "transitions": [back("Idle")]}])
+
+clip("Avatar/Free", 0.2, [curve("localScale.y", [[0, 0.92], [0.2, 1]], path="bone_kinoko_0")])
+clip("Avatar/Stuck", 0.25, [curve("localScale.y", [[0, 1], [0.08, 0.85], [0.25, 1]], path="bone_kinoko_0"),
+                            curve("localScale.x", [[0, 1], [0.08, 1.12], [0.25, 1]], path="bone_kinoko_0")])
+controller("Avatar/Squash", [{"name": "IsConnecting", "type": "Bool", "default": False}], [
+    {"name": "Free", "clip": "Animations/Avatar/Free",
+     "transitions": [{"to": "Stuck", "conditions": [{"parameter": "IsConnecting", "mode": "If"}]}]},
+    {"name": "Stuck", "clip": "Animations/Avatar/Stuck",
+     "transitions": [{"to": "Free", "conditions": [{"parameter": "IsConnecting", "mode": "IfNot"}]}]}])
+
+clip("Title/HandIdle", 1.2, [curve("localPosition.y", [[0, 1.75], [0.6, 1.85], [1.2, 1.75]])], loop=True)
+clip("Title/HandRelease", 0.5, [curve("localPosition.y", [[0, 1.75], [0.5, 3.2]]),
+                                 curve("color.a", [[0, 1], [0.5, 0]], typ="SpriteRenderer")])
+clip("Title/HandGone", 0.1, [curve("active", [[0, 0, "constant"], [0.1, 0, "constant"]])])
+controller("Title/Hand", [trig("Release")], [
+    {"name": "Idle", "clip": "Animations/Title/HandIdle", "transitions": [{"to": "Release", "conditions": on("Release")}]},
+    {"name": "Release", "clip": "Animations/Title/HandRelease", "transitions": [back("Gone")]},
+    {"name": "Gone", "clip": "Animations/Title/HandGone"}])
+
+clip("Camera/Idle", 1, [curve("size", [[0, 6.67], [1, 6.67]], typ="CameraPivot")], loop=True)
+clip("Camera/Jumping", 0.3, [curve("size", [[0, 6.67], [0.12, 6.5], [0.3, 6.67]], typ="CameraPivot")])
+clip("Camera/Goal", 0.8, [curve("size", [[0, 6.67], [0.8, 6.0]], typ="CameraPivot")])
+clip("Camera/GoalHold", 1, [curve("size", [[0, 6.0], [1, 6.0]], typ="CameraPivot")], loop=True)
+controller("Camera/CameraPivot", [trig("Jumping"), trig("Goal")], [
+    {"name": "Idle", "clip": "Animations/Camera/Idle",
+     "transitions": [{"to": "Jumping", "conditions": on("Jumping")}, {"to": "Goal", "conditions": on("Goal")}]},
+    {"name": "Jumping", "clip": "Animations/Camera/Jumping", "transitions": [back("Idle"), {"to": "Goal", "conditions": on("Goal")}]},
+    {"name": "Goal", "clip": "Animations/Camera/Goal", "transitions": [back("GoalHold")]},
+    {"name": "GoalHold", "clip": "Animations/Camera/GoalHold"}])
+
+clip("UI/GoalBanner", 0.5, [curve("localScale.x", [[0, 0.2], [0.3, 1.15], [0.5, 1]]),
+                             curve("localScale.y", [[0, 0.2], [0.3, 1.15], [0.5, 1]])])
+controller("UI/GoalBanner", [], [{"name": "Pop", "clip": "Animations/UI/GoalBanner"}])
+clip("UI/Hint", 1.0, [curve("localScale.x", [[0, 1], [0.5, 1.06], [1, 1]]), curve("localScale.y", [[0, 1], [0.5, 1.06], [1, 1]])], loop=True)
+controller("UI/Hint", [], [{"name": "Pulse", "clip": "Animations/UI/Hint"}])
+
+# ---------------------------------------------------------------- the main scene
+def rect(anchor, pos, size, pivot=(0.5, 0.5)):
+    return {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+def ui(name, anchor, pos, size, comps=(), children=(), active=True, pivot=(0.5, 0.5)):
+    o = {"name": name, "rectTransform": rect(anchor, pos, size, pivot)}
+    if not active: o["active"] = False
+    if comps: o["components"] = list(comps)
+    if children: o["children"] = list(children)
+    return o
+def image(path, **kw):
+    f = {"sprite": "Sprites/" + path}
+    f.update(kw)
+    return comp("Image", **f)
+def text(t, size, color="#3B2F2Fff", align=4):
+    return comp("Text", text=t, font="Fonts/KTEGAKI", fontSize=size, color=color, alignment=align,
+                horizontalOverflow=1, verticalOverflow=1, raycastTarget=False)
+def button(name, anchor, pos, art, click=None, active=True, children=()):
+    f = {"targetGraphic": f"Canvas/{name}#Image"}
+    if click: f["onClick"] = [{"target": "GameManager", "component": "GameManager", "method": click}]
+    return ui(name, anchor, pos, (120, 126), [image(art), comp("Button", **f)], children, active)
+
+canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), "layer": 5, "components": [
+    comp("Canvas", sortingOrder=0), comp("CanvasScaler", uiScaleMode=1, referenceResolution=[750, 1334], matchWidthOrHeight=0.5)],
+    "children": [
+    ui("TitleStage", (0.5, 1), (0, -470), (600, 90), [text("", 64, "#5A2A1Aff")]),
+    ui("PlayStage", (0.5, 1), (0, -70), (400, 60), [text("", 40, "#5A2A1Aff")], active=False),
+    ui("Progress", (0.5, 1), (0, -130), (500, 36), [image("UI/gauge_back", raycastTarget=False)], [
+        ui("Fill", (0, 0.5), (10, 0), (480, 20), [image("UI/gauge_fill", raycastTarget=False)], pivot=(0, 0.5)),
+        ui("Flag", (1, 0.5), (6, 14), (40, 50), [image("UI/gauge_flag", raycastTarget=False)])],
+       active=False),
+    button("HomeButton", (0, 1), (80, -80), "UI/button_home", "OnResetToMain", active=False),
+    button("SkipButton", (1, 1), (-80, -80), "UI/button_skip", "OnStageSkip", active=False),
+    button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings"),
+    button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog",
+           children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
+    ui("GoalEffectUI", (0.5, 0.5), (0, 320), (600, 200),
+       [image("UI/goal_banner", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner")], active=False),
+]}
+# Gauge bar lives under Progress.
+canvas["children"][2]["components"].append(comp("GaugeX", gauge="Canvas/Progress/Fill#RectTransform"))
+
+scene = {"objects": [
+    obj("TimeManager", (0, 0), [comp("TimeManager")]),
+    obj("CameraPivot", (0, 0), [comp("Animator", controller="Animations/Camera/CameraPivot"),
+                                comp("CameraPivot", targetCamera="CameraPivot/Main Camera#Camera", animator="CameraPivot#Animator",
+                                     diffX=1.2, centerSize=0.8)],
+        [obj("Main Camera", (0, 0), [comp("Camera", orthographicSize=6.67, backgroundColor="#FBF3E4ff")], tag="MainCamera", z=-10)]),
+    obj("Background", (0, 0), [comp("SpriteRenderer", sprite="Backgrounds/bg_kitchen", sortingOrder=-100, drawMode=2, size=[60, 13.34])], active=False),
+    obj("Logo", (0, 4.2), [sprite("UI/logo", 40)]),
+    obj("FixedBody", (0, 1.3), [sprite("World/fixed_hook", 8), body(2)]),
+    obj("Hand", (0.05, 1.75), [sprite("World/hand", 41), comp("Animator", controller="Animations/Title/Hand")]),
+    obj("BrazierPivot", (0, -4.3)),
+    obj("Mushroom", (0, 0.55), [comp("OutlineEffect", m_Color="#ffffff00", width=6),
+                                comp("Mushroom", power=11, angularPowerMagnification=100, fixedRigidbody="FixedBody#Rigidbody2D",
+                                     stageManager="Stage#StageManager", cameraPivot="CameraPivot#CameraPivot",
+                                     resultEffect="ResultEffect", tutorialObject="TutorialHint",
+                                     outliceFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect")]),
+    obj("Arrow", (0, 0), [sprite("World/arrow", 50, color="#ffffffe6")], active=False, scale=(0.7, 1)),
+    obj("GraffitiBoard", (-2.3, -1.3), [sprite("World/graffiti_board", -10)],
+        [obj("Graffiti", (0, 0.1), [sprite("World/graffiti_001", -9)])]),
+    obj("TutorialHint", (2.1, 2.2), [sprite("World/tutorial_hint", 45), comp("Animator", controller="Animations/UI/Hint")], active=False),
+    obj("Stage", (0, 0), [comp("StageManager", gimmicksParent="Stage/Gimmicks", _camera="CameraPivot/Main Camera#Camera",
+                               goal="Stage/Goal#Goal", resultFoodPivot="Stage/Goal/ResultFoodPivot",
+                               backgroundRenderer="Background#SpriteRenderer", graffitiBoard="GraffitiBoard",
+                               graffitiSpriteRenderer="GraffitiBoard/Graffiti#SpriteRenderer",
+                               graffitiSpriteArray=["Sprites/World/graffiti_001", "Sprites/World/graffiti_002"],
+                               stageTextArray=["Canvas/TitleStage#Text", "Canvas/PlayStage#Text"],
+                               stageProgress="Canvas/Progress#GaugeX")],
+        [obj("Gimmicks", (0, 0)),
+         obj("Goal", (0, 0), [comp("Goal", goal="Stage/Goal/Marker")], [
+             obj("GoalLine", (0, 5), [box(0.4, 30, trigger=True), sprite("World/goal_line", 2, drawMode=2, size=[0.2, 30])]),
+             obj("Marker", (0, -2.0), [sprite("World/goal_flag", 3)]),
+             obj("ResultFoodPivot", (4.5, -2.6))])]),
+    obj("GoalEffect", (0, 0), [comp("ParticleSystem", main={"duration": 1.0, "loop": False, "startLifetime": 1.0, "startSpeed": 6.0,
+                                                             "startSize": 0.35, "gravityModifier": 0.8},
+                                    emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 30}]},
+                                    shape={"enabled": True, "shapeType": 0, "radius": 0.2}),
+                               comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35)], active=False),
+    obj("ResultEffect", (0, 0), [comp("ParticleSystem", main={"duration": 2.0, "loop": True, "startLifetime": 1.2, "startSpeed": 1.5,
+                                                               "startSize": 0.3, "gravityModifier": -0.2},
+                                      emission={"enabled": True, "rateOverTime": 8},
+                                      shape={"enabled": True, "shapeType": 0, "radius": 0.6}),
+                                 comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35)], active=False),
+    obj("GameManager", (0, 0), [comp("GameManager",
+        homeButton="Canvas/HomeButton#Button", skipButton="Canvas/SkipButton#Button", settingsButton="Canvas/SettingsButton#Button",
+        titleObjectArray=["Logo", "Canvas/TitleStage", "Canvas/SettingsButton", "Canvas/CollectionButton", "GraffitiBoard"],
+        jumpingObjectArray=["Canvas/HomeButton", "Canvas/Progress", "Canvas/PlayStage"],
+        canvas="Canvas#Canvas", cameraPivot="CameraPivot#CameraPivot", stageManager="Stage#StageManager",
+        mushroom="Mushroom#Mushroom", arrow="Arrow", handAnimator="Hand#Animator", goalEffectUI="Canvas/GoalEffectUI",
+        goalEffectTransform="GoalEffect", brazierPivot="BrazierPivot", avatarDialogBadge="Canvas/CollectionButton/Badge")]),
+    canvas,
+]}
+write("Scenes/Main.json", scene)
+print("ok")
