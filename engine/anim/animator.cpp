@@ -355,13 +355,6 @@ float ClipTime(const AnimationClip& clip, double t) {
 }
 }  // namespace
 
-struct Animator::Sample {
-    int binding;
-    float a;
-    float b;
-    bool hasA;
-    bool hasB;
-};
 
 void Animator::ApplyState(const AnimatorState& state, double time, float weight) {
     if (!state.motion || weight <= 0) return;

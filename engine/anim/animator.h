@@ -129,7 +129,14 @@ public:
 
 private:
     struct Binding;
-    struct Sample;
+    // One property's values from the two states of a cross-fade.
+    struct Sample {
+        int binding;
+        float a;
+        float b;
+        bool hasA;
+        bool hasB;
+    };
     void BuildBehaviours();
     const std::vector<int>& BindingsOf(const AnimationClip& clip);
     Binding* Resolve(const AnimationCurveBinding& curve);
