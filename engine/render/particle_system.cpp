@@ -192,32 +192,6 @@ void FieldCodec<MinMaxCurve>::Read(const Json& j, MinMaxCurve& v, LoadContext& c
     v = std::move(c);
 }
 
-void FieldCodec<Gradient>::Read(const Json& j, Gradient& v, LoadContext& ctx) {
-    if (!j.is_object()) throw FieldError("expected {\"colorKeys\": [...], \"alphaKeys\": [...]}");
-    Gradient g;
-    if (auto ck = j.find("colorKeys"); ck != j.end()) {
-        if (!ck->is_array()) throw FieldError("colorKeys is a list");
-        for (const auto& k : *ck) {
-            if (!k.is_object() || !k.contains("color")) throw FieldError("a colour key is {\"time\", \"color\"}");
-            Gradient::ColorKey key;
-            FieldCodec<Color>::Read(k["color"], key.color, ctx);
-            if (k.contains("time")) FieldCodec<float>::Read(k["time"], key.time, ctx);
-            g.colorKeys.push_back(key);
-        }
-    }
-    if (auto ak = j.find("alphaKeys"); ak != j.end()) {
-        if (!ak->is_array()) throw FieldError("alphaKeys is a list");
-        for (const auto& k : *ak) {
-            if (!k.is_object() || !k.contains("alpha")) throw FieldError("an alpha key is {\"time\", \"alpha\"}");
-            Gradient::AlphaKey key;
-            FieldCodec<float>::Read(k["alpha"], key.alpha, ctx);
-            if (k.contains("time")) FieldCodec<float>::Read(k["time"], key.time, ctx);
-            g.alphaKeys.push_back(key);
-        }
-    }
-    v = std::move(g);
-}
-
 void FieldCodec<MinMaxGradient>::Read(const Json& j, MinMaxGradient& v, LoadContext& ctx) {
     if (j.is_string() || j.is_array()) {
         Color c;
@@ -723,6 +697,9 @@ void ParticleSystemRenderer::Draw(Renderer& r, const Camera& camera) const {
 
 // ---- Registration ---------------------------------------------------------------------------
 
+ENGINE_REGISTER_STRUCT(Gradient::ColorKey, .Field("color", &Gradient::ColorKey::color).Field("time", &Gradient::ColorKey::time))
+ENGINE_REGISTER_STRUCT(Gradient::AlphaKey, .Field("alpha", &Gradient::AlphaKey::alpha).Field("time", &Gradient::AlphaKey::time))
+ENGINE_REGISTER_STRUCT(Gradient, .Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys))
 ENGINE_REGISTER_STRUCT(ParticleSystem::MainModule,
     .Field("duration", &ParticleSystem::MainModule::duration)
     .Field("loop", &ParticleSystem::MainModule::loop)

@@ -271,10 +271,6 @@ struct FieldCodec<MinMaxCurve> {
     static void Read(const Json& j, MinMaxCurve& v, LoadContext& ctx);
 };
 template <>
-struct FieldCodec<Gradient> {
-    static void Read(const Json& j, Gradient& v, LoadContext& ctx);
-};
-template <>
 struct FieldCodec<MinMaxGradient> {
     static void Read(const Json& j, MinMaxGradient& v, LoadContext& ctx);
 };
