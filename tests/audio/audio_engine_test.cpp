@@ -206,3 +206,38 @@ TEST(AudioDevice, DummySdlDeviceOpensAndTakesTheStream) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioMixerFile, GroupsNestAndMultiplyTheirVolumes) {
+    std::string why;
+    auto m = engine::AudioMixer::FromJson(R"({"master": {"volume": 0.5}, "groups": [
+        {"name": "SE", "volume": 0.5}, {"name": "Voice", "parent": "SE", "volume": 0.8}, {"name": "BGM", "mute": true}]})",
+                                          "Main", &why);
+    ASSERT_NE(m, nullptr) << why;
+    ASSERT_NE(m->FindGroup("Voice"), nullptr);
+    EXPECT_EQ(m->FindGroup("Master/SE/Voice"), m->FindGroup("Voice"));
+    EXPECT_EQ(m->FindGroup("Master/Voice"), nullptr) << "a path must follow the parents";
+    EXPECT_FLOAT_EQ(m->FindGroup("Voice")->EffectiveVolume(), 0.2f);
+    EXPECT_FLOAT_EQ(m->FindGroup("BGM")->EffectiveVolume(), 0.0f);
+    m->master()->volume = 1.0f;
+    EXPECT_FLOAT_EQ(m->FindGroup("SE")->EffectiveVolume(), 0.5f) << "a change applies at once";
+}
+
+TEST(AudioMixerFile, DamagedFilesAreRefused) {
+    const char* bad[] = {
+        "[1, 2]",
+        R"({"groups": {"name": "SE"}})",
+        R"({"groups": [{"volume": 1}]})",
+        R"({"groups": [{"name": "A", "parent": "B"}, {"name": "B"}]})",
+        R"({"groups": [{"name": "A"}, {"name": "A"}]})",
+        R"({"groups": [{"name": "A/B"}]})",
+    };
+    for (const char* j : bad) {
+        std::string why;
+        EXPECT_EQ(engine::AudioMixer::FromJson(j, "bad", &why), nullptr) << j;
+        EXPECT_FALSE(why.empty()) << j;
+    }
+}
+
+}  // namespace
