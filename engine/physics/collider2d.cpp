@@ -146,10 +146,14 @@ Rect Collider2D::bounds() const {
         return {p.x, p.y, 0, 0};
     }
     b2AABB box;
+    box.lowerBound.Set(0, 0);  // b2Vec2 does not initialise itself
+    box.upperBound.Set(0, 0);
     bool first = true;
     for (const b2Fixture* f : fixtures_) {
         for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
             b2AABB a;
+            a.lowerBound.Set(0, 0);
+            a.upperBound.Set(0, 0);
             f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
             if (first) box = a;
             else box.Combine(a);

@@ -74,6 +74,8 @@ private:
     float relative_[6] = {1, 0, 0, 1, 0, 0};  // collider space → owner body space (a b c d tx ty)
     int builtLayer_ = 0;
     bool warnedShape_ = false;
+    long long listenStep_ = -1;  // the step listens_ was worked out in
+    bool listens_ = false;
 };
 
 class BoxCollider2D : public Collider2D {

@@ -68,6 +68,26 @@ bool ValidPolygon(const b2Vec2* p, int n) {
     return std::fabs(area) * 0.5f > b2_linearSlop * b2_linearSlop;
 }
 
+// Whether any behaviour but the physics components themselves would hear a callback for this
+// collider: stays of pairs nobody listens to are not worth making.
+bool Listens(const Collider2D* c) {
+    static const TypeInfo* colliderType = TypeRegistry::Find(std::type_index(typeid(Collider2D)));
+    static const TypeInfo* jointType = TypeRegistry::Find(std::type_index(typeid(Joint2D)));
+    auto scan = [](const GameObject* go) {
+        for (const auto& comp : go->components()) {
+            const Component* k = comp.get();
+            if (!k->isBehaviour() || !k->isActiveAndEnabled()) continue;
+            const TypeInfo* t = k->typeInfo();
+            if (t && (t->IsA(colliderType) || t->IsA(jointType))) continue;
+            return true;
+        }
+        return false;
+    };
+    if (scan(c->gameObject())) return true;
+    const Rigidbody2D* rb = c->attachedRigidbody();
+    return rb && rb->gameObject() != c->gameObject() && scan(rb->gameObject());
+}
+
 std::string PathOf(const Component* c) { return c->gameObject() ? c->gameObject()->path() : std::string("?"); }
 
 class Listener : public b2ContactListener {
@@ -939,11 +959,11 @@ void PhysicsWorld::Step(float dt) {
 
     for (auto& [key, p] : pairs_) {
         if (p.contacts.empty() || p.enteredStep == stepCount_) continue;
-        const Collider2D* a = p.a.get();
-        const Collider2D* b = p.b.get();
+        Collider2D* a = p.a.get();
+        Collider2D* b = p.b.get();
         if (!a || !b) continue;
         const bool awake = (a->owner_ && a->owner_->IsAwake()) || (b->owner_ && b->owner_->IsAwake());
-        if (!awake) continue;
+        if (!awake || (!ListensNow(a) && !ListensNow(b))) continue;
         events_.push_back({EventKind::Stay, p.trigger, key, {}, {}, {}});
     }
 
@@ -953,6 +973,14 @@ void PhysicsWorld::Step(float dt) {
 }
 
 // ---- Contacts -----------------------------------------------------------------------------
+bool PhysicsWorld::ListensNow(Collider2D* c) const {
+    if (c->listenStep_ != stepCount_) {
+        c->listenStep_ = stepCount_;
+        c->listens_ = Listens(c);
+    }
+    return c->listens_;
+}
+
 uint64_t PhysicsWorld::KeyOf(const Collider2D* a, const Collider2D* b) {
     auto ia = static_cast<uint32_t>(a->GetInstanceID());
     auto ib = static_cast<uint32_t>(b->GetInstanceID());
@@ -960,10 +988,10 @@ uint64_t PhysicsWorld::KeyOf(const Collider2D* a, const Collider2D* b) {
     return (static_cast<uint64_t>(ia) << 32) | ib;
 }
 
-PhysicsWorld::Snapshot PhysicsWorld::SnapshotOf(b2Contact* c, bool aIsFixtureA) const {
+PhysicsWorld::Snapshot PhysicsWorld::SnapshotOf(b2Contact* c, bool aIsFixtureA, bool points) const {
     Snapshot s;
     const b2Manifold* m = c->GetManifold();
-    s.count = std::min(m->pointCount, static_cast<int32>(b2_maxManifoldPoints));
+    s.count = points ? std::min(m->pointCount, static_cast<int32>(b2_maxManifoldPoints)) : 0;
     if (s.count > 0) {
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
@@ -1000,7 +1028,9 @@ void PhysicsWorld::OnBegin(b2Contact* c) {
         return;
     }
     p.enteredStep = stepCount_;
-    p.enter = SnapshotOf(c, p.a.get() == ca);
+    // The points are read from the live contact after the step; these are kept for a contact
+    // that ends within the step, and only when someone will read them.
+    p.enter = SnapshotOf(c, p.a.get() == ca, !p.trigger && (Listens(ca) || Listens(cb)));
     events_.push_back({EventKind::Enter, p.trigger, key, p.a, p.b, p.enter});
 }
 

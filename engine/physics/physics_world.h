@@ -108,6 +108,8 @@ private:
         Snapshot snapshot;
     };
 
+    // Whether a callback for this collider would reach game code (worked out once a step).
+    bool ListensNow(Collider2D* c) const;
     static uint64_t KeyOf(const Collider2D* a, const Collider2D* b);
     // With allowWait, a body on an active object that has not been activated yet counts (it
     // adopts the collider when it is).
@@ -130,7 +132,7 @@ private:
     void CheckLayer(Collider2D* c);
     std::vector<Rigidbody2D*> pulled_;
     void EndLimboPairsOf(const Collider2D* c);
-    Snapshot SnapshotOf(b2Contact* c, bool aIsFixtureA) const;
+    Snapshot SnapshotOf(b2Contact* c, bool aIsFixtureA, bool points) const;
 
     // Runs the collected callbacks; outside a step only exits can be pending.
     void FlushEvents();
