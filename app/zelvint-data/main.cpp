@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/zelvint-data/content_check.h"
 #include "data/const.h"
 #include "data/data_reports.h"
 #include "data/game_data_manager.h"
@@ -36,7 +37,8 @@ constexpr const char* kUsage =
     "  zelvint-data sheets export SRC_DIR OUT_DIR [--key KEY]\n"
     "  zelvint-data sheets show NAME [--resources DIR]\n"
     "  zelvint-data record show [--data-dir DIR]\n"
-    "  zelvint-data record new [--data-dir DIR] [--force]\n";
+    "  zelvint-data record new [--data-dir DIR] [--force]\n"
+    "  zelvint-data content check [--resources DIR]\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -257,6 +259,10 @@ int Run(int argc, char** argv) {
     if (group == "sheets" && cmd == "show") return SheetsShow(a);
     if (group == "record" && cmd == "show") return RecordShow(a);
     if (group == "record" && cmd == "new") return RecordNew(a);
+    if (group == "content" && cmd == "check") {
+        if (a.positional.size() != 2) throw UsageError("content check takes no arguments");
+        return content::Check({a.Option("--resources"), 10000}, std::cout) == 0 ? 0 : 1;
+    }
     throw UsageError("unknown command " + group + " " + cmd);
 }
 

@@ -1,0 +1,182 @@
+// `zelvint-data content check`, run as the build runs it: on the shipped content, and on a small
+// complete fixture that each case breaks in one place.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/io/resources.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+};
+
+Result RunTool(const std::string& args, const fs::path& scratch) {
+    std::string cmd = std::string(ZELVINT_BINARY_DIR) + "/app/zelvint-data " + args + " > " +
+                      (scratch / "stdout").string() + " 2>&1";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, engine::ReadFileBytes(scratch / "stdout").value_or("")};
+}
+
+// A PCM WAV of a few silent samples: enough for the sounds to resolve.
+void WriteWav(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    const char header[] = "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x08\0\0\0";
+    std::ofstream f(file, std::ios::binary);
+    f.write(header, sizeof(header) - 1);
+    f.write("\0\0\0\0\0\0\0\0", 8);
+}
+
+class ContentCheckFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = fs::temp_directory_path() / ("zelvint_content_" + std::to_string(::getpid()) + "_" + name);
+        fs::remove_all(dir);
+        fs::copy(fs::path(ZELVINT_TEST_DIR) / "content" / "fixtures" / "minimal", dir, fs::copy_options::recursive);
+        for (const char* s : {"se_fly", "se_stick", "se_ChickenVoice", "se_ChickenVoiceMini", "se_zabun", "se_fire"})
+            WriteWav(dir / "resources" / "Sounds" / "SE" / (std::string(s) + ".wav"));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Result Check() {
+        Result e = RunTool("sheets export " + (dir / "sheets").string() + " " + (dir / "resources" / "Data").string(), dir);
+        EXPECT_EQ(e.exitCode, 0) << e.out;
+        return RunTool("content check --resources " + (dir / "resources").string(), dir);
+    }
+
+    // Rewrites one sheet's rows.
+    void EditSheet(const std::string& sheet, const std::function<void(Json&)>& edit) {
+        fs::path p = dir / "sheets" / (sheet + ".json");
+        Json rows = Json::parse(engine::ReadFileBytes(p).value());
+        edit(rows);
+        std::ofstream(p) << rows.dump(1);
+    }
+    void ReplaceInFile(const std::string& rel, const std::string& from, const std::string& to) {
+        fs::path p = dir / "resources" / rel;
+        std::string text = engine::ReadFileBytes(p).value();
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+        std::ofstream(p) << text;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ContentCheckFixture, TheCompleteFixturePasses) {
+    Result r = Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("content check: ok: 4 skins, 2 gimmick groups, 2 stage rows (stages 1 to 10000)"),
+              std::string::npos)
+        << r.out;
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(ContentCheckFixture&)> breakIt;
+    const char* message;  // the line that must name the fault
+};
+
+class ContentCheckBroken : public ContentCheckFixture, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(ContentCheckBroken, FailsNamingTheFault) {
+    GetParam().breakIt(*this);
+    Result r = Check();
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("content check: ok"), std::string::npos);
+}
+
+const BrokenCase kBroken[] = {
+    {"MissingTemplate", [](ContentCheckFixture& f) { fs::remove(f.dir / "resources" / "GimmickGroups" / "g2.json"); },
+     "GimmickGroupData row 2 (id 2), column prefabName: the template GimmickGroups/g2 does not exist"},
+    {"WordMissingInOneLanguage",
+     [](ContentCheckFixture& f) {
+         f.EditSheet("UILangChineseTraditionaldData", [](Json& rows) {
+             rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Json& r) { return r["id"] == 4001; }),
+                        rows.end());
+         });
+     },
+     "the game's code: UI word 4001 is missing from UILangChineseTraditionaldData"},
+    {"SkinNameMissingInOneLanguage",
+     [](ContentCheckFixture& f) { f.EditSheet("LangEnglishData", [](Json& rows) { rows.erase(rows.begin() + 2); }); },
+     "AvatarData row 3 (id 3), column nameId: word 3 is missing from LangEnglishData"},
+    {"PlaceholderLostInTranslation",
+     [](ContentCheckFixture& f) {
+         f.EditSheet("UILangEnglishData", [](Json& rows) {
+             for (auto& r : rows)
+                 if (r["id"] == 4001) r["word"] = "Stage";
+         });
+     },
+     "UILangEnglishData id 4001: its placeholders differ from those of UILangJapanData"},
+    {"WhiteListStrandsARandomStage",
+     [](ContentCheckFixture& f) { f.EditSheet("GimmickGroupData", [](Json& rows) { rows[0]["whiteList"] = "1"; }); },
+     "GimmickGroupData row 1 (id 1), column whiteList: strands random stages: no drawable group may follow it (from "
+     "stage 2, 9999 of the stages up to 10000)"},
+    {"NoGroupCanOpenARandomStage",
+     [](ContentCheckFixture& f) { f.EditSheet("GimmickGroupData", [](Json& rows) { rows[0]["ratio"] = 0; }); },
+     "random stages of StageData row 2 (id 2): no group with isChooseableFirst and a positive ratio can open the stage"},
+    {"FixedStageNamesNoGroup",
+     [](ContentCheckFixture& f) { f.EditSheet("StageData", [](Json& rows) { rows[0]["gimmickGroupIds"] = "1,7"; }); },
+     "StageData row 1 (id 1), column gimmickGroupIds: names group 7, which does not exist"},
+    {"StageSkinsOutOfOrder",
+     [](ContentCheckFixture& f) { f.EditSheet("AvatarData", [](Json& rows) { rows[2]["value"] = 3; }); },
+     "AvatarData row 3 (id 3), column value: Stage skins must come in ascending value (3 after 5)"},
+    {"PlayDaysSkinOfValueZero",
+     [](ContentCheckFixture& f) {
+         f.EditSheet("AvatarData", [](Json& rows) {
+             rows[1]["acquisitionCondition"] = 5;
+             rows[1]["value"] = 0;
+         });
+     },
+     "AvatarData row 2 (id 2), column value: a Stage or PlayDays skin needs a value of at least 1"},
+    {"StageSkinOnAGrill",
+     [](ContentCheckFixture& f) {
+         f.EditSheet("AvatarData", [](Json& rows) {
+             rows[3]["acquisitionCondition"] = 4;
+             rows[3]["value"] = 20;
+         });
+     },
+     "AvatarData row 4 (id 1001), column category: Stage and PlayDays skins must be character skins"},
+    {"BackgroundWalkNeverEnds",
+     [](ContentCheckFixture& f) { f.EditSheet("BackgroundData", [](Json& rows) { rows[0]["loop"] = 0; }); },
+     "BackgroundData row 1 (id 1), column loop: must be at least 1"},
+    {"MissingIcon", [](ContentCheckFixture& f) { fs::remove(f.dir / "resources" / "AvatarIcons" / "kinoko.svg"); },
+     "AvatarData row 1 (id 1), column prefabName: no icon AvatarIcons/kinoko"},
+    {"SpriteMissingInATemplate",
+     [](ContentCheckFixture& f) { f.ReplaceInFile("Braziers/grill.json", "Sprites/dot", "Sprites/nothing"); },
+     "Braziers/grill.json, object grill, field sprite: no asset Sprites/nothing"},
+    {"BoneWithoutThePrefix",
+     [](ContentCheckFixture& f) { f.ReplaceInFile("Avatars/kinoko.json", "bone_kinoko_3", "tail"); },
+     "Avatars/kinoko.json, Avatar.jointArray \"tail#Rigidbody2D\": a bone's name must contain \"bone_kinoko_\""},
+    {"DishTriggerTheAnimatorLacks",
+     [](ContentCheckFixture& f) { f.ReplaceInFile("ResultFoods/plate.json", "\"Land\"", "\"Plop\""); },
+     "ResultFoods/plate.json, ResultFoodEventor.triggerName: names no trigger of the dish's animator"},
+    {"UnknownComponentInATemplate",
+     [](ContentCheckFixture& f) { f.ReplaceInFile("GimmickGroups/g1.json", "BoxCollider2D", "BoxColliderX"); },
+     "GimmickGroups/g1.json: "},
+    {"MissingCodeSound",
+     [](ContentCheckFixture& f) { fs::remove(f.dir / "resources" / "Sounds" / "SE" / "se_fire.wav"); },
+     "the game's code: no sound Sounds/SE/se_fire"},
+    {"MissingSheet", [](ContentCheckFixture& f) { fs::remove(f.dir / "sheets" / "ResultFoodData.json"); },
+     "sheet ResultFoodData: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckBroken, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
