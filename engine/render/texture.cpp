@@ -54,8 +54,23 @@ std::shared_ptr<Texture2D> Texture2D::FromSurface(const SDL_Surface* src, Textur
 
 std::shared_ptr<Texture2D> Texture2D::Decode(const void* bytes, size_t size, const std::string& name) {
     if (!bytes || size == 0 || size > 0x7fffffff) return nullptr;
+    // A PNG states its size up front: refuse pictures no screen needs before decoding them.
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    if (size >= 24 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        const uint32_t w = (uint32_t{b[16]} << 24) | (uint32_t{b[17]} << 16) | (uint32_t{b[18]} << 8) | b[19];
+        const uint32_t h = (uint32_t{b[20]} << 24) | (uint32_t{b[21]} << 16) | (uint32_t{b[22]} << 8) | b[23];
+        if (w == 0 || h == 0 || w > 8192 || h > 8192) {
+            Log::Warning("Image " + name + " is " + std::to_string(w) + "x" + std::to_string(h) + " pixels: too large");
+            return nullptr;
+        }
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!rw) return nullptr;
+    // SVG art goes through librsvg; SDL_image's own SVG reader leaks on broken files.
+    if (IMG_isSVG(rw)) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
     SDL_Surface* s = IMG_Load_RW(rw, 1);
     if (!s) return nullptr;
     // Images without alpha stay RGB, so a round trip keeps their encoding.

@@ -162,8 +162,12 @@ TEST(ImageLoaderTest, DamagedPicturesYieldThePlaceholder) {
     std::ofstream(dir / "bad.png") << "not a png at all";
     std::ofstream(dir / "bad.svg") << "<svg><unclosed";
     std::ofstream(dir / "huge.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)";
+    // A PNG header announcing 100000 x 100000 pixels: refused before any decoding.
+    const unsigned char hugePng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0};
+    std::ofstream(dir / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(hugePng), sizeof(hugePng));
     ScopedLogCapture logs;
-    for (const char* f : {"bad.png", "bad.svg", "huge.svg"}) {
+    for (const char* f : {"bad.png", "bad.svg", "huge.svg", "huge.png"}) {
         auto t = ImageLoader::LoadTexture(dir / f);
         ASSERT_TRUE(t) << f;
         EXPECT_EQ(t->EncodeToPNG(), Texture2D::PlaceholderPNG()) << f;
