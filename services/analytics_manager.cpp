@@ -25,8 +25,9 @@ std::shared_ptr<GameEventAnalytics>& InstalledGameEvents() {
 
 std::string JsonLinesAnalyticsSink::ToJsonLine(const std::string& eventName, const AnalyticsParameters& parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : parameters)
-        std::visit([&params, &key](const auto& v) { params[key] = v; }, value);
+    // clang 14 cannot capture a structured binding, so the pair is named.
+    for (const auto& entry : parameters)
+        std::visit([&params, &entry](const auto& v) { params[entry.first] = v; }, entry.second);
     nlohmann::ordered_json line;
     line["event"] = eventName;
     line["params"] = std::move(params);
