@@ -22,7 +22,8 @@ ENGINE_REGISTER(Camera, Behaviour,
     .Field("clearFlags", &Camera::clearFlags)
     .Field("rect", &Camera::rect)
     .Field("depth", &Camera::depth)
-    .Field("orthographic", &Camera::orthographic))
+    .Field("orthographic", &Camera::orthographic)
+    .Field("cullingMask", &Camera::cullingMask))
 
 void Camera::OnEngineActivate() {
     auto& v = Active();

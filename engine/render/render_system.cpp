@@ -41,10 +41,17 @@ void DrawSprite(Renderer& r, const Camera& cam, SpriteRenderer& sr, const Materi
     const auto& m = sr.transform()->worldMatrix();
     const Texture2D* tex = sr.sprite ? sr.sprite->texture().get() : nullptr;
     const float refScale = static_cast<float>(Screen::height()) / 1334.0f * RenderSystem::TargetScale(r).y;
+    const float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
+    const float reach = glowWidth * refScale + 1;
     for (const auto& q : quads) {
         SpriteQuad sq;
         const Vector2 local[4] = {{q.pos.x, q.pos.yMax()}, {q.pos.xMax(), q.pos.yMax()}, {q.pos.xMax(), q.pos.y}, {q.pos.x, q.pos.y}};
         for (int i = 0; i < 4; ++i) sq.corners[i] = RenderSystem::WorldToTarget(cam, Apply(m, local[i]), r);
+        // Off the screen: nothing to draw (long stages hold far more than the view shows).
+        const auto off = [&](auto pred) { return pred(sq.corners[0]) && pred(sq.corners[1]) && pred(sq.corners[2]) && pred(sq.corners[3]); };
+        if (off([&](Vector2 p) { return p.x < -reach; }) || off([&](Vector2 p) { return p.x > w + reach; }) ||
+            off([&](Vector2 p) { return p.y < -reach; }) || off([&](Vector2 p) { return p.y > h + reach; }))
+            continue;
         sq.uvs[0] = {q.u0, q.v0};
         sq.uvs[1] = {q.u1, q.v0};
         sq.uvs[2] = {q.u1, q.v1};
@@ -97,7 +104,7 @@ void RenderWorld(Renderer& r, const Camera& cam) {
     }
     std::unordered_map<OutlineEffect*, size_t> groupItem;
     for (SpriteRenderer* s : SpriteRenderer::active()) {
-        if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0.0f) continue;
+        if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0.0f || !cam.Sees(s->gameObject()->layer())) continue;
         WorldDrawItem it;
         it.sortingLayer = SortingLayer::GetLayerValueFromName(s->sortingLayerName);
         it.sortingOrder = s->sortingOrder;
@@ -131,7 +138,7 @@ void RenderWorld(Renderer& r, const Camera& cam) {
         items.push_back(std::move(it));
     }
     for (LineRenderer* l : LineRenderer::active()) {
-        if (!l->isActiveAndEnabled()) continue;
+        if (!l->isActiveAndEnabled() || !cam.Sees(l->gameObject()->layer())) continue;
         WorldDrawItem it;
         it.sortingLayer = SortingLayer::GetLayerValueFromName(l->sortingLayerName);
         it.sortingOrder = l->sortingOrder;

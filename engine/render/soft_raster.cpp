@@ -55,6 +55,8 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     SDL_RenderFlush(renderer_);
 
     const int tw = texture.width(), th = texture.height(), pw = tw + 2;
+    const bool point = texture.filterMode == FilterMode::Point;
+    const int weightMask = point ? 0 : 0x7F;
     // Screen -> (s, t) in the quad: inverse of [ex ey].
     const float is_x = ey.y / det, is_y = -ey.x / det, it_x = -ex.y / det, it_y = ex.x / det;
     const Vector2 du = uvs[1] - uvs[0], dv = uvs[3] - uvs[0];
@@ -110,8 +112,9 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         if (xa >= xb) continue;
         const float px = static_cast<float>(xa) + 0.5f - corners[0].x;
         const float s = sB + dsdx * px, t = tB + dtdx * px;
-        int32_t U = static_cast<int32_t>((uvs[0].x + du.x * s + dv.x * t) * uScale) - 32768;
-        int32_t V = static_cast<int32_t>((uvs[0].y + du.y * s + dv.y * t) * vScale) - 32768;
+        // Bilinear sampling looks between texel centres; point sampling takes the texel it is in.
+        int32_t U = static_cast<int32_t>((uvs[0].x + du.x * s + dv.x * t) * uScale) - (point ? 0 : 32768);
+        int32_t V = static_cast<int32_t>((uvs[0].y + du.y * s + dv.y * t) * vScale) - (point ? 0 : 32768);
         uint32_t* row = dst + y * pitch;
         const bool additive = blend == BlendMode::Additive;
 #if defined(__SSE2__)
@@ -126,9 +129,9 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
                 // products inside signed 16 bits.
                 const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + pw)), zero);
-                const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & 0x7F));
+                const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
                 const __m128i v = _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
-                const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & 0x7F));
+                const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & weightMask));
                 const __m128i hi = _mm_srli_si128(v, 8);
                 __m128i p = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, v), fx), 7));
                 if (!white) p = _mm_srli_epi16(_mm_mullo_epi16(p, tint16), 8);
@@ -149,7 +152,7 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
 #endif
         for (int x = xa; x < xb; ++x, U += dUdx, V += dVdx) {
             const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
-            const uint32_t fx = (static_cast<uint32_t>(U) >> 8) & 0xFF, fy = (static_cast<uint32_t>(V) >> 8) & 0xFF;
+            const uint32_t fx = point ? 0 : (static_cast<uint32_t>(U) >> 8) & 0xFF, fy = point ? 0 : (static_cast<uint32_t>(V) >> 8) & 0xFF;
             const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
             const uint32_t* r1 = r0 + pw;
             uint32_t p = Lerp2(Lerp2(r0[0], r0[1], fx), Lerp2(r1[0], r1[1], fx), fy);

@@ -11,6 +11,7 @@
 #include "engine/render/image_loader.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/renderers.h"
 #include "engine/ui/canvas.h"
 #include "tests/core/core_test_support.h"
 
@@ -135,4 +136,29 @@ TEST_F(SceneRenderTest, ScreenToWorldFollowsAMovedCamera) {
     cam->rect = {0, 0, 1, 0.5f};
     EXPECT_NEAR(cam->ScreenToWorldPoint({375, 333.5f, 0}).y, 0, 1e-4f);
     EXPECT_EQ(Camera::main(), cam);
+}
+
+TEST_F(SceneRenderTest, CamerasDrawOnlyTheLayersTheyAreMaskedFor) {
+    auto white = std::make_shared<Texture2D>(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) white->SetPixel(x, y, {255, 255, 255, 255});
+    auto sprite = Sprite::Create(white, {0, 0, 100, 100}, {0.5f, 0.5f});
+    GameObject* camObj = NewObject("Cam");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 6.67f;
+    cam->backgroundColor = Color::black();
+    GameObject* a = NewObject("OnDefault");
+    a->AddComponent<SpriteRenderer>()->sprite = sprite;
+    a->transform()->SetPosition({-2, 0, 0});
+    GameObject* b = NewObject("OnLayer8");
+    b->SetLayer(8);
+    b->AddComponent<SpriteRenderer>()->sprite = sprite;
+    b->transform()->SetPosition({2, 0, 0});
+    cam->cullingMask = ~(1 << 8);
+    RenderSystem::RenderFrame();
+    EXPECT_EQ(renderer_->ReadPixel(175, 667).r, 255);
+    EXPECT_EQ(renderer_->ReadPixel(575, 667).r, 0);
+    cam->cullingMask = -1;
+    RenderSystem::RenderFrame();
+    EXPECT_EQ(renderer_->ReadPixel(575, 667).r, 255);
 }

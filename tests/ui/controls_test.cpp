@@ -217,3 +217,23 @@ TEST_F(UiTest, FilledImagesDrawOnlyTheirFractionFromTheChosenEdge) {
         EXPECT_EQ(r->ReadPixel(static_cast<int>(out.x), 1334 - static_cast<int>(out.y)).r, 0);
     }
 }
+
+TEST_F(UiTest, RawImageUvRectScrollsAndWrapsAroundTheTexture) {
+    auto r = Renderer::CreateHeadless(750, 1334);
+    Canvas* c = MakeCanvas("C");
+    auto tex = std::make_shared<Texture2D>(2, 1);
+    tex->filterMode = FilterMode::Point;
+    tex->SetPixel(0, 0, {255, 0, 0, 255});  // left half red
+    tex->SetPixel(1, 0, {0, 0, 255, 255});  // right half blue
+    auto* raw = MakeRect("Raw", c, {400, 100})->AddComponent<RawImage>();
+    raw->texture = tex;
+    raw->uvRect = {0, 0, 1, 1};
+    RenderSystem::RenderFrame();
+    EXPECT_EQ(r->ReadPixel(375 - 150, 667).r, 255);
+    EXPECT_EQ(r->ReadPixel(375 + 150, 667).b, 255);
+    // Scrolled by half: blue on the left, then red again past the seam.
+    raw->uvRect = {0.5f, 0, 1, 1};
+    RenderSystem::RenderFrame();
+    EXPECT_EQ(r->ReadPixel(375 - 150, 667).b, 255);
+    EXPECT_EQ(r->ReadPixel(375 + 150, 667).r, 255);
+}
