@@ -186,6 +186,24 @@ TEST_F(ParticleTest, GravityStopAndClear) {
     EXPECT_EQ(g_stopped, std::vector<std::string>{"fall"});
 }
 
+TEST_F(ParticleTest, PrewarmSimulateAndEmit) {
+    auto* ps = Burst("warm", 0, MinMaxCurve(2), 1.0f);
+    ps->emission.bursts.clear();
+    ps->emission.rateOverTime = 20;
+    ps->main.loop = true;
+    ps->main.prewarm = true;
+    ps->Play();
+    EXPECT_NEAR(ps->particleCount(), 20, 1) << "a prewarmed loop starts as if a cycle had run";
+    ps->Simulate(1.5f);  // restarts, then runs 1.5 s at once (prewarm adds its cycle first)
+    EXPECT_NEAR(ps->particleCount(), 40, 2);
+    ps->Clear();
+    ps->Emit(7);
+    EXPECT_EQ(ps->particleCount(), 7);
+    ps->main.maxParticles = 10;
+    ps->Emit(7);
+    EXPECT_EQ(ps->particleCount(), 10) << "never more than maxParticles";
+}
+
 TEST_F(ParticleTest, SceneFieldsReadEveryLifetimeForm) {
     WriteFile("Scenes/Fx.json", R"({"objects": [
       {"name": "a", "components": [{"type": "ParticleSystem", "fields": {"main": {"startLifetime": 1.5, "duration": 2, "loop": false},
