@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/reflection.h"
+#include "engine/io/log.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -224,7 +226,15 @@ void PolygonCollider2D::SetPoints(std::vector<Vector2> p) {
 
 void PolygonCollider2D::BuildGeometry(ColliderGeometry& out) const {
     std::vector<Vector2> p;
-    for (Vector2 v : points_) {
+    // Splitting is quadratic or worse in the number of corners: an outline from a damaged
+    // file must not stall the game.
+    if (points_.size() > kMaxPoints && !warnedTooMany_) {
+        warnedTooMany_ = true;
+        Log::Warning("PolygonCollider2D on \"" + gameObject()->path() + "\": " + std::to_string(points_.size()) +
+                     " points; only the first " + std::to_string(kMaxPoints) + " are used");
+    }
+    for (size_t i = 0; i < points_.size() && i < kMaxPoints; ++i) {
+        const Vector2 v = points_[i];
         if (!Finite(v)) continue;
         const Vector2 q = v + offset();
         if (!p.empty() && (p.back() - q).sqrMagnitude() < 1e-10f) continue;

@@ -125,6 +125,7 @@ private:
 // A simple polygon (convex or not, either winding); split into triangles for Box2D.
 class PolygonCollider2D : public Collider2D {
 public:
+    static constexpr size_t kMaxPoints = 256;
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> p);
 
@@ -133,6 +134,7 @@ protected:
 
 private:
     std::vector<Vector2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    mutable bool warnedTooMany_ = false;
 };
 
 // An open line of segments (a ground line, a slope); collides on both sides.

@@ -150,6 +150,7 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     cb.length = distance;
     const b2Vec2 p1(origin.x, origin.y);
     const b2Vec2 p2(origin.x + dir.x * distance, origin.y + dir.y * distance);
+    if (!((p2 - p1).LengthSquared() > 0) || !p2.IsValid()) return hit;  // Box2D asserts on an empty ray
     w->world().RayCast(&cb, p1, p2);
     return hit;
 }

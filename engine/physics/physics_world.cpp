@@ -19,7 +19,8 @@ constexpr float kFreeLength = 1e6f;  // a spring's length bound that never binds
 
 PhysicsWorld* g_world = nullptr;
 
-bool Finite(float v) { return std::isfinite(v); }
+// Finite and inside the range Box2D's float broad-phase can hold.
+bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e7f; }
 b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
 Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 
@@ -54,18 +55,52 @@ bool SameAffine(const float a[6], const float b[6]) {
     return true;
 }
 
-// Rejects what Box2D would weld into a degenerate polygon (it asserts, or silently makes a
-// unit box, on those).
-bool ValidPolygon(const b2Vec2* p, int n) {
+// Rejects what Box2D would turn into a degenerate polygon (its library asserts on those, or
+// silently makes a unit box): the same welding and gift-wrapped hull as b2PolygonShape::Set,
+// then a margin on the hull's area and edges.
+bool ValidPolygon(const b2Vec2* input, int n) {
     if (n < 3 || n > b2_maxPolygonVertices) return false;
+    b2Vec2 ps[b2_maxPolygonVertices];
+    int count = 0;
     for (int i = 0; i < n; ++i) {
-        if (!p[i].IsValid()) return false;
-        for (int k = i + 1; k < n; ++k)
-            if (b2DistanceSquared(p[i], p[k]) < b2_linearSlop * b2_linearSlop) return false;
+        if (!Finite(input[i].x) || !Finite(input[i].y)) return false;
+        bool unique = true;
+        for (int k = 0; k < count && unique; ++k)
+            if (b2DistanceSquared(input[i], ps[k]) < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop)) unique = false;
+        if (unique) ps[count++] = input[i];
     }
+    if (count < 3) return false;
+    int i0 = 0;
+    for (int i = 1; i < count; ++i)
+        if (ps[i].x > ps[i0].x || (ps[i].x == ps[i0].x && ps[i].y < ps[i0].y)) i0 = i;
+    int hull[b2_maxPolygonVertices];
+    int m = 0;
+    for (int ih = i0;;) {
+        if (m >= b2_maxPolygonVertices) return false;
+        hull[m] = ih;
+        int ie = 0;
+        for (int j = 1; j < count; ++j) {
+            if (ie == ih) {
+                ie = j;
+                continue;
+            }
+            const b2Vec2 r = ps[ie] - ps[hull[m]];
+            const b2Vec2 v = ps[j] - ps[hull[m]];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared())) ie = j;
+        }
+        ++m;
+        ih = ie;
+        if (ie == i0) break;
+    }
+    if (m < 3) return false;
     float area = 0;
-    for (int i = 0; i < n; ++i) area += b2Cross(p[i], p[(i + 1) % n]);
-    return std::fabs(area) * 0.5f > b2_linearSlop * b2_linearSlop;
+    for (int i = 0; i < m; ++i) {
+        const b2Vec2 edge = ps[hull[(i + 1) % m]] - ps[hull[i]];
+        if (edge.LengthSquared() < b2_linearSlop * b2_linearSlop) return false;
+        if (i >= 1 && i + 1 < m) area += 0.5f * b2Cross(ps[hull[i]] - ps[hull[0]], ps[hull[i + 1]] - ps[hull[0]]);
+    }
+    return area > b2_linearSlop * b2_linearSlop;
 }
 
 // Whether any behaviour but the physics components themselves would hear a callback for this
@@ -365,6 +400,11 @@ void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
         out.center.SetZero();
         out.I = 0.125f * out.mass;
     }
+    // Box2D takes the inertia about the origin and asserts that what is left about the centre
+    // is positive: keep a margin that float cancellation cannot eat (a tiny shape far away).
+    const float atCenter = out.I - out.mass * out.center.LengthSquared();
+    const float floor = 1e-5f * out.mass * (1.0f + out.center.LengthSquared());
+    if (!(atCenter > floor)) out.I = out.mass * out.center.LengthSquared() + floor;
     b->SetMassData(&out);
 }
 
@@ -564,7 +604,7 @@ void PhysicsWorld::CreateFixtures(Collider2D* c) {
                 std::vector<b2Vec2> line;
                 for (Vector2 p : piece.points) {
                     const b2Vec2 q = X(p);
-                    if (!q.IsValid()) continue;
+                    if (!Finite(q.x) || !Finite(q.y)) continue;
                     if (!line.empty() && b2DistanceSquared(line.back(), q) < b2_linearSlop * b2_linearSlop) continue;
                     line.push_back(q);
                 }

@@ -240,6 +240,21 @@ TEST_F(BodyTest, BadValuesAreRefusedWithoutHarm) {
     EXPECT_TRUE(Logged(log, LogLevel::Warning, "Flat"));
     EXPECT_TRUE(Logged(log, LogLevel::Warning, "Tiny"));
     EXPECT_TRUE(Logged(log, LogLevel::Warning, "Dot"));
+    // An outline with a damaged file's worth of corners is cut short, not split for minutes.
+    std::vector<Vector2> ring;
+    for (int i = 0; i < 100000; ++i) {
+        const float a = static_cast<float>(i) * 2 * Mathf::PI / 100000;
+        ring.push_back({50 * std::cos(a), 50 * std::sin(a) + 100});
+    }
+    GameObject* huge = NewObject("Huge");
+    huge->AddComponent<PolygonCollider2D>()->SetPoints(ring);
+    EXPECT_TRUE(Logged(log, LogLevel::Warning, "only the first 256"));
+    // A speck far from its body's origin: no inertia left after float rounding, yet no assert.
+    GameObject* far = Body("Far", {0, 50});
+    GameObject* speck = NewObject("Speck", far->transform());
+    speck->transform()->SetLocalPosition({5000, 0, 0});
+    speck->AddComponent<CircleCollider2D>()->SetRadius(0.003f);
+    EXPECT_GT(RB(far)->inertia(), 0.0f);
 
     // A concave outline is split into pieces and works as one collider.
     GameObject* cup = NewObject("Cup");
