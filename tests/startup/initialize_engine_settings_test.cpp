@@ -123,5 +123,11 @@ TEST_F(InitializeTest, TheGamesResourcesBootIntoMain) {
     }
 }
 
+TEST_F(InitializeTest, EverySceneOfGameScenesExists) {
+    engine::Resources::ResetRootsToDefault();
+    for (GameScenes s : AllGameScenes())
+        EXPECT_TRUE(engine::Resources::ResolveFile("Scenes/" + std::string(ToString(s)), {".json"})) << ToString(s);
+}
+
 }  // namespace
 }  // namespace zelvint
