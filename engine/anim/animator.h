@@ -87,6 +87,13 @@ public:
         Play(StringToHash(stateName), layer, normalizedTime);
     }
     void Play(int stateHash, int layer = -1, float normalizedTime = 0);
+    // Blends into a state over a fraction of the present state's length / over seconds.
+    void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1, float normalizedOffset = 0) {
+        machine_->CrossFade(StringToHash(stateName), normalizedDuration, false, layer, normalizedOffset);
+    }
+    void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1, float normalizedOffset = 0) {
+        machine_->CrossFade(StringToHash(stateName), seconds, true, layer, normalizedOffset);
+    }
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;

@@ -171,9 +171,9 @@ AnimatorStateMachine::LayerView AnimatorStateMachine::View(int layer) const {
     return v;
 }
 
-bool AnimatorStateMachine::Play(int stateHash, int layer, float normalizedTime) {
-    int li = layer;
-    int si = -1;
+bool AnimatorStateMachine::FindState(int stateHash, int layer, int& li, int& si, const char* what) const {
+    li = layer;
+    si = -1;
     if (layer < 0) {
         for (int i = 0; i < layerCount() && si < 0; ++i) {
             si = controller_->layers[static_cast<size_t>(i)].FindState(stateHash);
@@ -182,10 +182,40 @@ bool AnimatorStateMachine::Play(int stateHash, int layer, float normalizedTime) 
     } else if (layer < layerCount()) {
         si = controller_->layers[static_cast<size_t>(layer)].FindState(stateHash);
     }
-    if (si < 0) {
-        WarnOnce(controller_->name, "Play: no state with hash " + std::to_string(stateHash) + " on layer " + std::to_string(layer));
-        return false;
+    if (si < 0)
+        WarnOnce(controller_->name, std::string(what) + ": no state with hash " + std::to_string(stateHash) + " on layer " +
+                                        std::to_string(layer));
+    return si >= 0;
+}
+
+bool AnimatorStateMachine::CrossFade(int stateHash, float duration, bool fixedDuration, int layer, float normalizedOffset) {
+    int li, si;
+    if (!FindState(stateHash, layer, li, si, "CrossFade")) return false;
+    Layer& l = layers_[static_cast<size_t>(li)];
+    const auto& states = controller_->layers[static_cast<size_t>(li)].states;
+    const double d = std::isfinite(duration) && duration > 0
+                         ? (fixedDuration ? duration : duration * states[static_cast<size_t>(l.current)].length())
+                         : 0.0;
+    const float off = std::isfinite(normalizedOffset) && normalizedOffset > 0 ? normalizedOffset : 0.0f;
+    if (d <= 0) return Play(stateHash, li, off);
+    if (l.next >= 0) {
+        // A blend already running: its destination becomes where we blend from.
+        Notice(AnimatorNotice::Kind::StateExit, li, l.current, l.time, pending_);
+        l.current = l.next;
+        l.time = l.nextTime;
     }
+    l.next = si;
+    l.nextTime = static_cast<double>(off) * states[static_cast<size_t>(si)].length();
+    l.nextFresh = off <= 0;
+    l.elapsed = 0;
+    l.duration = d;
+    Notice(AnimatorNotice::Kind::StateEnter, li, si, l.nextTime, pending_);
+    return true;
+}
+
+bool AnimatorStateMachine::Play(int stateHash, int layer, float normalizedTime) {
+    int li, si;
+    if (!FindState(stateHash, layer, li, si, "Play")) return false;
     Layer& l = layers_[static_cast<size_t>(li)];
     const auto& st = controller_->layers[static_cast<size_t>(li)].states[static_cast<size_t>(si)];
     if (l.next >= 0) Notice(AnimatorNotice::Kind::StateExit, li, l.next, l.nextTime, pending_);

@@ -69,6 +69,9 @@ public:
     // it. Cancels a cross-fade. The next update starts there; at normalized time 0 events at the
     // clip's start fire, later than 0 only events after that time.
     bool Play(int stateHash, int layer = -1, float normalizedTime = 0);
+    // Blends from the present state into another over `duration` seconds (fixed) or that fraction
+    // of the present state's length, starting it at normalizedOffset.
+    bool CrossFade(int stateHash, float duration, bool fixedDuration, int layer = -1, float normalizedOffset = 0);
 
     // Advances every layer by dt seconds of animator time; notices are appended in order.
     void Update(float dt, std::vector<AnimatorNotice>& notices);
@@ -114,6 +117,7 @@ private:
         float weight = 1;
     };
 
+    bool FindState(int stateHash, int layer, int& li, int& si, const char* what) const;
     const AnimatorControllerParameter* Lookup(int hash, int& index, AnimatorControllerParameterType a,
                                               AnimatorControllerParameterType b, const char* what) const;
     float StateSpeed(const AnimatorState& s) const;

@@ -180,6 +180,23 @@ TEST(AnimatorStateMachine, AnyStateTransitionAndCrossFade) {
     EXPECT_NEAR(m.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.4f, 1e-5f);
 }
 
+TEST(AnimatorStateMachine, CrossFadeBlendsIntoAStateFromCode) {
+    auto c = Controller(R"({"layers": [{"states": [{"name": "A", "clip": {"length": 1}}, {"name": "B", "clip": {"length": 2}}]}]})");
+    AnimatorStateMachine m(c);
+    Step(m, 0.1f);
+    ASSERT_TRUE(m.CrossFade(StringToHash("B"), 0.5f, false, -1, 0.25f));  // half of A's second
+    EXPECT_TRUE(m.IsInTransition(0));
+    EXPECT_NEAR(m.GetNextAnimatorStateInfo(0).normalizedTime, 0.25f, 1e-6f);
+    Step(m, 0.25f);
+    EXPECT_NEAR(m.View(0).blend, 0.5f, 1e-5f);
+    Step(m, 0.25f);
+    EXPECT_TRUE(In(m, "B"));
+    EXPECT_NEAR(m.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-5f);
+    EXPECT_TRUE(m.CrossFade(StringToHash("A"), 0, true)) << "no duration: a cut";
+    EXPECT_TRUE(In(m, "A"));
+    EXPECT_FALSE(m.CrossFade(StringToHash("C"), 0.1f, true));
+}
+
 TEST(AnimatorController, DamagedControllersAreRefusedWithAReason) {
     struct Case {
         const char* what;
