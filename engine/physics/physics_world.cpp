@@ -803,28 +803,23 @@ void PhysicsWorld::TryBuildJoint(Joint2D* j) {
     if (!j->captured_) CaptureJoint(j, rb->body_, other);
 
     b2Body* a = rb->body_;
-    b2JointUserData ud;
-    ud.pointer = reinterpret_cast<uintptr_t>(j);
     auto* aj = dynamic_cast<AnchoredJoint2D*>(j);
-    const b2Vec2 anchorA = aj ? ToB2(aj->anchor_) : b2Vec2(0, 0);
-    const b2Vec2 anchorB = aj ? ToB2(aj->connectedAnchor_) : b2Vec2(0, 0);
+    auto create = [&](auto& d) {
+        d.bodyA = a;
+        d.bodyB = other;
+        d.localAnchorA = aj ? ToB2(aj->anchor_) : b2Vec2(0, 0);
+        d.localAnchorB = aj ? ToB2(aj->connectedAnchor_) : b2Vec2(0, 0);
+        d.collideConnected = j->enableCollision_;
+        d.userData.pointer = reinterpret_cast<uintptr_t>(j);
+        j->joint_ = world_->CreateJoint(&d);
+    };
     if (auto* f = dynamic_cast<FixedJoint2D*>(j)) {
         b2WeldJointDef d;
-        d.bodyA = a;
-        d.bodyB = other;
-        d.localAnchorA = anchorA;
-        d.localAnchorB = anchorB;
         d.referenceAngle = f->referenceAngle_ * kRad;
         if (f->frequency_ > 0) b2AngularStiffness(d.stiffness, d.damping, f->frequency_, std::max(0.0f, f->dampingRatio_), a, other);
-        d.collideConnected = j->enableCollision_;
-        d.userData = ud;
-        j->joint_ = world_->CreateJoint(&d);
+        create(d);
     } else if (auto* h = dynamic_cast<HingeJoint2D*>(j)) {
         b2RevoluteJointDef d;
-        d.bodyA = a;
-        d.bodyB = other;
-        d.localAnchorA = anchorA;
-        d.localAnchorB = anchorB;
         d.referenceAngle = h->referenceAngle_ * kRad;
         d.enableLimit = h->useLimits_;
         d.lowerAngle = std::min(h->limits_.min, h->limits_.max) * kRad;
@@ -832,40 +827,27 @@ void PhysicsWorld::TryBuildJoint(Joint2D* j) {
         d.enableMotor = h->useMotor_;
         d.motorSpeed = h->motor_.motorSpeed * kRad;
         d.maxMotorTorque = std::max(0.0f, h->motor_.maxMotorTorque);
-        d.collideConnected = j->enableCollision_;
-        d.userData = ud;
-        j->joint_ = world_->CreateJoint(&d);
-    } else if (auto* s = dynamic_cast<SpringJoint2D*>(j)) {
+        create(d);
+    } else if (dynamic_cast<SpringJoint2D*>(j) || dynamic_cast<DistanceJoint2D*>(j)) {
         b2DistanceJointDef d;
-        d.bodyA = a;
-        d.bodyB = other;
-        d.localAnchorA = anchorA;
-        d.localAnchorB = anchorB;
-        d.length = std::max(s->distance_, b2_linearSlop);
-        if (s->frequency_ > 0) {
-            d.minLength = 0;
-            d.maxLength = kFreeLength;
-            b2LinearStiffness(d.stiffness, d.damping, s->frequency_, std::max(0.0f, s->dampingRatio_), a, other);
-        } else {
-            d.minLength = d.maxLength = d.length;
-        }
-        d.collideConnected = j->enableCollision_;
-        d.userData = ud;
-        j->joint_ = world_->CreateJoint(&d);
-    } else if (auto* dj = dynamic_cast<DistanceJoint2D*>(j)) {
-        b2DistanceJointDef d;
-        d.bodyA = a;
-        d.bodyB = other;
-        d.localAnchorA = anchorA;
-        d.localAnchorB = anchorB;
-        d.length = std::max(dj->distance_, b2_linearSlop);
-        d.maxLength = d.length;
-        d.minLength = dj->maxDistanceOnly_ ? 0.0f : d.length;
-        d.collideConnected = j->enableCollision_;
-        d.userData = ud;
-        j->joint_ = world_->CreateJoint(&d);
+        create(d);  // made with the defaults, then given its length like a retune
+        RetuneJoint(j);
     }
 }
+
+namespace {
+
+// Box2D clamps each bound against the other as it is set: open them first, then close.
+void SetLengths(b2DistanceJoint* d, float minLength, float length, float maxLength, float stiffness, float damping) {
+    d->SetMinLength(0);
+    d->SetMaxLength(maxLength);
+    d->SetMinLength(minLength);
+    d->SetLength(length);
+    d->SetStiffness(stiffness);
+    d->SetDamping(damping);
+}
+
+}  // namespace
 
 void PhysicsWorld::RetuneJoint(Joint2D* j) {
     b2Joint* bj = j->joint_;
@@ -888,34 +870,20 @@ void PhysicsWorld::RetuneJoint(Joint2D* j) {
         r->EnableMotor(h->useMotor_);
         r->SetMotorSpeed(h->motor_.motorSpeed * kRad);
         r->SetMaxMotorTorque(std::max(0.0f, h->motor_.maxMotorTorque));
-        a->SetAwake(true);
-        b->SetAwake(true);
     } else if (auto* s = dynamic_cast<SpringJoint2D*>(j)) {
-        auto* d = static_cast<b2DistanceJoint*>(bj);
         const float len = std::max(s->distance_, b2_linearSlop);
         float k = 0, c = 0;
-        d->SetLength(len);
-        if (s->frequency_ > 0) {
-            b2LinearStiffness(k, c, s->frequency_, std::max(0.0f, s->dampingRatio_), a, b);
-            d->SetMinLength(0);
-            d->SetMaxLength(kFreeLength);
-        } else {
-            d->SetMinLength(len);
-            d->SetMaxLength(len);
-        }
-        d->SetStiffness(k);
-        d->SetDamping(c);
-        a->SetAwake(true);
-        b->SetAwake(true);
+        if (s->frequency_ > 0) b2LinearStiffness(k, c, s->frequency_, std::max(0.0f, s->dampingRatio_), a, b);
+        // A spring is free to stretch and squeeze around its rest length; without a frequency
+        // it is a rod.
+        SetLengths(static_cast<b2DistanceJoint*>(bj), s->frequency_ > 0 ? 0 : len, len,
+                   s->frequency_ > 0 ? kFreeLength : len, k, c);
     } else if (auto* dj = dynamic_cast<DistanceJoint2D*>(j)) {
-        auto* d = static_cast<b2DistanceJoint*>(bj);
         const float len = std::max(dj->distance_, b2_linearSlop);
-        d->SetLength(len);
-        d->SetMaxLength(len);
-        d->SetMinLength(dj->maxDistanceOnly_ ? 0.0f : len);
-        a->SetAwake(true);
-        b->SetAwake(true);
+        SetLengths(static_cast<b2DistanceJoint*>(bj), dj->maxDistanceOnly_ ? 0 : len, len, len, 0, 0);
     }
+    a->SetAwake(true);
+    b->SetAwake(true);
 }
 
 // ---- The step -----------------------------------------------------------------------------
