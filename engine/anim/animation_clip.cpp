@@ -50,7 +50,8 @@ bool ParseEvent(const nlohmann::json& e, AnimationEvent& ev, std::string* error)
     if (!e.is_object()) return Fail(error, "an event is an object");
     auto t = e.find("time");
     auto f = e.find("function");
-    if (t == e.end() || !t->is_number() || !std::isfinite(t->get<float>())) return Fail(error, "an event needs a time");
+    if (t == e.end() || !t->is_number() || !std::isfinite(t->get<float>()))
+        return Fail(error, "an event needs a time");
     if (f == e.end() || !f->is_string() || f->get<std::string>().empty())
         return Fail(error, "an event needs a function name");
     ev.time = t->get<float>();
@@ -62,7 +63,8 @@ bool ParseEvent(const nlohmann::json& e, AnimationEvent& ev, std::string* error)
         ev.arg = AnimationEvent::Arg::String;
     }
     if (auto i = e.find("int"); i != e.end()) {
-        if (!i->is_number_integer()) return Fail(error, "event \"" + ev.functionName + "\": int is not a whole number");
+        if (!i->is_number_integer())
+            return Fail(error, "event \"" + ev.functionName + "\": int is not a whole number");
         ev.intParameter = i->get<int>();
         if (ev.arg == AnimationEvent::Arg::None) ev.arg = AnimationEvent::Arg::Int;
     }
@@ -72,11 +74,16 @@ bool ParseEvent(const nlohmann::json& e, AnimationEvent& ev, std::string* error)
         if (ev.arg == AnimationEvent::Arg::None) ev.arg = AnimationEvent::Arg::Float;
     }
     if (auto a = e.find("arg"); a != e.end()) {
-        if (*a == "string") ev.arg = AnimationEvent::Arg::String;
-        else if (*a == "int") ev.arg = AnimationEvent::Arg::Int;
-        else if (*a == "float") ev.arg = AnimationEvent::Arg::Float;
-        else if (*a == "none") ev.arg = AnimationEvent::Arg::None;
-        else return Fail(error, "event \"" + ev.functionName + "\": arg is none, string, int or float");
+        if (*a == "string")
+            ev.arg = AnimationEvent::Arg::String;
+        else if (*a == "int")
+            ev.arg = AnimationEvent::Arg::Int;
+        else if (*a == "float")
+            ev.arg = AnimationEvent::Arg::Float;
+        else if (*a == "none")
+            ev.arg = AnimationEvent::Arg::None;
+        else
+            return Fail(error, "event \"" + ev.functionName + "\": arg is none, string, int or float");
     }
     return true;
 }
@@ -117,7 +124,8 @@ bool ParseCurve(const nlohmann::json& c, AnimationCurveBinding& b, std::string* 
     auto keys = c.find("keys");
     if (keys == c.end()) return Fail(error, "curve " + b.property + " has no keys");
     std::string why;
-    if (!AnimationCurve::FromJson(*keys, b.curve, &why)) return Fail(error, "curve " + b.property + ": " + why);
+    if (!AnimationCurve::FromJson(*keys, b.curve, &why))
+        return Fail(error, "curve " + b.property + ": " + why);
     if (b.curve.empty()) return Fail(error, "curve " + b.property + " has no keys");
     return true;
 }
@@ -127,10 +135,12 @@ bool ParseCurve(const nlohmann::json& c, AnimationCurveBinding& b, std::string* 
 void AnimationClip::Finish() {
     if (!std::isfinite(length) || length < 0) length = 0;
     for (auto& e : events) e.time = std::clamp(e.time, 0.0f, length);
-    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
 }
 
-std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name, std::string* error) {
+std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name,
+                                                  std::string* error) {
     if (!j.is_object()) {
         Fail(error, "a clip is a JSON object");
         return nullptr;
@@ -184,7 +194,8 @@ std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, std::string name, std::string* error) {
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, std::string name,
+                                                       std::string* error) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         Fail(error, "not valid JSON");
@@ -195,9 +206,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, st
 
 namespace {
 const bool kClipLoader = [] {
-    RegisterJsonAssetLoader<AnimationClip>(".anim", "AnimationClip", [](std::string_view text, std::string name, std::string* why) {
-        return AnimationClip::FromJson(text, std::move(name), why);
-    });
+    RegisterJsonAssetLoader<AnimationClip>(".anim", "AnimationClip",
+                                           [](std::string_view text, std::string name, std::string* why) {
+                                               return AnimationClip::FromJson(text, std::move(name), why);
+                                           });
     return true;
 }();
 }  // namespace

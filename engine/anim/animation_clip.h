@@ -11,7 +11,8 @@
 //       {"path": "Effect", "property": "active", "keys": [[0, 0, "constant"], [0.2, 1]]},
 //       {"path": "", "type": "Rocket", "property": "power", "keys": [[0, 0], [1, 5]]}
 //     ],
-//     "events": [{"time": 0.5, "function": "OnHided"}, {"time": 0.1, "function": "OnPlaySE", "string": "se_pop"}]
+//     "events": [{"time": 0.5, "function": "OnHided"}, {"time": 0.1, "function": "OnPlaySE", "string":
+//     "se_pop"}]
 //   }
 // "path" is relative to the animator's object ("" is the object itself). Transform properties
 // are localPosition.x|y|z, localEulerAngles.x|y|z (also localRotation.z) and localScale.x|y|z,
@@ -31,23 +32,34 @@
 namespace engine {
 
 enum class AnimatedProperty {
-    LocalPositionX, LocalPositionY, LocalPositionZ,
-    LocalEulerX, LocalEulerY, LocalEulerZ,
-    LocalScaleX, LocalScaleY, LocalScaleZ,
-    AnchoredPositionX, AnchoredPositionY,
-    SizeDeltaX, SizeDeltaY,
+    LocalPositionX,
+    LocalPositionY,
+    LocalPositionZ,
+    LocalEulerX,
+    LocalEulerY,
+    LocalEulerZ,
+    LocalScaleX,
+    LocalScaleY,
+    LocalScaleZ,
+    AnchoredPositionX,
+    AnchoredPositionY,
+    SizeDeltaX,
+    SizeDeltaY,
     Active,
     Enabled,
-    ColorR, ColorG, ColorB, ColorA,
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA,
     Field,
 };
 
 struct AnimationCurveBinding {
-    std::string path;       // object path below the animator's object
-    std::string type;       // component type ("Transform", "GameObject", "Image", "Rocket", …)
-    std::string property;   // as written in the file
+    std::string path;      // object path below the animator's object
+    std::string type;      // component type ("Transform", "GameObject", "Image", "Rocket", …)
+    std::string property;  // as written in the file
     AnimatedProperty kind = AnimatedProperty::Field;
-    std::string field;      // for Field: the field name
+    std::string field;  // for Field: the field name
     AnimationCurve curve;
     bool discrete = false;  // flags and whole numbers do not blend
 
@@ -67,8 +79,9 @@ struct AnimationEvent {
 };
 
 class AnimationClip {
-public:
-    static std::shared_ptr<AnimationClip> FromJson(std::string_view text, std::string name, std::string* error = nullptr);
+  public:
+    static std::shared_ptr<AnimationClip> FromJson(std::string_view text, std::string name,
+                                                   std::string* error = nullptr);
 
     std::string name;
     float length = 0;   // seconds
@@ -82,6 +95,7 @@ public:
 };
 
 // Parses the clip's JSON object (used for clips written inline in a controller too).
-std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name, std::string* error);
+std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name,
+                                                  std::string* error);
 
 }  // namespace engine

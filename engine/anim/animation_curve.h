@@ -9,11 +9,10 @@
 //   [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0}, …]   smooth (Hermite) keys
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,12 @@ struct Keyframe {
     float inTangent = 0;
     float outTangent = 0;
     constexpr Keyframe() = default;
-    constexpr Keyframe(float t, float v, float in = 0, float out = 0) : time(t), value(v), inTangent(in), outTangent(out) {}
+    constexpr Keyframe(float t, float v, float in = 0, float out = 0)
+        : time(t), value(v), inTangent(in), outTangent(out) {}
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) { Sort(); }
 
@@ -41,7 +41,8 @@ public:
     // Straight line between two points (tangents are the slope).
     static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
         float slope = timeEnd != timeStart ? (valueEnd - valueStart) / (timeEnd - timeStart) : 0.0f;
-        return AnimationCurve({Keyframe(timeStart, valueStart, 0, slope), Keyframe(timeEnd, valueEnd, slope, 0)});
+        return AnimationCurve(
+            {Keyframe(timeStart, valueStart, 0, slope), Keyframe(timeEnd, valueEnd, slope, 0)});
     }
     static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd) {
         return AnimationCurve({Keyframe(timeStart, valueStart), Keyframe(timeEnd, valueEnd)});
@@ -60,7 +61,8 @@ public:
         if (keys_.empty()) return 0.0f;
         if (t <= keys_.front().time || keys_.size() == 1) return keys_.front().value;
         if (t >= keys_.back().time) return keys_.back().value;
-        auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+        auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
+                                   [](float v, const Keyframe& k) { return v < k.time; });
         const Keyframe& a = *(it - 1);
         const Keyframe& b = *it;
         float dt = b.time - a.time;
@@ -69,7 +71,8 @@ public:
         float s = (t - a.time) / dt;
         float s2 = s * s, s3 = s2 * s;
         float m0 = a.outTangent * dt, m1 = b.inTangent * dt;
-        return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * m1;
+        return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value +
+               (s3 - s2) * m1;
     }
 
     float firstTime() const { return keys_.empty() ? 0.0f : keys_.front().time; }
@@ -97,8 +100,10 @@ public:
                 if (k.size() == 3) {
                     if (!k[2].is_string()) return fail("a key's mode is \"constant\" or \"linear\"");
                     std::string s = k[2].get<std::string>();
-                    if (s == "constant") m = 1;
-                    else if (s != "linear") return fail("unknown key mode \"" + s + "\"");
+                    if (s == "constant")
+                        m = 1;
+                    else if (s != "linear")
+                        return fail("unknown key mode \"" + s + "\"");
                 }
             } else if (k.is_object()) {
                 auto num = [&](const char* name, float& v) {
@@ -108,27 +113,33 @@ public:
                     v = it->get<float>();
                     return true;
                 };
-                if (!k.contains("time") || !k.contains("value")) return fail("a key needs a time and a value");
-                if (!num("time", key.time) || !num("value", key.value)) return fail("a key's time and value are numbers");
+                if (!k.contains("time") || !k.contains("value"))
+                    return fail("a key needs a time and a value");
+                if (!num("time", key.time) || !num("value", key.value))
+                    return fail("a key's time and value are numbers");
                 bool hasTangent = k.contains("inTangent") || k.contains("outTangent");
                 if (!num("inTangent", key.inTangent) || !num("outTangent", key.outTangent))
                     return fail("tangents are numbers");
                 m = hasTangent ? 2 : 0;
                 if (auto it = k.find("mode"); it != k.end()) {
-                    if (*it == "constant") m = 1;
-                    else if (*it != "linear" && *it != "smooth") return fail("unknown key mode");
+                    if (*it == "constant")
+                        m = 1;
+                    else if (*it != "linear" && *it != "smooth")
+                        return fail("unknown key mode");
                 }
             } else {
                 return fail("a key is a list or an object");
             }
-            if (!std::isfinite(key.time) || !std::isfinite(key.value)) return fail("a key holds a non-finite number");
+            if (!std::isfinite(key.time) || !std::isfinite(key.value))
+                return fail("a key holds a non-finite number");
             keys.push_back(key);
             mode.push_back(m);
         }
         // Stable by time, so equal times keep their written order (a step).
         std::vector<size_t> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
         std::vector<Keyframe> sorted;
         std::vector<int> sortedMode;
         for (size_t i : order) {
@@ -154,9 +165,10 @@ public:
         return true;
     }
 
-private:
+  private:
     void Sort() {
-        std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+        std::stable_sort(keys_.begin(), keys_.end(),
+                         [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     }
     std::vector<Keyframe> keys_;
 };

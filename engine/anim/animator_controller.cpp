@@ -54,7 +54,9 @@ struct ParseError {
     std::string what;
 };
 
-[[noreturn]] void Throw(const std::string& why) { throw ParseError{why}; }
+[[noreturn]] void Throw(const std::string& why) {
+    throw ParseError{why};
+}
 
 float Number(const Json& obj, const char* key, float fallback, const std::string& where) {
     auto it = obj.find(key);
@@ -98,8 +100,8 @@ AnimatorConditionMode ConditionMode(const std::string& m, const std::string& whe
     Throw(where + ": unknown condition mode \"" + m + "\"");
 }
 
-AnimatorStateTransition ParseTransition(const Json& t, const AnimatorController& c, const AnimatorControllerLayer& layer,
-                                        const std::string& where) {
+AnimatorStateTransition ParseTransition(const Json& t, const AnimatorController& c,
+                                        const AnimatorControllerLayer& layer, const std::string& where) {
     if (!t.is_object()) Throw(where + ": a transition is an object");
     AnimatorStateTransition tr;
     std::string to = Text(t, "to", where, true);
@@ -121,10 +123,12 @@ AnimatorStateTransition ParseTransition(const Json& t, const AnimatorController&
             cond.parameter = c.FindParameter(p);
             if (cond.parameter < 0) Throw(here + ": no parameter \"" + p + "\"");
             const auto type = c.parameters[static_cast<size_t>(cond.parameter)].type;
-            bool flag = type == AnimatorControllerParameterType::Bool || type == AnimatorControllerParameterType::Trigger;
+            bool flag = type == AnimatorControllerParameterType::Bool ||
+                        type == AnimatorControllerParameterType::Trigger;
             std::string m = Text(cj, "mode", here, false);
             cond.mode = m.empty() ? AnimatorConditionMode::If : ConditionMode(m, here);
-            bool flagMode = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
+            bool flagMode =
+                cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
             if (flag != flagMode) Throw(here + ": mode " + m + " does not suit parameter \"" + p + "\"");
             if (type == AnimatorControllerParameterType::Float &&
                 (cond.mode == AnimatorConditionMode::Equals || cond.mode == AnimatorConditionMode::NotEqual))
@@ -138,7 +142,8 @@ AnimatorStateTransition ParseTransition(const Json& t, const AnimatorController&
     return tr;
 }
 
-std::shared_ptr<AnimationClip> ParseMotion(const Json& m, const std::string& stateName, const std::string& where) {
+std::shared_ptr<AnimationClip> ParseMotion(const Json& m, const std::string& stateName,
+                                           const std::string& where) {
     if (m.is_null()) return nullptr;
     std::string why;
     if (m.is_string()) {
@@ -187,7 +192,8 @@ void ParseController(const Json& j, AnimatorController& c) {
         if (!lj.is_object()) Throw("a layer is an object");
         AnimatorControllerLayer layer;
         layer.name = Text(lj, "name", "layer", false);
-        if (layer.name.empty()) layer.name = c.layers.empty() ? "Base Layer" : "Layer " + std::to_string(c.layers.size());
+        if (layer.name.empty())
+            layer.name = c.layers.empty() ? "Base Layer" : "Layer " + std::to_string(c.layers.size());
         std::string lwhere = "layer \"" + layer.name + "\"";
         layer.defaultWeight = c.layers.empty() ? 1.0f : Number(lj, "weight", 1.0f, lwhere);
         auto ss = lj.find("states");
@@ -200,7 +206,8 @@ void ParseController(const Json& j, AnimatorController& c) {
             if (st.name.empty()) Throw(lwhere + ": a state needs a name");
             st.nameHash = StringToHash(st.name);
             st.fullPathHash = StringToHash(layer.name + "." + st.name);
-            if (layer.FindState(st.nameHash) >= 0) Throw(lwhere + ": state \"" + st.name + "\" defined twice");
+            if (layer.FindState(st.nameHash) >= 0)
+                Throw(lwhere + ": state \"" + st.name + "\" defined twice");
             layer.states.push_back(std::move(st));
         }
         for (size_t i = 0; i < ss->size(); ++i) {
@@ -214,8 +221,8 @@ void ParseController(const Json& j, AnimatorController& c) {
             std::string sp = Text(sj, "speedParameter", where, false);
             if (!sp.empty()) {
                 st.speedParameter = c.FindParameter(sp);
-                if (st.speedParameter < 0 ||
-                    c.parameters[static_cast<size_t>(st.speedParameter)].type != AnimatorControllerParameterType::Float)
+                if (st.speedParameter < 0 || c.parameters[static_cast<size_t>(st.speedParameter)].type !=
+                                                 AnimatorControllerParameterType::Float)
                     Throw(where + ": speedParameter \"" + sp + "\" is not a float parameter");
             }
             if (auto bs = sj.find("behaviours"); bs != sj.end()) {
@@ -235,12 +242,14 @@ void ParseController(const Json& j, AnimatorController& c) {
             std::string where = lwhere + " state \"" + layer.states[i].name + "\"";
             if (auto ts = sj.find("transitions"); ts != sj.end()) {
                 if (!ts->is_array()) Throw(where + ": transitions is a list");
-                for (const auto& tj : *ts) layer.states[i].transitions.push_back(ParseTransition(tj, c, layer, where));
+                for (const auto& tj : *ts)
+                    layer.states[i].transitions.push_back(ParseTransition(tj, c, layer, where));
             }
         }
         if (auto as = lj.find("anyStateTransitions"); as != lj.end()) {
             if (!as->is_array()) Throw(lwhere + ": anyStateTransitions is a list");
-            for (const auto& tj : *as) layer.anyStateTransitions.push_back(ParseTransition(tj, c, layer, lwhere + " any state"));
+            for (const auto& tj : *as)
+                layer.anyStateTransitions.push_back(ParseTransition(tj, c, layer, lwhere + " any state"));
         }
         std::string def = Text(lj, "defaultState", lwhere, false);
         if (!def.empty()) {
@@ -276,9 +285,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
 
 namespace {
 const bool kControllerLoader = [] {
-    RegisterJsonAssetLoader<AnimatorController>(".controller", "AnimatorController", [](std::string_view text, std::string name, std::string* why) {
-        return AnimatorController::FromJson(text, std::move(name), why);
-    });
+    RegisterJsonAssetLoader<AnimatorController>(
+        ".controller", "AnimatorController", [](std::string_view text, std::string name, std::string* why) {
+            return AnimatorController::FromJson(text, std::move(name), why);
+        });
     return true;
 }();
 }  // namespace

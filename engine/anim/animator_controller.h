@@ -1,8 +1,8 @@
 // Animation controllers: parameters, layers of states with clips, and the transitions between
 // them. A controller is a JSON asset ("Animations/Dialog/Dialog" → .controller):
 //   {
-//     "parameters": [{"name": "Hide", "type": "Trigger"}, {"name": "IsConnecting", "type": "Bool", "default": false}],
-//     "layers": [{
+//     "parameters": [{"name": "Hide", "type": "Trigger"}, {"name": "IsConnecting", "type": "Bool", "default":
+//     false}], "layers": [{
 //       "name": "Base Layer",               // optional; the first layer's default name
 //       "defaultState": "Show",             // optional; the first state otherwise
 //       "states": [
@@ -22,11 +22,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/anim/animation_clip.h"
 
@@ -100,7 +99,7 @@ struct AnimatorControllerLayer {
 };
 
 class AnimatorController {
-public:
+  public:
     // Clips named by path are loaded through Resources; a clip that cannot be loaded is an error.
     static std::shared_ptr<AnimatorController> FromJson(std::string_view text, std::string name,
                                                         std::string* error = nullptr);

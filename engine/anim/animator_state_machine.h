@@ -48,7 +48,7 @@ struct AnimatorNotice {
 };
 
 class AnimatorStateMachine {
-public:
+  public:
     explicit AnimatorStateMachine(std::shared_ptr<const AnimatorController> controller);
 
     const AnimatorController& controller() const { return *controller_; }
@@ -71,7 +71,8 @@ public:
     bool Play(int stateHash, int layer = -1, float normalizedTime = 0);
     // Blends from the present state into another over `duration` seconds (fixed) or that fraction
     // of the present state's length, starting it at normalizedOffset.
-    bool CrossFade(int stateHash, float duration, bool fixedDuration, int layer = -1, float normalizedOffset = 0);
+    bool CrossFade(int stateHash, float duration, bool fixedDuration, int layer = -1,
+                   float normalizedOffset = 0);
 
     // Advances every layer by dt seconds of animator time; notices are appended in order.
     void Update(float dt, std::vector<AnimatorNotice>& notices);
@@ -99,7 +100,7 @@ public:
     };
     LayerView View(int layer) const;
 
-private:
+  private:
     struct Param {
         float f = 0;
         int i = 0;
@@ -124,8 +125,10 @@ private:
     AnimatorStateInfo Info(int layer, int state, double time) const;
     bool Holds(const AnimatorStateTransition& t, const Layer& l, double prev, double& overshoot) const;
     void Consume(const AnimatorStateTransition& t);
-    void EmitEvents(int layer, int state, double from, double to, bool inclusive, std::vector<AnimatorNotice>& out) const;
-    void Notice(AnimatorNotice::Kind k, int layer, int state, double time, std::vector<AnimatorNotice>& out) const;
+    void EmitEvents(int layer, int state, double from, double to, bool inclusive,
+                    std::vector<AnimatorNotice>& out) const;
+    void Notice(AnimatorNotice::Kind k, int layer, int state, double time,
+                std::vector<AnimatorNotice>& out) const;
     void UpdateLayer(int index, double dt, std::vector<AnimatorNotice>& out);
 
     std::shared_ptr<const AnimatorController> controller_;

@@ -19,9 +19,13 @@ namespace {
 constexpr double kEndEpsilon = 1e-6;
 constexpr float kMaxPitch = 3.0f;
 
-double ClipFrames(const AudioVoice& v) { return v.clip ? static_cast<double>(v.clip->samples()) : 0.0; }
+double ClipFrames(const AudioVoice& v) {
+    return v.clip ? static_cast<double>(v.clip->samples()) : 0.0;
+}
 
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
@@ -67,8 +71,9 @@ std::shared_ptr<AudioVoice> SoftwareMixer::CreateVoice() {
 void SoftwareMixer::Render(float* out, size_t frames) {
     std::fill(out, out + frames * kChannels, 0.0f);
     // Voices whose owner has gone are dropped here, in order, so mixing stays deterministic.
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const auto& v) { return v.use_count() == 1; }),
-                  voices_.end());
+    voices_.erase(
+        std::remove_if(voices_.begin(), voices_.end(), [](const auto& v) { return v.use_count() == 1; }),
+        voices_.end());
     if (paused) return;
     for (const auto& v : voices_)
         if (v->state == VoiceState::Playing) MixVoice(*v, out, frames);
@@ -84,7 +89,8 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
     const float pitch = std::clamp(Finite(v.pitch, 1.0f), 0.0f, kMaxPitch);
     const double step = static_cast<double>(clip.frequency()) / sampleRate_ * pitch;
     if (step <= 0) return;  // pitch 0 holds the sound where it is
-    float gain = v.mute ? 0.0f : std::max(0.0f, Finite(v.volume, 0.0f)) * std::max(0.0f, Finite(masterVolume, 0.0f));
+    float gain =
+        v.mute ? 0.0f : std::max(0.0f, Finite(v.volume, 0.0f)) * std::max(0.0f, Finite(masterVolume, 0.0f));
     if (gain > 0 && v.group) gain *= v.group->EffectiveVolume();
 
     double pos = v.position;
@@ -174,7 +180,7 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
 namespace {
 
 class VirtualDevice final : public AudioDevice {
-public:
+  public:
     bool isVirtual() const override { return true; }
     std::string description() const override { return "virtual audio device"; }
     void Submit(const float*, size_t) override {}
@@ -245,10 +251,18 @@ void Audio::Shutdown() {
     A().device = std::make_unique<VirtualDevice>();
 }
 
-SoftwareMixer& Audio::mixer() { return A().mixer; }
-bool Audio::usingVirtualDevice() { return A().device->isVirtual(); }
-std::string Audio::deviceDescription() { return A().device->description(); }
-double Audio::dspTime() { return static_cast<double>(A().produced) / A().sampleRate; }
+SoftwareMixer& Audio::mixer() {
+    return A().mixer;
+}
+bool Audio::usingVirtualDevice() {
+    return A().device->isVirtual();
+}
+std::string Audio::deviceDescription() {
+    return A().device->description();
+}
+double Audio::dspTime() {
+    return static_cast<double>(A().produced) / A().sampleRate;
+}
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
     A().device = device ? std::move(device) : std::make_unique<VirtualDevice>();
@@ -296,7 +310,8 @@ bool Audio::StopCapture() {
     Capture& c = A().capture;
     if (!c.file) return false;
     std::string header = WavHeader16(c.dataBytes, SoftwareMixer::kChannels, A().sampleRate);
-    bool ok = std::fseek(c.file, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), c.file) == header.size() &&
+    bool ok = std::fseek(c.file, 0, SEEK_SET) == 0 &&
+              std::fwrite(header.data(), 1, header.size(), c.file) == header.size() &&
               std::fflush(c.file) == 0 && ::fsync(::fileno(c.file)) == 0;
     ok = (std::fclose(c.file) == 0) && ok;
     c.file = nullptr;
@@ -308,6 +323,8 @@ bool Audio::StopCapture() {
     return ok;
 }
 
-bool Audio::capturing() { return A().capture.file != nullptr; }
+bool Audio::capturing() {
+    return A().capture.file != nullptr;
+}
 
 }  // namespace engine

@@ -45,7 +45,7 @@ struct AudioVoice {
 };
 
 class SoftwareMixer {
-public:
+  public:
     static constexpr int kChannels = 2;
 
     explicit SoftwareMixer(int sampleRate = 48000) : sampleRate_(sampleRate) {}
@@ -62,7 +62,7 @@ public:
     float masterVolume = 1.0f;
     bool paused = false;
 
-private:
+  private:
     void MixVoice(AudioVoice& v, float* out, size_t frames) const;
     int sampleRate_;
     std::vector<std::shared_ptr<AudioVoice>> voices_;
@@ -70,7 +70,7 @@ private:
 
 // Where the mixed stream goes.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual bool isVirtual() const = 0;
     virtual std::string description() const = 0;
@@ -80,7 +80,7 @@ public:
 enum class AudioBackend { Virtual = 0, Sdl = 1 };
 
 class Audio {
-public:
+  public:
     // Opens the output. Sdl falls back to the virtual device, with a warning, when the machine
     // has no usable audio device. Calling it again reopens.
     static void Initialize(AudioBackend backend, int sampleRate = 48000);

@@ -1,16 +1,16 @@
 #include "engine/audio/audio_mixer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 
 namespace engine {
 
-std::shared_ptr<AudioMixerGroup> AudioMixerGroup::Create(std::string name, std::shared_ptr<AudioMixerGroup> parent) {
+std::shared_ptr<AudioMixerGroup> AudioMixerGroup::Create(std::string name,
+                                                         std::shared_ptr<AudioMixerGroup> parent) {
     auto g = std::make_shared<AudioMixerGroup>();
     g->name_ = std::move(name);
     g->parent_ = std::move(parent);
@@ -27,9 +27,12 @@ float AudioMixerGroup::EffectiveVolume() const {
     return v;
 }
 
-AudioMixer::AudioMixer() { groups_.push_back(AudioMixerGroup::Create("Master")); }
+AudioMixer::AudioMixer() {
+    groups_.push_back(AudioMixerGroup::Create("Master"));
+}
 
-std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::string name, std::string* error) {
+std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::string name,
+                                                 std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<AudioMixer> {
         if (error) *error = why;
         return nullptr;
@@ -51,12 +54,15 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::str
         if (!g.is_object() || !g.contains("name") || !g["name"].is_string())
             return fail("a group without a name");
         std::string gname = g["name"].get<std::string>();
-        if (gname.empty() || gname.find('/') != std::string::npos) return fail("bad group name \"" + gname + "\"");
+        if (gname.empty() || gname.find('/') != std::string::npos)
+            return fail("bad group name \"" + gname + "\"");
         std::shared_ptr<AudioMixerGroup> parent = mixer->master();
         if (auto p = g.find("parent"); p != g.end()) {
             if (!p->is_string()) return fail("group \"" + gname + "\": parent is not a name");
             parent = mixer->FindGroup(p->get<std::string>());
-            if (!parent) return fail("group \"" + gname + "\": parent \"" + p->get<std::string>() + "\" is not defined before it");
+            if (!parent)
+                return fail("group \"" + gname + "\": parent \"" + p->get<std::string>() +
+                            "\" is not defined before it");
         }
         if (gname == "Master") {
             readLevels(g, *mixer->groups_.front());
@@ -97,7 +103,8 @@ std::shared_ptr<AudioMixerGroup> AudioMixer::FindGroup(std::string_view nameOrPa
 
 std::shared_ptr<AudioMixerGroup> AudioMixer::LoadGroup(const std::string& resourcePath) {
     // Try the longest prefix that names a mixer; the rest is the group path.
-    for (auto cut = resourcePath.rfind('/'); cut != std::string::npos && cut > 0; cut = resourcePath.rfind('/', cut - 1)) {
+    for (auto cut = resourcePath.rfind('/'); cut != std::string::npos && cut > 0;
+         cut = resourcePath.rfind('/', cut - 1)) {
         if (auto mixer = Resources::Load<AudioMixer>(resourcePath.substr(0, cut)))
             return mixer->FindGroup(resourcePath.substr(cut + 1));
         if (cut == 0) break;

@@ -44,8 +44,12 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     voice_->clip = std::move(clip);
 }
 
-void AudioSource::SetVolume(float v) { voice_->volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-void AudioSource::SetPitch(float p) { voice_->pitch = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f; }
+void AudioSource::SetVolume(float v) {
+    voice_->volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+void AudioSource::SetPitch(float p) {
+    voice_->pitch = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f;
+}
 
 void AudioSource::SetOutput(const std::string& groupPath) {
     if (groupPath.empty()) {
@@ -53,7 +57,8 @@ void AudioSource::SetOutput(const std::string& groupPath) {
         return;
     }
     voice_->group = AudioMixer::LoadGroup(groupPath);
-    if (!voice_->group) Log::Warning("AudioSource: no mixer group \"" + groupPath + "\"; playing to the master output");
+    if (!voice_->group)
+        Log::Warning("AudioSource: no mixer group \"" + groupPath + "\"; playing to the master output");
 }
 
 bool AudioSource::isPlaying() const {
@@ -117,12 +122,12 @@ void AudioSource::OnDisable() {
 }
 
 ENGINE_REGISTER(AudioSource, Behaviour,
-    .Property("clip", &AudioSource::SetClip)
-    .Property("volume", &AudioSource::SetVolume)
-    .Property("pitch", &AudioSource::SetPitch)
-    .Property("mute", &AudioSource::SetMute)
-    .Property("loop", &AudioSource::SetLoop)
-    .Property("output", &AudioSource::SetOutputAudioMixerGroup)
-    .Field("playOnAwake", &AudioSource::playOnAwake))
+                .Property("clip", &AudioSource::SetClip)
+                    .Property("volume", &AudioSource::SetVolume)
+                    .Property("pitch", &AudioSource::SetPitch)
+                    .Property("mute", &AudioSource::SetMute)
+                    .Property("loop", &AudioSource::SetLoop)
+                    .Property("output", &AudioSource::SetOutputAudioMixerGroup)
+                    .Field("playOnAwake", &AudioSource::playOnAwake))
 
 }  // namespace engine

@@ -93,21 +93,28 @@ MinMaxCurve MinMaxCurve::TwoCurves(AnimationCurve lo, AnimationCurve hi, float m
 
 float MinMaxCurve::Evaluate(float t, float lerp) const {
     switch (mode) {
-        case ParticleSystemCurveMode::Constant: return constant;
-        case ParticleSystemCurveMode::Curve: return curve.Evaluate(t) * curveMultiplier;
+        case ParticleSystemCurveMode::Constant:
+            return constant;
+        case ParticleSystemCurveMode::Curve:
+            return curve.Evaluate(t) * curveMultiplier;
         case ParticleSystemCurveMode::TwoCurves:
             return Mathf::LerpUnclamped(curveMin.Evaluate(t), curveMax.Evaluate(t), lerp) * curveMultiplier;
-        case ParticleSystemCurveMode::TwoConstants: return Mathf::LerpUnclamped(constantMin, constantMax, lerp);
+        case ParticleSystemCurveMode::TwoConstants:
+            return Mathf::LerpUnclamped(constantMin, constantMax, lerp);
     }
     return constant;
 }
 
 float MinMaxCurve::Max() const {
     switch (mode) {
-        case ParticleSystemCurveMode::Constant: return constant;
-        case ParticleSystemCurveMode::Curve: return CurveMax(curve) * curveMultiplier;
-        case ParticleSystemCurveMode::TwoCurves: return std::max(CurveMax(curveMin), CurveMax(curveMax)) * curveMultiplier;
-        case ParticleSystemCurveMode::TwoConstants: return std::max(constantMin, constantMax);
+        case ParticleSystemCurveMode::Constant:
+            return constant;
+        case ParticleSystemCurveMode::Curve:
+            return CurveMax(curve) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoCurves:
+            return std::max(CurveMax(curveMin), CurveMax(curveMax)) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoConstants:
+            return std::max(constantMin, constantMax);
     }
     return constant;
 }
@@ -131,20 +138,26 @@ V EvaluateKeys(std::vector<Key> keys, float t, Get get, Lerp lerp) {
 Color Gradient::Evaluate(float t) const {
     Color c = Color::white();
     if (!colorKeys.empty())
-        c = EvaluateKeys<ColorKey, Color>(colorKeys, t, [](const ColorKey& k) { return k.color; },
-                                          [](Color a, Color b, float f) { return Color::Lerp(a, b, f); });
+        c = EvaluateKeys<ColorKey, Color>(
+            colorKeys, t, [](const ColorKey& k) { return k.color; },
+            [](Color a, Color b, float f) { return Color::Lerp(a, b, f); });
     if (!alphaKeys.empty())
-        c.a = EvaluateKeys<AlphaKey, float>(alphaKeys, t, [](const AlphaKey& k) { return k.alpha; },
-                                            [](float a, float b, float f) { return Mathf::Lerp(a, b, f); });
+        c.a = EvaluateKeys<AlphaKey, float>(
+            alphaKeys, t, [](const AlphaKey& k) { return k.alpha; },
+            [](float a, float b, float f) { return Mathf::Lerp(a, b, f); });
     return c;
 }
 
 Color MinMaxGradient::Evaluate(float t, float lerp) const {
     switch (mode) {
-        case ParticleSystemGradientMode::Color: return color;
-        case ParticleSystemGradientMode::Gradient: return gradient.Evaluate(t);
-        case ParticleSystemGradientMode::TwoColors: return Color::Lerp(colorMin, colorMax, lerp);
-        case ParticleSystemGradientMode::RandomColor: return gradient.Evaluate(lerp);
+        case ParticleSystemGradientMode::Color:
+            return color;
+        case ParticleSystemGradientMode::Gradient:
+            return gradient.Evaluate(t);
+        case ParticleSystemGradientMode::TwoColors:
+            return Color::Lerp(colorMin, colorMax, lerp);
+        case ParticleSystemGradientMode::RandomColor:
+            return gradient.Evaluate(lerp);
     }
     return color;
 }
@@ -170,13 +183,20 @@ void FieldCodec<MinMaxCurve>::Read(const Json& j, MinMaxCurve& v, LoadContext& c
                 if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 3)
                     throw FieldError("0 constant, 1 curve, 2 two curves, 3 two constants");
                 c.mode = static_cast<ParticleSystemCurveMode>(it->get<int>());
-            } else if (k == "constant" || k == "constantMin" || k == "constantMax" || k == "curveMultiplier") {
+            } else if (k == "constant" || k == "constantMin" || k == "constantMax" ||
+                       k == "curveMultiplier") {
                 float f = 0;
                 FieldCodec<float>::Read(*it, f, ctx);
-                (k == "constant" ? c.constant : k == "constantMin" ? c.constantMin : k == "constantMax" ? c.constantMax
-                                                                                                        : c.curveMultiplier) = f;
+                (k == "constant"      ? c.constant
+                 : k == "constantMin" ? c.constantMin
+                 : k == "constantMax" ? c.constantMax
+                                      : c.curveMultiplier) = f;
             } else if (k == "curve" || k == "curveMin" || k == "curveMax") {
-                FieldCodec<AnimationCurve>::Read(*it, k == "curve" ? c.curve : k == "curveMin" ? c.curveMin : c.curveMax, ctx);
+                FieldCodec<AnimationCurve>::Read(*it,
+                                                 k == "curve"      ? c.curve
+                                                 : k == "curveMin" ? c.curveMin
+                                                                   : c.curveMax,
+                                                 ctx);
             } else {
                 throw FieldError("unknown member");
             }
@@ -185,9 +205,12 @@ void FieldCodec<MinMaxCurve>::Read(const Json& j, MinMaxCurve& v, LoadContext& c
         }
     }
     if (!modeGiven) {
-        if (j.contains("curveMin") || j.contains("curveMax")) c.mode = ParticleSystemCurveMode::TwoCurves;
-        else if (j.contains("curve")) c.mode = ParticleSystemCurveMode::Curve;
-        else if (j.contains("constantMin") || j.contains("constantMax")) c.mode = ParticleSystemCurveMode::TwoConstants;
+        if (j.contains("curveMin") || j.contains("curveMax"))
+            c.mode = ParticleSystemCurveMode::TwoCurves;
+        else if (j.contains("curve"))
+            c.mode = ParticleSystemCurveMode::Curve;
+        else if (j.contains("constantMin") || j.contains("constantMax"))
+            c.mode = ParticleSystemCurveMode::TwoConstants;
     }
     v = std::move(c);
 }
@@ -205,7 +228,8 @@ void FieldCodec<MinMaxGradient>::Read(const Json& j, MinMaxGradient& v, LoadCont
     if (modeGiven) {
         int m = 0;
         FieldCodec<int>::Read(j["mode"], m, ctx);
-        if (m != 0 && m != 1 && m != 2 && m != 4) throw FieldError("mode: 0 colour, 1 gradient, 2 two colours, 4 random colour");
+        if (m != 0 && m != 1 && m != 2 && m != 4)
+            throw FieldError("mode: 0 colour, 1 gradient, 2 two colours, 4 random colour");
         g.mode = static_cast<ParticleSystemGradientMode>(m);
     }
     if (j.contains("color")) FieldCodec<Color>::Read(j["color"], g.color, ctx);
@@ -213,15 +237,19 @@ void FieldCodec<MinMaxGradient>::Read(const Json& j, MinMaxGradient& v, LoadCont
     if (j.contains("colorMax")) FieldCodec<Color>::Read(j["colorMax"], g.colorMax, ctx);
     if (j.contains("gradient")) FieldCodec<Gradient>::Read(j["gradient"], g.gradient, ctx);
     if (!modeGiven) {
-        if (j.contains("gradient")) g.mode = ParticleSystemGradientMode::Gradient;
-        else if (j.contains("colorMin") || j.contains("colorMax")) g.mode = ParticleSystemGradientMode::TwoColors;
+        if (j.contains("gradient"))
+            g.mode = ParticleSystemGradientMode::Gradient;
+        else if (j.contains("colorMin") || j.contains("colorMax"))
+            g.mode = ParticleSystemGradientMode::TwoColors;
     }
     v = std::move(g);
 }
 
 // ---- The system -----------------------------------------------------------------------------
 
-const std::vector<ParticleSystem*>& ParticleSystem::active() { return Systems(); }
+const std::vector<ParticleSystem*>& ParticleSystem::active() {
+    return Systems();
+}
 
 void ParticleSystem::Awake() {}
 
@@ -348,13 +376,15 @@ Vector3 ParticleSystem::WorldPosition(const Vector3& p) const {
 
 float ParticleSystem::ParticleSize(const Particle& p) const {
     float s = p.startSize;
-    if (sizeOverLifetime.enabled) s *= sizeOverLifetime.size.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 1));
+    if (sizeOverLifetime.enabled)
+        s *= sizeOverLifetime.size.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 1));
     return std::max(0.0f, s);
 }
 
 Color ParticleSystem::ParticleColor(const Particle& p) const {
     Color c = p.startColor;
-    if (colorOverLifetime.enabled) c = c * colorOverLifetime.color.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 2));
+    if (colorOverLifetime.enabled)
+        c = c * colorOverLifetime.color.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 2));
     return c;
 }
 
@@ -380,7 +410,8 @@ void ParticleSystem::EmitOne(const Transform::Affine& m) {
             }
             case ParticleSystemShapeType::Cone: {
                 const float s = (Rand() * 2.0f - 1.0f);
-                const float along = thick >= 1.0f ? s : Mathf::Sign(s) * (1.0f - thick + thick * std::fabs(s));
+                const float along =
+                    thick >= 1.0f ? s : Mathf::Sign(s) * (1.0f - thick + thick * std::fabs(s));
                 pos = {along * r, 0};
                 const float spread = r > 0 ? along * shape.angle : (Rand() * 2.0f - 1.0f) * shape.angle;
                 dir = Rotate({0, 1}, -spread);
@@ -421,7 +452,8 @@ void ParticleSystem::EmitOne(const Transform::Affine& m) {
     p.rotation = main.startRotation.Evaluate(t01, Rand());
     p.startColor = main.startColor.Evaluate(t01, Rand());
     p.randomSeed = rng_.NextUInt();
-    if (rotationOverLifetime.enabled) p.angularVelocity = rotationOverLifetime.z.Evaluate(0, Hash01(p.randomSeed, 3));
+    if (rotationOverLifetime.enabled)
+        p.angularVelocity = rotationOverLifetime.z.Evaluate(0, Hash01(p.randomSeed, 3));
     if (trails.enabled) {
         p.trailLifetime = std::max(0.0f, trails.lifetime.Evaluate(t01, Hash01(p.randomSeed, 4)));
         p.trail.push_back(p.position);
@@ -466,7 +498,8 @@ void ParticleSystem::Step(float dt) {
                         if (!reached || at > to + 1e-9) break;
                         ++burstsDone_[b];
                         if (Rand() <= burst.probability) {
-                            int count = static_cast<int>(std::lround(burst.count.Evaluate(SystemTime01(), Rand())));
+                            int count =
+                                static_cast<int>(std::lround(burst.count.Evaluate(SystemTime01(), Rand())));
                             for (int i = 0; i < count; ++i) EmitOne(m);
                         }
                     }
@@ -495,7 +528,8 @@ void ParticleSystem::Step(float dt) {
         const bool alive = p.remainingLifetime > 0;
         if (alive) {
             p.remainingLifetime -= dt;
-            if (p.remainingLifetime < 1e-6f) p.remainingLifetime = 0;  // frame times sum to a lifetime up to rounding
+            if (p.remainingLifetime < 1e-6f)
+                p.remainingLifetime = 0;  // frame times sum to a lifetime up to rounding
             p.velocity.y += gravity * dt;
             p.position += p.velocity * dt;
             p.rotation += p.angularVelocity * dt;
@@ -528,10 +562,17 @@ void ParticleSystem::Step(float dt) {
 
 void ParticleSystem::Finish() {
     switch (main.stopAction) {
-        case ParticleSystemStopAction::None: break;
-        case ParticleSystemStopAction::Disable: gameObject()->SetActive(false); break;
-        case ParticleSystemStopAction::Destroy: Destroy(gameObject()); break;
-        case ParticleSystemStopAction::Callback: gameObject()->SendMessage("OnParticleSystemStopped"); break;
+        case ParticleSystemStopAction::None:
+            break;
+        case ParticleSystemStopAction::Disable:
+            gameObject()->SetActive(false);
+            break;
+        case ParticleSystemStopAction::Destroy:
+            Destroy(gameObject());
+            break;
+        case ParticleSystemStopAction::Callback:
+            gameObject()->SendMessage("OnParticleSystemStopped");
+            break;
     }
 }
 
@@ -566,7 +607,8 @@ std::shared_ptr<Texture2D> DefaultParticleTexture() {
                 const float d = std::sqrt(dx * dx + dy * dy);
                 // A soft dot: solid to the middle, fading to the edge.
                 const float a = Mathf::Clamp01((1.0f - d) / 0.5f);
-                px[static_cast<size_t>(y * n + x)] = Color32{255, 255, 255, static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255))};
+                px[static_cast<size_t>(y * n + x)] =
+                    Color32{255, 255, 255, static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255))};
             }
         t->SetPixels32(px);
         t->Apply();
@@ -575,7 +617,9 @@ std::shared_ptr<Texture2D> DefaultParticleTexture() {
     return tex;
 }
 
-const std::vector<ParticleSystemRenderer*>& ParticleSystemRenderer::active() { return Renderers(); }
+const std::vector<ParticleSystemRenderer*>& ParticleSystemRenderer::active() {
+    return Renderers();
+}
 
 void ParticleSystemRenderer::OnEngineActivate() {
     Renderer2D::OnEngineActivate();
@@ -589,11 +633,14 @@ void ParticleSystemRenderer::OnEngineDeactivate() {
 
 namespace {
 
-void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps, const ParticleSystemRenderer* settings) {
+void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps,
+                const ParticleSystemRenderer* settings) {
     if (ps.particles().empty()) return;
     const float ppu = camera.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
     const float maxPx = (settings ? settings->maxParticleSize : 0.5f) * static_cast<float>(r.height());
-    auto toPixels = [&](const Vector3& world) { return RenderSystem::WorldToTarget(camera, Vector2(world), r); };
+    auto toPixels = [&](const Vector3& world) {
+        return RenderSystem::WorldToTarget(camera, Vector2(world), r);
+    };
     // Trails under the particles: one strip each, narrowing and fading toward its oldest point.
     if (ps.trails.enabled) {
         static std::vector<Vector2> pts;
@@ -608,7 +655,8 @@ void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps, con
             if (pts.size() < 2) continue;
             Color c = ps.trails.colorOverTrail.Evaluate(0, Hash01(p.randomSeed, 5));
             if (ps.trails.inheritParticleColor) c = c * ps.ParticleColor(p);
-            const float width = std::max(1.0f, ps.ParticleSize(p) * ps.trails.widthOverTrail.Evaluate(0, 0.5f) * ppu);
+            const float width =
+                std::max(1.0f, ps.ParticleSize(p) * ps.trails.widthOverTrail.Evaluate(0, 0.5f) * ppu);
             const int base = static_cast<int>(strip.size());
             const size_t n = pts.size();
             for (size_t i = 0; i < n; ++i) {
@@ -626,7 +674,8 @@ void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps, con
                 for (int j : {k, k + 1, k + 2, k + 1, k + 3, k + 2}) strips.push_back(j);
             }
         }
-        if (!strip.empty()) r.DrawTriangles(nullptr, strip, strips, settings ? settings->blendMode : BlendMode::Alpha);
+        if (!strip.empty())
+            r.DrawTriangles(nullptr, strip, strips, settings ? settings->blendMode : BlendMode::Alpha);
     }
     const Sprite* sprite = settings ? settings->sprite.get() : nullptr;
     const Texture2D* tex = sprite ? sprite->texture().get() : DefaultParticleTexture().get();
@@ -697,77 +746,80 @@ void ParticleSystemRenderer::Draw(Renderer& r, const Camera& camera) const {
 
 // ---- Registration ---------------------------------------------------------------------------
 
-ENGINE_REGISTER_STRUCT(Gradient::ColorKey, .Field("color", &Gradient::ColorKey::color).Field("time", &Gradient::ColorKey::time))
-ENGINE_REGISTER_STRUCT(Gradient::AlphaKey, .Field("alpha", &Gradient::AlphaKey::alpha).Field("time", &Gradient::AlphaKey::time))
-ENGINE_REGISTER_STRUCT(Gradient, .Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys))
+ENGINE_REGISTER_STRUCT(Gradient::ColorKey,
+                       .Field("color", &Gradient::ColorKey::color).Field("time", &Gradient::ColorKey::time))
+ENGINE_REGISTER_STRUCT(Gradient::AlphaKey,
+                       .Field("alpha", &Gradient::AlphaKey::alpha).Field("time", &Gradient::AlphaKey::time))
+ENGINE_REGISTER_STRUCT(Gradient,
+                       .Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys))
 ENGINE_REGISTER_STRUCT(ParticleSystem::MainModule,
-    .Field("duration", &ParticleSystem::MainModule::duration)
-    .Field("loop", &ParticleSystem::MainModule::loop)
-    .Field("prewarm", &ParticleSystem::MainModule::prewarm)
-    .Field("startDelay", &ParticleSystem::MainModule::startDelay)
-    .Field("startLifetime", &ParticleSystem::MainModule::startLifetime)
-    .Field("startSpeed", &ParticleSystem::MainModule::startSpeed)
-    .Field("startSize", &ParticleSystem::MainModule::startSize)
-    .Field("startRotation", &ParticleSystem::MainModule::startRotation)
-    .Field("startColor", &ParticleSystem::MainModule::startColor)
-    .Field("gravityModifier", &ParticleSystem::MainModule::gravityModifier)
-    .Field("simulationSpace", &ParticleSystem::MainModule::simulationSpace)
-    .Field("simulationSpeed", &ParticleSystem::MainModule::simulationSpeed)
-    .Field("useUnscaledTime", &ParticleSystem::MainModule::useUnscaledTime)
-    .Field("playOnAwake", &ParticleSystem::MainModule::playOnAwake)
-    .Field("maxParticles", &ParticleSystem::MainModule::maxParticles)
-    .Field("stopAction", &ParticleSystem::MainModule::stopAction))
-ENGINE_REGISTER_STRUCT(ParticleBurst,
-    .Field("time", &ParticleBurst::time)
-    .Field("count", &ParticleBurst::count)
-    .Field("cycleCount", &ParticleBurst::cycleCount)
-    .Field("repeatInterval", &ParticleBurst::repeatInterval)
-    .Field("probability", &ParticleBurst::probability))
+                       .Field("duration", &ParticleSystem::MainModule::duration)
+                           .Field("loop", &ParticleSystem::MainModule::loop)
+                           .Field("prewarm", &ParticleSystem::MainModule::prewarm)
+                           .Field("startDelay", &ParticleSystem::MainModule::startDelay)
+                           .Field("startLifetime", &ParticleSystem::MainModule::startLifetime)
+                           .Field("startSpeed", &ParticleSystem::MainModule::startSpeed)
+                           .Field("startSize", &ParticleSystem::MainModule::startSize)
+                           .Field("startRotation", &ParticleSystem::MainModule::startRotation)
+                           .Field("startColor", &ParticleSystem::MainModule::startColor)
+                           .Field("gravityModifier", &ParticleSystem::MainModule::gravityModifier)
+                           .Field("simulationSpace", &ParticleSystem::MainModule::simulationSpace)
+                           .Field("simulationSpeed", &ParticleSystem::MainModule::simulationSpeed)
+                           .Field("useUnscaledTime", &ParticleSystem::MainModule::useUnscaledTime)
+                           .Field("playOnAwake", &ParticleSystem::MainModule::playOnAwake)
+                           .Field("maxParticles", &ParticleSystem::MainModule::maxParticles)
+                           .Field("stopAction", &ParticleSystem::MainModule::stopAction))
+ENGINE_REGISTER_STRUCT(ParticleBurst, .Field("time", &ParticleBurst::time)
+                                          .Field("count", &ParticleBurst::count)
+                                          .Field("cycleCount", &ParticleBurst::cycleCount)
+                                          .Field("repeatInterval", &ParticleBurst::repeatInterval)
+                                          .Field("probability", &ParticleBurst::probability))
 ENGINE_REGISTER_STRUCT(ParticleSystem::EmissionModule,
-    .Field("enabled", &ParticleSystem::EmissionModule::enabled)
-    .Field("rateOverTime", &ParticleSystem::EmissionModule::rateOverTime)
-    .Field("bursts", &ParticleSystem::EmissionModule::bursts))
+                       .Field("enabled", &ParticleSystem::EmissionModule::enabled)
+                           .Field("rateOverTime", &ParticleSystem::EmissionModule::rateOverTime)
+                           .Field("bursts", &ParticleSystem::EmissionModule::bursts))
 ENGINE_REGISTER_STRUCT(ParticleSystem::ShapeModule,
-    .Field("enabled", &ParticleSystem::ShapeModule::enabled)
-    .Field("shapeType", &ParticleSystem::ShapeModule::shapeType)
-    .Field("radius", &ParticleSystem::ShapeModule::radius)
-    .Field("radiusThickness", &ParticleSystem::ShapeModule::radiusThickness)
-    .Field("angle", &ParticleSystem::ShapeModule::angle)
-    .Field("arc", &ParticleSystem::ShapeModule::arc)
-    .Field("position", &ParticleSystem::ShapeModule::position)
-    .Field("rotation", &ParticleSystem::ShapeModule::rotation)
-    .Field("scale", &ParticleSystem::ShapeModule::scale)
-    .Field("randomDirectionAmount", &ParticleSystem::ShapeModule::randomDirectionAmount))
+                       .Field("enabled", &ParticleSystem::ShapeModule::enabled)
+                           .Field("shapeType", &ParticleSystem::ShapeModule::shapeType)
+                           .Field("radius", &ParticleSystem::ShapeModule::radius)
+                           .Field("radiusThickness", &ParticleSystem::ShapeModule::radiusThickness)
+                           .Field("angle", &ParticleSystem::ShapeModule::angle)
+                           .Field("arc", &ParticleSystem::ShapeModule::arc)
+                           .Field("position", &ParticleSystem::ShapeModule::position)
+                           .Field("rotation", &ParticleSystem::ShapeModule::rotation)
+                           .Field("scale", &ParticleSystem::ShapeModule::scale)
+                           .Field("randomDirectionAmount",
+                                  &ParticleSystem::ShapeModule::randomDirectionAmount))
 ENGINE_REGISTER_STRUCT(ParticleSystem::ColorOverLifetimeModule,
-    .Field("enabled", &ParticleSystem::ColorOverLifetimeModule::enabled)
-    .Field("color", &ParticleSystem::ColorOverLifetimeModule::color))
+                       .Field("enabled", &ParticleSystem::ColorOverLifetimeModule::enabled)
+                           .Field("color", &ParticleSystem::ColorOverLifetimeModule::color))
 ENGINE_REGISTER_STRUCT(ParticleSystem::SizeOverLifetimeModule,
-    .Field("enabled", &ParticleSystem::SizeOverLifetimeModule::enabled)
-    .Field("size", &ParticleSystem::SizeOverLifetimeModule::size))
+                       .Field("enabled", &ParticleSystem::SizeOverLifetimeModule::enabled)
+                           .Field("size", &ParticleSystem::SizeOverLifetimeModule::size))
 ENGINE_REGISTER_STRUCT(ParticleSystem::RotationOverLifetimeModule,
-    .Field("enabled", &ParticleSystem::RotationOverLifetimeModule::enabled)
-    .Field("z", &ParticleSystem::RotationOverLifetimeModule::z))
+                       .Field("enabled", &ParticleSystem::RotationOverLifetimeModule::enabled)
+                           .Field("z", &ParticleSystem::RotationOverLifetimeModule::z))
 ENGINE_REGISTER_STRUCT(ParticleSystem::TrailModule,
-    .Field("enabled", &ParticleSystem::TrailModule::enabled)
-    .Field("lifetime", &ParticleSystem::TrailModule::lifetime)
-    .Field("minVertexDistance", &ParticleSystem::TrailModule::minVertexDistance)
-    .Field("widthOverTrail", &ParticleSystem::TrailModule::widthOverTrail)
-    .Field("colorOverTrail", &ParticleSystem::TrailModule::colorOverTrail)
-    .Field("inheritParticleColor", &ParticleSystem::TrailModule::inheritParticleColor)
-    .Field("dieWithParticles", &ParticleSystem::TrailModule::dieWithParticles))
+                       .Field("enabled", &ParticleSystem::TrailModule::enabled)
+                           .Field("lifetime", &ParticleSystem::TrailModule::lifetime)
+                           .Field("minVertexDistance", &ParticleSystem::TrailModule::minVertexDistance)
+                           .Field("widthOverTrail", &ParticleSystem::TrailModule::widthOverTrail)
+                           .Field("colorOverTrail", &ParticleSystem::TrailModule::colorOverTrail)
+                           .Field("inheritParticleColor", &ParticleSystem::TrailModule::inheritParticleColor)
+                           .Field("dieWithParticles", &ParticleSystem::TrailModule::dieWithParticles))
 ENGINE_REGISTER(ParticleSystem, Behaviour,
-    .Field("main", &ParticleSystem::main)
-    .Field("emission", &ParticleSystem::emission)
-    .Field("shape", &ParticleSystem::shape)
-    .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
-    .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
-    .Field("rotationOverLifetime", &ParticleSystem::rotationOverLifetime)
-    .Field("trails", &ParticleSystem::trails)
-    .Field("randomSeed", &ParticleSystem::randomSeed)
-    .Field("useAutoRandomSeed", &ParticleSystem::useAutoRandomSeed))
+                .Field("main", &ParticleSystem::main)
+                    .Field("emission", &ParticleSystem::emission)
+                    .Field("shape", &ParticleSystem::shape)
+                    .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+                    .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+                    .Field("rotationOverLifetime", &ParticleSystem::rotationOverLifetime)
+                    .Field("trails", &ParticleSystem::trails)
+                    .Field("randomSeed", &ParticleSystem::randomSeed)
+                    .Field("useAutoRandomSeed", &ParticleSystem::useAutoRandomSeed))
 ENGINE_REGISTER(ParticleSystemRenderer, Renderer2D,
-    .Field("sprite", &ParticleSystemRenderer::sprite)
-    .Field("blendMode", &ParticleSystemRenderer::blendMode)
-    .Field("maxParticleSize", &ParticleSystemRenderer::maxParticleSize))
+                .Field("sprite", &ParticleSystemRenderer::sprite)
+                    .Field("blendMode", &ParticleSystemRenderer::blendMode)
+                    .Field("maxParticleSize", &ParticleSystemRenderer::maxParticleSize))
 
 }  // namespace engine

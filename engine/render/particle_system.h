@@ -102,7 +102,7 @@ struct ParticleBurst {
 };
 
 class ParticleSystem : public Behaviour {
-public:
+  public:
     struct MainModule {
         float duration = 5;
         bool loop = true;
@@ -134,7 +134,7 @@ public:
         float angle = 25;           // cone half-angle, degrees
         float arc = 360;            // circle arc, degrees from +x counter-clockwise
         Vector3 position;
-        Vector3 rotation;           // z is used
+        Vector3 rotation;                // z is used
         Vector3 scale = Vector3::one();  // box size
         float randomDirectionAmount = 0;
     };
@@ -188,7 +188,8 @@ public:
     bool useAutoRandomSeed = true;
 
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Pause(bool withChildren = true);
     void Clear(bool withChildren = true);
     // Emits now, wherever the system is in its cycle.
@@ -223,7 +224,7 @@ public:
     static void UpdateAll();
     static const std::vector<ParticleSystem*>& active();
 
-private:
+  private:
     void Restart();
     void EmitOne(const Transform::Affine& m);
     void Finish();
@@ -249,7 +250,7 @@ private:
 
 // Draws a particle system's particles and trails (added automatically with the system).
 class ParticleSystemRenderer : public Renderer2D {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;  // null: a soft round dot
     BlendMode blendMode = BlendMode::Alpha;
     float maxParticleSize = 0.5f;  // fraction of the view's height a particle may cover

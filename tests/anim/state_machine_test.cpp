@@ -1,10 +1,9 @@
-#include "engine/anim/animator_state_machine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator_state_machine.h"
 #include "engine/io/log.h"
 
 using engine::AnimatorController;
@@ -99,7 +98,8 @@ const char* kEvents = R"({
 
 TEST(AnimatorStateMachine, EventsFireOnTheCrossingUpdateOncePerPass) {
     AnimatorStateMachine m(Controller(kEvents));
-    EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Start"}) << "a start event fires in the state's first update";
+    EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Start"})
+        << "a start event fires in the state's first update";
     EXPECT_TRUE(Step(m, 0.2f).empty());
     EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Half"});  // 0.4 → 0.6
     EXPECT_TRUE(Step(m, 0.2f).empty());
@@ -135,8 +135,10 @@ TEST(AnimatorStateMachine, AClipShorterThanTheFrameStillFiresItsEndEventAndCarri
     // Enter and exit notices came in order.
     std::vector<std::string> kinds;
     for (const auto& n : all)
-        if (n.kind == AnimatorNotice::Kind::StateEnter) kinds.push_back("enter");
-        else if (n.kind == AnimatorNotice::Kind::StateExit) kinds.push_back("exit");
+        if (n.kind == AnimatorNotice::Kind::StateEnter)
+            kinds.push_back("enter");
+        else if (n.kind == AnimatorNotice::Kind::StateExit)
+            kinds.push_back("exit");
     EXPECT_EQ(kinds, (std::vector<std::string>{"exit", "enter"}));
 }
 
@@ -181,7 +183,8 @@ TEST(AnimatorStateMachine, AnyStateTransitionAndCrossFade) {
 }
 
 TEST(AnimatorStateMachine, CrossFadeBlendsIntoAStateFromCode) {
-    auto c = Controller(R"({"layers": [{"states": [{"name": "A", "clip": {"length": 1}}, {"name": "B", "clip": {"length": 2}}]}]})");
+    auto c = Controller(
+        R"({"layers": [{"states": [{"name": "A", "clip": {"length": 1}}, {"name": "B", "clip": {"length": 2}}]}]})");
     AnimatorStateMachine m(c);
     Step(m, 0.1f);
     ASSERT_TRUE(m.CrossFade(StringToHash("B"), 0.5f, false, -1, 0.25f));  // half of A's second
@@ -205,14 +208,21 @@ TEST(AnimatorController, DamagedControllersAreRefusedWithAReason) {
         {"not JSON", "{"},
         {"no layers", R"({"layers": []})"},
         {"no states", R"({"layers": [{"states": []}]})"},
-        {"unknown destination", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "B", "hasExitTime": true}]}]}]})"},
-        {"unknown parameter", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "x"}]}]}]}]})"},
-        {"mode does not suit", R"({"parameters": [{"name": "f", "type": "Float"}], "layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "f", "mode": "If"}]}]}]}]})"},
-        {"no condition, no exit time", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})"},
+        {"unknown destination",
+         R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "B", "hasExitTime": true}]}]}]})"},
+        {"unknown parameter",
+         R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "x"}]}]}]}]})"},
+        {"mode does not suit",
+         R"({"parameters": [{"name": "f", "type": "Float"}], "layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "f", "mode": "If"}]}]}]}]})"},
+        {"no condition, no exit time",
+         R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})"},
         {"duplicate state", R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})"},
-        {"bad parameter type", R"({"parameters": [{"name": "p", "type": "Vector"}], "layers": [{"states": [{"name": "A"}]}]})"},
-        {"missing clip asset", R"({"layers": [{"states": [{"name": "A", "clip": "Animations/none/here"}]}]})"},
-        {"bad inline clip", R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"property": "power"}]}}]}]})"},
+        {"bad parameter type",
+         R"({"parameters": [{"name": "p", "type": "Vector"}], "layers": [{"states": [{"name": "A"}]}]})"},
+        {"missing clip asset",
+         R"({"layers": [{"states": [{"name": "A", "clip": "Animations/none/here"}]}]})"},
+        {"bad inline clip",
+         R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"property": "power"}]}}]}]})"},
         {"wrong value type", R"({"layers": [{"states": [{"name": "A", "speed": "fast"}]}]})"},
     };
     for (const auto& c : cases) {
@@ -225,17 +235,20 @@ TEST(AnimatorController, DamagedControllersAreRefusedWithAReason) {
 TEST(AnimationCurve, LinearConstantAndSmoothKeys) {
     engine::AnimationCurve lin, con, smooth;
     ASSERT_TRUE(engine::AnimationCurve::FromJson(nlohmann::json::parse("[[0, 0], [1, 2], [2, 0]]"), lin));
-    ASSERT_TRUE(engine::AnimationCurve::FromJson(nlohmann::json::parse(R"([[0, 0, "constant"], [1, 1, "constant"], [2, 5]])"), con));
     ASSERT_TRUE(engine::AnimationCurve::FromJson(
-        nlohmann::json::parse(R"([{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0}, {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}])"),
+        nlohmann::json::parse(R"([[0, 0, "constant"], [1, 1, "constant"], [2, 5]])"), con));
+    ASSERT_TRUE(engine::AnimationCurve::FromJson(
+        nlohmann::json::parse(
+            R"([{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0}, {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}])"),
         smooth));
     struct Case {
         const engine::AnimationCurve* c;
         float t, v;
     } cases[] = {
-        {&lin, -1, 0}, {&lin, 0.5f, 1}, {&lin, 1.5f, 1}, {&lin, 3, 0},
-        {&con, 0.99f, 0}, {&con, 1.0f, 1}, {&con, 1.5f, 1}, {&con, 2.0f, 5},
-        {&smooth, 0.25f, 3 * 0.0625f - 2 * 0.015625f}, {&smooth, 0.5f, 0.5f},
+        {&lin, -1, 0},         {&lin, 0.5f, 1},  {&lin, 1.5f, 1},
+        {&lin, 3, 0},          {&con, 0.99f, 0}, {&con, 1.0f, 1},
+        {&con, 1.5f, 1},       {&con, 2.0f, 5},  {&smooth, 0.25f, 3 * 0.0625f - 2 * 0.015625f},
+        {&smooth, 0.5f, 0.5f},
     };
     for (const auto& c : cases) EXPECT_NEAR(c.c->Evaluate(c.t), c.v, 1e-5f) << c.t;
     engine::AnimationCurve bad;
@@ -261,7 +274,9 @@ TEST(AnimationClip, LengthDefaultsToTheLastKeyOrEventAndEventsAreSorted) {
     EXPECT_EQ(clip->curves[1].kind, engine::AnimatedProperty::ColorA);
     EXPECT_TRUE(clip->curves[2].discrete);
     std::string why;
-    EXPECT_EQ(engine::AnimationClip::FromJson(R"({"curves": [{"property": "color.a", "keys": [[0, 1]]}]})", "x", &why), nullptr);
+    EXPECT_EQ(engine::AnimationClip::FromJson(R"({"curves": [{"property": "color.a", "keys": [[0, 1]]}]})",
+                                              "x", &why),
+              nullptr);
     EXPECT_NE(why.find("type"), std::string::npos);
     EXPECT_EQ(engine::AnimationClip::FromJson(R"({"events": [{"time": 0.1}]})", "x", &why), nullptr);
 }

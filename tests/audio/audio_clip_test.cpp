@@ -223,7 +223,8 @@ TEST(AudioClipLoader, LoadsByResourcePathAndLogsBadFiles) {
     ASSERT_NE(engine::Resources::Load<AudioClip>("Sounds/SE/se_b"), nullptr);
     EXPECT_EQ(engine::Resources::Load<AudioClip>("Sounds/SE/se_bad"), nullptr);
     bool named = false;
-    for (const auto& l : log.lines()) named |= l.level == engine::LogLevel::Error && l.text.find("se_bad") != std::string::npos;
+    for (const auto& l : log.lines())
+        named |= l.level == engine::LogLevel::Error && l.text.find("se_bad") != std::string::npos;
     EXPECT_TRUE(named);
     EXPECT_EQ(engine::Resources::Load<AudioClip>("Sounds/SE/missing"), nullptr);
     engine::Resources::ResetRootsToDefault();

@@ -18,7 +18,7 @@
 namespace {
 
 class BurstOnEvent : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::ParticleSystem> burst;
     engine::Ref<engine::AudioSource> pop;
     int fired = 0;
@@ -32,13 +32,14 @@ public:
 }  // namespace
 
 ENGINE_REGISTER(BurstOnEvent, engine::Behaviour,
-    .Field("burst", &BurstOnEvent::burst)
-    .Field("pop", &BurstOnEvent::pop)
-    .Method("OnArrived", &BurstOnEvent::OnArrived))
+                .Field("burst", &BurstOnEvent::burst)
+                    .Field("pop", &BurstOnEvent::pop)
+                    .Method("OnArrived", &BurstOnEvent::OnArrived))
 
 namespace {
 
-const char* kMushroom = R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">
+const char* kMushroom =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">
   <rect x="44" y="58" width="32" height="48" rx="12" fill="#F6E7C8" stroke="#5A2A1A" stroke-width="4"/>
   <path d="M10 66 Q10 14 60 14 Q110 14 110 66 Z" fill="#E8553D" stroke="#5A2A1A" stroke-width="4" stroke-linejoin="round"/>
   <circle cx="40" cy="40" r="8" fill="#FFFFFF"/><circle cx="76" cy="34" r="6" fill="#FFFFFF"/><circle cx="88" cy="54" r="5" fill="#FFFFFF"/>
@@ -105,7 +106,9 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
     struct Shot {
         int frame;
         const char* name;
-    } shots[] = {{15, "anim_particles_1_sliding.png"}, {66, "anim_particles_2_burst.png"}, {84, "anim_particles_3_fading.png"}};
+    } shots[] = {{15, "anim_particles_1_sliding.png"},
+                 {66, "anim_particles_2_burst.png"},
+                 {84, "anim_particles_3_fading.png"}};
     size_t next = 0;
     float xAt30 = 0, alphaAt15 = 0;
     int burstFrame = -1;
@@ -115,7 +118,8 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
         if (f == 30) xAt30 = go->transform()->localPosition().x;
         if (burstFrame < 0 && receiver->fired) burstFrame = f;
         if (next < std::size(shots) && shots[next].frame == f) {
-            EXPECT_TRUE(engine::platform::CaptureScreenshot((out / shots[next].name).string())) << shots[next].name;
+            EXPECT_TRUE(engine::platform::CaptureScreenshot((out / shots[next].name).string()))
+                << shots[next].name;
             ++next;
         }
     }
@@ -137,7 +141,8 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
     EXPECT_EQ(wav->samples(), 150u * 800u);
     auto loudness = [&](size_t from, size_t to) {
         float peak = 0;
-        for (size_t i = from * 2; i < to * 2 && i < wav->data().size(); ++i) peak = std::max(peak, std::fabs(wav->data()[i]));
+        for (size_t i = from * 2; i < to * 2 && i < wav->data().size(); ++i)
+            peak = std::max(peak, std::fabs(wav->data()[i]));
         return peak;
     };
     EXPECT_EQ(loudness(0, 60 * 800), 0.0f) << "silence until the event";

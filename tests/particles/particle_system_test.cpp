@@ -17,18 +17,19 @@ namespace {
 std::vector<std::string> g_stopped;
 
 class StopListener : public engine::Behaviour {
-public:
+  public:
     void OnParticleSystemStopped() { g_stopped.push_back(gameObject()->name()); }
 };
 
 }  // namespace
 
-ENGINE_REGISTER(StopListener, engine::Behaviour, .Method("OnParticleSystemStopped", &StopListener::OnParticleSystemStopped))
+ENGINE_REGISTER(StopListener, engine::Behaviour,
+                .Method("OnParticleSystemStopped", &StopListener::OnParticleSystemStopped))
 
 namespace {
 
 class ParticleTest : public coretest::WorldTest {
-protected:
+  protected:
     void SetUp() override {
         WorldTest::SetUp();
         g_stopped.clear();
@@ -238,17 +239,22 @@ TEST_F(ParticleTest, SceneFieldsReadEveryLifetimeForm) {
     Frame();
     EXPECT_GE(d->particleCount(), 2);
     EXPECT_LE(d->particleCount(), 4);
-    for (const auto& p : d->particles()) EXPECT_LE(engine::Vector2(p.position).magnitude(), 0.5f + 1e-4f + 1.0f / 60 * 5.0f);
+    for (const auto& p : d->particles())
+        EXPECT_LE(engine::Vector2(p.position).magnitude(), 0.5f + 1e-4f + 1.0f / 60 * 5.0f);
 }
 
 TEST(ParticleGradient, ColourAndAlphaKeysInterpolateSeparately) {
     engine::Gradient g;
-    g.colorKeys = {{engine::Color(1, 0, 0), 1.0f}, {engine::Color(0, 0, 1), 0.0f}};  // out of order on purpose
+    g.colorKeys = {{engine::Color(1, 0, 0), 1.0f},
+                   {engine::Color(0, 0, 1), 0.0f}};  // out of order on purpose
     g.alphaKeys = {{1.0f, 0.5f}, {0.0f, 1.0f}};
     struct Case {
         float t;
         engine::Color c;
-    } cases[] = {{-1, {0, 0, 1, 1}}, {0.25f, {0.25f, 0, 0.75f, 1}}, {0.75f, {0.75f, 0, 0.25f, 0.5f}}, {2, {1, 0, 0, 0}}};
+    } cases[] = {{-1, {0, 0, 1, 1}},
+                 {0.25f, {0.25f, 0, 0.75f, 1}},
+                 {0.75f, {0.75f, 0, 0.25f, 0.5f}},
+                 {2, {1, 0, 0, 0}}};
     for (const auto& c : cases) EXPECT_EQ(g.Evaluate(c.t), c.c) << c.t;
     engine::MinMaxGradient two;
     two.mode = engine::ParticleSystemGradientMode::TwoColors;
