@@ -111,6 +111,18 @@ TEST_F(DialogScenesTest, TwoQuickPressesAskOnce) {
     EXPECT_FALSE(DialogManager::IsShowingDialog());
 }
 
+// A hitch that jumps past the end of the hide animation must still reach OnHided, or the
+// queue would stay busy for good.
+TEST_F(DialogScenesTest, ALongFrameDuringTheHideStillClosesTheDialog) {
+    ApplicationExitConfirmDialogManager::ShowDialog();
+    Settle();
+    back->PopAction();
+    Frame(0.3f);
+    Settle();
+    EXPECT_FALSE(Loaded(kExit));
+    EXPECT_FALSE(DialogManager::IsShowingDialog());
+}
+
 TEST_F(DialogScenesTest, AQuestionDroppedByAQueueResetCanBeAskedAgain) {
     DialogManager::ShowDialog([] {});
     PressBack();  // waits behind the dialog that is up
