@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,22 +100,35 @@ int main() {
     auto renderer = Renderer::CreateHeadless(750, 1334);
     Stage st = Build();
 
-    std::vector<double> ms;
+    // The figure is the drawing thread's own CPU time: on a busy machine wall time also counts the
+    // time other processes held the core. Wall time is printed beside it.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    std::vector<double> cpu, wall;
     const int frames = 400;
     for (int f = 0; f < frames + 20; ++f) {
         for (size_t i = 0; i < st.sprites.size(); ++i)
             if (i % 3 != 0) st.sprites[i]->transform()->SetLocalEulerAngles({0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuMs();
         RenderSystem::RenderFrame();
+        const double c = cpuMs() - c0;
         const double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (f >= 20) ms.push_back(d);  // the first frames rasterise glyphs and upload textures
+        if (f >= 20) {  // the first frames rasterise glyphs and upload textures
+            cpu.push_back(c);
+            wall.push_back(d);
+        }
     }
     renderer->SavePNG((std::filesystem::temp_directory_path() / "zelvint_stage_frame.png").string());
-    std::sort(ms.begin(), ms.end());
-    const double p50 = ms[ms.size() / 2], p95 = ms[static_cast<size_t>(ms.size() * 0.95)];
-    std::printf("software stage frame: p50 %.2f ms, p95 %.2f ms over %d frames (%s)\n", p50, p95, frames,
-                renderer->backendName().c_str());
-    bench::ReportFigure("render.software_stage_frame_p95_ms", p95, 8.0, "ms", "lower");
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    auto pct = [](const std::vector<double>& v, double q) { return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)]; };
+    std::printf("software stage frame over %d frames: cpu p50 %.2f p95 %.2f ms, wall p50 %.2f p95 %.2f ms\n", frames,
+                pct(cpu, 0.5), pct(cpu, 0.95), pct(wall, 0.5), pct(wall, 0.95));
+    bench::ReportFigure("render.software_stage_frame_p95_ms", pct(cpu, 0.95), 8.0, "ms", "lower");
 
     // The same frame through an accelerated renderer, where the machine has one.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {

@@ -122,13 +122,53 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         const __m128i tint16 = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ta), static_cast<short>(tr),
                                              static_cast<short>(tg), static_cast<short>(tb));
         if (!additive) {
-            for (int x = xa; x < xb; ++x, U += dUdx, V += dVdx) {
+            const __m128i tint2 = _mm_unpacklo_epi64(tint16, tint16);
+            int x = xa;
+            // Two pixels at a time: each half of a register holds one pixel's four channels.
+            for (; x + 1 < xb; x += 2, U += 2 * dUdx, V += 2 * dVdx) {
+                const int32_t U2 = U + dUdx, V2 = V + dVdx;
+                const uint32_t* p1 = tex + (std::clamp(V >> 16, -1, th - 1) + 1) * pw + std::clamp(U >> 16, -1, tw - 1) + 1;
+                const uint32_t* p2 = tex + (std::clamp(V2 >> 16, -1, th - 1) + 1) * pw + std::clamp(U2 >> 16, -1, tw - 1) + 1;
+                const __m128i top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)),
+                                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
+                const __m128i bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + pw)),
+                                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2 + pw)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
+                const short fy1 = static_cast<short>((V >> 9) & weightMask), fy2 = static_cast<short>((V2 >> 9) & weightMask);
+                const short fx1 = static_cast<short>((U >> 9) & weightMask), fx2 = static_cast<short>((U2 >> 9) & weightMask);
+                // Down the columns: pixel 1's two texel columns, then pixel 2's.
+                const __m128i t1 = _mm_unpacklo_epi8(top, zero), b1 = _mm_unpacklo_epi8(bottom, zero);
+                const __m128i t2 = _mm_unpackhi_epi8(top, zero), b2 = _mm_unpackhi_epi8(bottom, zero);
+                const __m128i c1 = _mm_add_epi16(t1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), _mm_set1_epi16(fy1)), 7));
+                const __m128i c2 = _mm_add_epi16(t2, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b2, t2), _mm_set1_epi16(fy2)), 7));
+                // Across: left columns of both pixels, right columns of both.
+                const __m128i left = _mm_unpacklo_epi64(c1, c2), right = _mm_unpackhi_epi64(c1, c2);
+                const __m128i fx = _mm_set_epi16(fx2, fx2, fx2, fx2, fx1, fx1, fx1, fx1);
+                __m128i pp = _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), fx), 7));
+                if (!white) pp = _mm_srli_epi16(_mm_mullo_epi16(pp, tint2), 8);
+                const int sa1 = _mm_extract_epi16(pp, 3), sa2 = _mm_extract_epi16(pp, 7);
+                uint32_t* d = row + x;
+                if (sa1 >= 255 && sa2 >= 255) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(pp, zero));
+                    continue;
+                }
+                const __m128i dd = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+                const short i1 = static_cast<short>(256 - sa1 - (sa1 >> 7)), i2 = static_cast<short>(256 - sa2 - (sa2 >> 7));
+                const __m128i inv = _mm_set_epi16(i2, i2, i2, i2, i1, i1, i1, i1);
+                const __m128i out = _mm_add_epi16(pp, _mm_srli_epi16(_mm_mullo_epi16(dd, inv), 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(out, zero));
+            }
+            for (; x < xb; ++x, U += dUdx, V += dVdx) {
                 const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
                 const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
                 // Two texels of each row, widened to 16 bits per channel; 7-bit weights keep the
                 // products inside signed 16 bits.
-                const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-                const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + pw)), zero);
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + pw));
+                // Four clear texels (the empty corners around a picture) draw nothing.
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
+                const __m128i a = _mm_unpacklo_epi8(top, zero);
+                const __m128i b = _mm_unpacklo_epi8(bottom, zero);
                 const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
                 const __m128i v = _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
                 const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & weightMask));

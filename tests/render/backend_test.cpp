@@ -211,3 +211,30 @@ TEST(MaterialDrawTest, TextureMixShowsTheBlendAndGlowReachesOutside) {
     EXPECT_EQ(r->ReadPixel(36, 27).r, 0);
     EXPECT_EQ(Shader::Find("No/Such"), nullptr);
 }
+
+TEST(RendererTest, RotatedScaledQuadSamplesTheTextureBilinearly) {
+    // A linear gradient stays linear under bilinear sampling, so every inner pixel has a value
+    // we can compute from where it falls in the quad.
+    auto tex = std::make_shared<Texture2D>(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) tex->SetPixel(x, y, {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 0, 255});
+    auto r = Renderer::CreateHeadless(128, 128);
+    r->BeginFrame(Color::black());
+    Vector2 c[4];
+    Quad({64, 64}, 40, 30, c);
+    r->DrawQuad(tex.get(), c, kUV, Color::white());
+    const Vector2 ex = c[1] - c[0], ey = c[3] - c[0];
+    const float det = ex.x * ey.y - ex.y * ey.x;
+    int checked = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const Vector2 p = Vector2{x + 0.5f, y + 0.5f} - c[0];
+            const float s = (p.x * ey.y - p.y * ey.x) / det, t = (ex.x * p.y - ex.y * p.x) / det;
+            if (s < 0.1f || s > 0.9f || t < 0.1f || t > 0.9f) continue;
+            const Color32 got = r->ReadPixel(x, y);
+            ASSERT_NEAR(got.r, 16 * (s * 16 - 0.5f), 3.5f) << x << "," << y;
+            ASSERT_NEAR(got.g, 16 * (t * 16 - 0.5f), 3.5f) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 2000);
+}
