@@ -42,10 +42,10 @@ protected:
         zelvint::AnalyticsManager::SetGameEvents(nullptr);
         std::filesystem::remove_all(root_);
     }
-    void WriteFile(const std::string& rel, const std::string& text) {
+    void WriteFile(const std::string& rel, const std::string& bytes) {
         auto p = root_ / "res" / rel;
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
+        std::ofstream(p, std::ios::binary) << bytes;
         engine::Resources::ClearCache();
     }
     // A scene holding one object named after the scene.
