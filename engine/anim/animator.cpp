@@ -386,9 +386,13 @@ Animator::Binding* Animator::Resolve(const AnimationCurveBinding& curve) {
         b->resolved = ok;
     }
     if (!b->resolved) {
-        // Missing targets are skipped (an object a scene left out); say so once per animator.
-        Log::Warning("Animator on \"" + gameObject()->path() + "\": nothing to animate at \"" + curve.path +
-                     "\" " + curve.type + "." + curve.property);
+        // Missing targets are skipped (an object a scene left out). Said once per object path and
+        // curve, so a hundred copies of one template do not repeat it.
+        static std::set<std::string> told;
+        const std::string where = gameObject()->path();
+        if (told.insert(where + "\x1f" + curve.key()).second)
+            Log::Warning("Animator on \"" + where + "\": nothing to animate at \"" + curve.path + "\" " + curve.type +
+                         "." + curve.property);
     }
     bindings_.push_back(std::move(b));
     return bindings_.back().get();
