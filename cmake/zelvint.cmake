@@ -24,7 +24,11 @@ function(zelvint_library name dir)
   # Our own libraries are always linked whole, everywhere they appear, so the static
   # registrations of component types and loaders are never dropped by the linker.
   foreach(dep ${ARGN})
-    if(dep MATCHES "^zelvint_")
+    set(dep_type "")
+    if(TARGET ${dep})
+      get_target_property(dep_type ${dep} TYPE)
+    endif()
+    if(dep MATCHES "^zelvint_" AND NOT dep_type STREQUAL "INTERFACE_LIBRARY")
       target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
     else()
       target_link_libraries(${name} PUBLIC ${dep})
