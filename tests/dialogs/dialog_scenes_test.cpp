@@ -45,6 +45,7 @@ protected:
         // The headless frame target goes with the world, not with the process's static objects.
         engine::RenderSystem::DropHeadlessTarget();
         engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Time::SetTimeScale(1);
         UiWorldTest::TearDown();
     }
     static bool Loaded(const char* scene) { return engine::SceneManager::GetSceneByName(scene) != nullptr; }
@@ -121,6 +122,19 @@ TEST_F(DialogScenesTest, ALongFrameDuringTheHideStillClosesTheDialog) {
     Settle();
     EXPECT_FALSE(Loaded(kExit));
     EXPECT_FALSE(DialogManager::IsShowingDialog());
+}
+
+// Offers may stop the game's clock; the dialogs animate on real time.
+TEST_F(DialogScenesTest, DialogsOpenAndCloseWhileTimeIsStopped) {
+    engine::Time::SetTimeScale(0);
+    UnableWatchVideoDialogManager::ShowDialog();
+    Settle();
+    ASSERT_TRUE(Loaded(kNotice));
+    engine::GameObject* panel = Find("UnableWatchVideoDialog/Panel");
+    EXPECT_NEAR(panel->transform()->localScale().x, 1.0f, 1e-3) << "the pop-in has run to its end";
+    PressBack();
+    Settle();
+    EXPECT_FALSE(Loaded(kNotice));
 }
 
 TEST_F(DialogScenesTest, AQuestionDroppedByAQueueResetCanBeAskedAgain) {
