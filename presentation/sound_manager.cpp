@@ -508,3 +508,8 @@ ENGINE_REGISTER(zelvint::SoundManager, engine::Behaviour,
     .Field("seVolume", &zelvint::SoundManager::seVolume)
     .Field("voiceVolume", &zelvint::SoundManager::voiceVolume)
     .Field("pauseTime", &zelvint::SoundManager::pauseTime))
+
+ENGINE_REGISTER_STRUCT(zelvint::SEInfo,
+    .Field("delay", &zelvint::SEInfo::delay)
+    .Field("filename", &zelvint::SEInfo::filename)
+    .Field("maxCount", &zelvint::SEInfo::maxCount))

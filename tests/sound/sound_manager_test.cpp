@@ -418,6 +418,24 @@ TEST_F(SoundTest, ASecondManagerRemovesItself) {
     EXPECT_EQ(SoundManager::Instance(), first);
 }
 
+// A scene object carrying an effect description, as the sound hooks do.
+class HoldsSE : public engine::Behaviour {
+public:
+    SEInfo se;
+};
+ENGINE_REGISTER(HoldsSE, engine::Behaviour, .Field("se", &HoldsSE::se))
+
+TEST_F(SoundTest, SEInfoReadsFromSceneData) {
+    WriteFile("Scenes/WithSE.json", R"({"objects": [{"name": "Hook", "components": [{"type": "HoldsSE",
+        "fields": {"se": {"delay": 0.25, "filename": "se_fire", "maxCount": 3}}}]}]})");
+    engine::SceneManager::LoadSceneImmediate("WithSE");
+    auto* h = engine::FindObjectOfType<HoldsSE>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->se.Filename(), "Sounds/SE/se_fire");
+    EXPECT_EQ(h->se.MaxCount(), 3);
+    EXPECT_FLOAT_EQ(h->se.Delay(), 0.25f);
+}
+
 TEST(SEInfoTest, FilenameIsInTheEffectFolder) {
     SEInfo info{0.5f, "se_fire", 2};
     EXPECT_EQ(info.Filename(), "Sounds/SE/se_fire");
