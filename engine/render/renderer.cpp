@@ -80,6 +80,7 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
 }
 
 void Renderer::Init() {
+    soft_ = target_;
     id_ = g_nextId++;
     LiveIds().insert(id_);
     LiveRenderers().push_back(this);
@@ -138,11 +139,22 @@ bool Renderer::ResizeHeadless(int width, int height) {
     id_ = g_nextId++;
     LiveIds().insert(id_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    soft_ = target_;
     return true;
 }
 
 void Renderer::BeginFrame(Color clear) {
     stats_ = {};
+    // The software renderer of a window draws into the window's surface; when that has the
+    // layout our filler writes, the fast paths draw there too. The surface changes on resize.
+    soft_ = target_;
+    if (!soft_ && software_ && window_) {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (s && s->format->BytesPerPixel == 4 &&
+            (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
+            s->w == width() && s->h == height())
+            soft_ = s;
+    }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     Clear(clear);
@@ -290,7 +302,7 @@ void Renderer::DrawQuad(const Texture2D* texture, const Vector2 corners[4], cons
         stats_.triangles += 2;
         return;
     }
-    if (target_ && texture && blend != BlendMode::Multiply) {
+    if (soft_ && texture && blend != BlendMode::Multiply) {
         if (BlitQuad(*texture, corners, uvs, c, blend)) return;
         if (RasterQuad(*texture, corners, uvs, c, blend)) return;
     }

@@ -101,6 +101,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Surface* target_ = nullptr;
+    SDL_Surface* soft_ = nullptr;  // the surface the fast software paths draw into, if any
     bool software_ = false;
     std::string backend_;
     uint64_t id_ = 0;

@@ -65,7 +65,7 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
     float minY = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
     float maxY = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    int clipX0 = 0, clipY0 = 0, clipX1 = target_->w, clipY1 = target_->h;
+    int clipX0 = 0, clipY0 = 0, clipX1 = soft_->w, clipY1 = soft_->h;
     if (!clips_.empty()) {
         const Rect& cr = clips_.back();
         clipX0 = std::max(clipX0, static_cast<int>(std::floor(cr.x)));
@@ -86,8 +86,8 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const float dsdx = is_x, dtdx = it_x;
     const int32_t dUdx = static_cast<int32_t>((du.x * dsdx + dv.x * dtdx) * uScale);
     const int32_t dVdx = static_cast<int32_t>((du.y * dsdx + dv.y * dtdx) * vScale);
-    const int pitch = target_->pitch / 4;
-    uint32_t* dst = static_cast<uint32_t*>(target_->pixels);
+    const int pitch = soft_->pitch / 4;
+    uint32_t* dst = static_cast<uint32_t*>(soft_->pixels);
 
     for (int y = y0; y < y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f - corners[0].y;
