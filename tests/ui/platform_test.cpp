@@ -47,33 +47,31 @@ TEST_F(UiTest, WindowedRunFeedsInputPausesAndCaptures) {
     o.windowHeight = 667;
     o.screenshots = {{6, shot.string()}};
     o.beforeFrame = [] {};
+    // What the player does, frame by frame; each event is polled at the start of the next frame.
     o.afterFrame = [](int frame) {
         SDL_Event e{};
-        if (frame == 1) {
-            e.type = SDL_MOUSEBUTTONDOWN;
+        auto mouse = [&](Uint32 type, int x, int y) {
+            e.type = type;
             e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = 180;
-            e.button.y = 300;
-            Push(e);
-        } else if (frame == 2) {
-            e.type = SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = 182;
-            e.button.y = 302;
-            Push(e);
-        } else if (frame == 3) {
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = SDLK_AC_BACK;
-            Push(e);
-        } else if (frame == 4) {
+            e.button.x = x;
+            e.button.y = y;
+        };
+        auto window = [&](Uint8 what) {
             e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-            Push(e);
-        } else if (frame == 5) {
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            Push(e);
+            e.window.event = what;
+        };
+        switch (frame) {
+            case 1: mouse(SDL_MOUSEBUTTONDOWN, 180, 300); break;
+            case 2: mouse(SDL_MOUSEBUTTONUP, 182, 302); break;
+            case 3:
+                e.type = SDL_KEYDOWN;
+                e.key.keysym.sym = SDLK_AC_BACK;
+                break;
+            case 4: window(SDL_WINDOWEVENT_FOCUS_LOST); break;
+            case 5: window(SDL_WINDOWEVENT_FOCUS_GAINED); break;
+            default: return;
         }
+        Push(e);
     };
     EXPECT_EQ(sdl::RunWindowed(o), 0);
     EXPECT_EQ(clicks, 1);
