@@ -163,7 +163,9 @@ void RenderWorld(Renderer& r, const Camera& cam) {
     platform::SetCaptureHandler([](const std::string& path) {
         Renderer* r = Renderer::Current();
         if (!r) {
-            // A capture asked for before anything was drawn: draw this frame now.
+            // A capture with nothing drawing (a headless run that is not marked as one, a tool):
+            // draw this frame into a surface of the screen's size now.
+            RenderSystem::EnsureHeadlessTarget();
             RenderSystem::RenderFrame();
             r = Renderer::Current();
         }
@@ -210,16 +212,21 @@ Vector2 RenderSystem::WorldToTarget(const Camera& cam, Vector2 w, const Renderer
 }
 
 Renderer* RenderSystem::headlessTarget() { return S().headless.get(); }
+
+Renderer* RenderSystem::EnsureHeadlessTarget() {
+    if (!S().headless) {
+        S().headless = Renderer::CreateHeadless(Screen::width(), Screen::height());
+        if (S().headless) Renderer::SetCurrent(S().headless.get());
+        ImageLoader::SetDensity(static_cast<float>(Screen::height()) / 1334.0f);
+    }
+    return S().headless.get();
+}
 void RenderSystem::DropHeadlessTarget() { S().headless.reset(); }
 
 void RenderSystem::RenderFrame() {
     if (!S().enabled) return;
+    if (!Renderer::Current() && Application::platform() == RuntimePlatform::Headless) EnsureHeadlessTarget();
     Renderer* r = Renderer::Current();
-    if (!r && Application::platform() == RuntimePlatform::Headless) {
-        S().headless = Renderer::CreateHeadless(Screen::width(), Screen::height());
-        r = S().headless.get();
-        ImageLoader::SetDensity(static_cast<float>(Screen::height()) / 1334.0f);
-    }
     if (!r) return;
     if (r == S().headless.get() && (r->width() != Screen::width() || r->height() != Screen::height()))
         r->ResizeHeadless(Screen::width(), Screen::height());

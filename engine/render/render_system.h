@@ -47,6 +47,8 @@ public:
 
     // The headless renderer the system made for itself, if any (tests, capture).
     static Renderer* headlessTarget();
+    // Makes (once) a software target of the screen's size and draws into it from then on.
+    static Renderer* EnsureHeadlessTarget();
     static void DropHeadlessTarget();
 };
 

@@ -162,3 +162,25 @@ TEST_F(SceneRenderTest, CamerasDrawOnlyTheLayersTheyAreMaskedFor) {
     RenderSystem::RenderFrame();
     EXPECT_EQ(renderer_->ReadPixel(575, 667).r, 255);
 }
+
+TEST_F(SceneRenderTest, HeadlessRunWritesScreenshotsWithoutARendererOfItsOwn) {
+    renderer_.reset();
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate("RenderDemo"));
+    const auto out = std::filesystem::path(ZELVINT_BINARY_DIR) / "render_headless_run.png";
+    std::filesystem::remove(out);
+    platform::RunOptions o;
+    o.headless = true;
+    o.frames = 3;
+    o.screenshots = {{2, out.string()}};
+    EXPECT_EQ(platform::RunHeadless(o), 0);
+    auto bytes = ReadFileBytes(out);
+    ASSERT_TRUE(bytes);
+    auto png = Texture2D::Decode(bytes->data(), bytes->size());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), 750);
+    EXPECT_EQ(png->height(), 1334);
+    // The start button's orange is there: it is the demo scene, not a blank frame.
+    EXPECT_GT(png->GetPixel(235, 1140).r, 200);
+    std::filesystem::remove(out);
+    RenderSystem::DropHeadlessTarget();
+}
