@@ -2,7 +2,8 @@
 // loose circles and boxes in a walled bin with a turning paddle that keeps them moving, and ten
 // chains of five links), built once through engine/physics and once directly with Box2D, and
 // stepped side by side in the same run. The layer's extra work is the transform sync, the
-// contact bookkeeping and the callbacks after each step.
+// contact bookkeeping and the callbacks after each step. Both worlds are made with the same
+// float operations, so they simulate exactly the same thing.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -93,14 +94,25 @@ void BuildLayerScene() {
 void LayerStep() { engine::Engine::Frame(kStep); }
 
 // ---- Directly with Box2D ---------------------------------------------------------------------
+// The same float operations as the layer, so that both worlds simulate exactly the same thing.
 void SetUnitMass(b2Body* b) {
-    // What the layer does for a body of mass 1 (the default): the shapes say how it is spread.
     b2MassData md;
     b->GetFixtureList()->GetShape()->ComputeMass(&md, 1);
+    b2Vec2 center = md.mass * md.center;
+    center *= 1.0f / md.mass;
     const float k = 1.0f / md.mass;
     md.mass = 1;
+    md.center = center;
     md.I *= k;
     b->SetMassData(&md);
+}
+
+b2PolygonShape Box(float w, float h) {
+    const float x = w * 0.5f, y = h * 0.5f;
+    const b2Vec2 corners[4] = {{-x, -y}, {x, -y}, {x, y}, {-x, y}};
+    b2PolygonShape box;
+    box.Set(corners, 4);
+    return box;
 }
 
 std::unique_ptr<b2World> BuildRawScene() {
@@ -111,22 +123,27 @@ std::unique_ptr<b2World> BuildRawScene() {
     for (const Solid& s : kSolids) {
         b2BodyDef bd;
         bd.position.Set(s.x, s.y);
-        b2PolygonShape box;
-        box.SetAsBox(s.w * 0.5f, s.h * 0.5f);
-        world->CreateBody(&bd)->CreateFixture(&box, 0);
+        const b2PolygonShape box = Box(s.w, s.h);
+        b2FixtureDef sd;
+        sd.shape = &box;
+        sd.friction = 0.4f;
+        world->CreateBody(&bd)->CreateFixture(&sd);
     }
     {
         b2BodyDef bd;
         bd.type = b2_kinematicBody;
         bd.position.Set(0, kPaddleY);
-        bd.angularVelocity = kPaddleSpeed * b2_pi / 180;
+        bd.angularVelocity = kPaddleSpeed * engine::Mathf::Deg2Rad;
         bd.angularDamping = 0.05f;
-        b2PolygonShape box;
-        box.SetAsBox(4, 0.2f);
-        world->CreateBody(&bd)->CreateFixture(&box, 0);
+        const b2PolygonShape box = Box(8, 0.4f);
+        b2FixtureDef pd;
+        pd.shape = &box;
+        pd.friction = 0.4f;
+        world->CreateBody(&bd)->CreateFixture(&pd);
     }
     b2FixtureDef fd;
     fd.friction = 0.4f;
+    fd.density = 0;
     for (int i = 0; i < kLooseBodies; ++i) {
         b2BodyDef bd;
         bd.type = b2_dynamicBody;
@@ -135,9 +152,8 @@ std::unique_ptr<b2World> BuildRawScene() {
         b2Body* b = world->CreateBody(&bd);
         b2CircleShape circle;
         circle.m_radius = 0.3f;
-        b2PolygonShape box;
-        box.SetAsBox(0.25f, 0.25f);
-        fd.shape = LooseIsBall(i) ? static_cast<b2Shape*>(&circle) : static_cast<b2Shape*>(&box);
+        const b2PolygonShape box = Box(0.5f, 0.5f);
+        fd.shape = LooseIsBall(i) ? static_cast<const b2Shape*>(&circle) : static_cast<const b2Shape*>(&box);
         b->CreateFixture(&fd);
         SetUnitMass(b);
     }
@@ -184,6 +200,12 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The fastest slices: the work itself, with as little as possible of what else the machine did.
+double LowQuartile(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 4), v.end());
+    return v[v.size() / 4];
+}
+
 void BM_LayerStep(benchmark::State& state) {
     BuildLayerScene();
     for (int i = 0; i < 100; ++i) LayerStep();
@@ -207,37 +229,49 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Both scenes advance through the same seconds of simulation, in alternating slices, so
-    // that neither is measured while the other's pile is in a cheaper or dearer state.
-    BuildLayerScene();
-    g_raw = BuildRawScene();
-    for (int i = 0; i < 100; ++i) {
-        LayerStep();
-        RawStep();
-    }
+    // Both scenes are rebuilt for every round and advance through the same seconds side by
+    // side, in alternating slices: the bodies have fallen into the bin and onto the paddle by
+    // the measured steps, and both worlds are still bit for bit the same there, so they do the
+    // same work (checked below).
     std::vector<double> layer, raw;
-    for (int round = 0; round < 60; ++round) {
-        raw.push_back(TimeNs(20, RawStep));
-        layer.push_back(TimeNs(20, LayerStep));
+    int identicalRounds = 0, awake = 0, contacts = 0;
+    for (int round = 0; round < 30; ++round) {
+        BuildLayerScene();
+        g_raw = BuildRawScene();
+        for (int i = 0; i < 100; ++i) {
+            LayerStep();
+            RawStep();
+        }
+        for (int slice = 0; slice < 4; ++slice) {
+            raw.push_back(TimeNs(10, RawStep));
+            layer.push_back(TimeNs(10, LayerStep));
+        }
+        engine::PhysicsWorld* w = engine::PhysicsWorld::Current();
+        Require(w != nullptr, "no physics world");
+        Require(w->world().GetJointCount() == kChains * kLinks && g_raw->GetJointCount() == kChains * kLinks,
+                "joints missing");
+        bool same = w->world().GetBodyCount() == g_raw->GetBodyCount();
+        awake = 0;
+        for (b2Body *a = w->world().GetBodyList(), *b = g_raw->GetBodyList(); same && a && b;
+             a = a->GetNext(), b = b->GetNext()) {
+            same = a->GetPosition() == b->GetPosition() && a->GetAngle() == b->GetAngle();
+            awake += a->GetType() == b2_dynamicBody && a->IsAwake() ? 1 : 0;
+        }
+        identicalRounds += same ? 1 : 0;
+        contacts = w->world().GetContactCount();
+        g_raw.reset();
     }
-    const double layerNs = Median(layer), rawNs = Median(raw);
-
-    // The two scenes are the same work: same bodies, joints and contacts.
-    engine::PhysicsWorld* w = engine::PhysicsWorld::Current();
-    Require(w != nullptr, "no physics world");
-    int awake = 0;
-    for (b2Body* b = w->world().GetBodyList(); b; b = b->GetNext())
-        awake += b->GetType() == b2_dynamicBody && b->IsAwake() ? 1 : 0;
-    Require(w->world().GetJointCount() == kChains * kLinks && g_raw->GetJointCount() == kChains * kLinks,
-            "joints missing");
-    Require(awake > 50, "the scene fell asleep: nothing is being measured");
-    std::printf("layer: %.1f us/step (%d awake, %d contacts); box2d: %.1f us/step (%d contacts)\n", layerNs / 1e3,
-                awake, w->world().GetContactCount(), rawNs / 1e3, g_raw->GetContactCount());
+    Require(awake > 150, "the scene fell asleep: nothing is being measured");
+    Require(identicalRounds == 30, "the two worlds did not simulate the same thing");
+    const double layerNs = LowQuartile(layer), rawNs = LowQuartile(raw);
+    std::printf("layer: %.1f us/step, box2d: %.1f us/step (fastest quarter of slices; %d awake, %d contacts)\n",
+                layerNs / 1e3, rawNs / 1e3, awake, contacts);
+    std::printf("median slices: layer %.1f us/step, box2d %.1f us/step (ratio %.3f)\n", Median(layer) / 1e3,
+                Median(raw) / 1e3, Median(layer) / Median(raw));
 
     bench::ReportFigure("physics.step_ms", layerNs / 1e6, 1.0, "ms");
     bench::ReportFigure("physics.box2d_step_ms", rawNs / 1e6, 1.0, "ms");
     bench::ReportFigure("physics.layer_over_box2d_ratio", layerNs / rawNs, 1.15, "ratio");
-    g_raw.reset();
     engine::Engine::ResetWorld();
     return 0;
 }

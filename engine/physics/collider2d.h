@@ -74,7 +74,7 @@ private:
     float relative_[6] = {1, 0, 0, 1, 0, 0};  // collider space → owner body space (a b c d tx ty)
     int builtLayer_ = 0;
     bool warnedShape_ = false;
-    long long listenStep_ = -1;  // the step listens_ was worked out in
+    uint64_t listenKey_[2] = {~0ull, ~0ull};  // the components listens_ was worked out for
     bool listens_ = false;
 };
 

@@ -103,24 +103,27 @@ bool ValidPolygon(const b2Vec2* input, int n) {
     return area > b2_linearSlop * b2_linearSlop;
 }
 
-// Whether any behaviour but the physics components themselves would hear a callback for this
-// collider: stays of pairs nobody listens to are not worth making.
-bool Listens(const Collider2D* c) {
+// Whether any behaviour but the physics components themselves sits on the object to hear a
+// callback (enabled or not: delivery checks that): stays of pairs nobody listens to are not
+// worth making.
+bool HasListener(const GameObject* go) {
     static const TypeInfo* colliderType = TypeRegistry::Find(std::type_index(typeid(Collider2D)));
     static const TypeInfo* jointType = TypeRegistry::Find(std::type_index(typeid(Joint2D)));
-    auto scan = [](const GameObject* go) {
-        for (const auto& comp : go->components()) {
-            const Component* k = comp.get();
-            if (!k->isBehaviour() || !k->isActiveAndEnabled()) continue;
-            const TypeInfo* t = k->typeInfo();
-            if (t && (t->IsA(colliderType) || t->IsA(jointType))) continue;
-            return true;
-        }
-        return false;
-    };
-    if (scan(c->gameObject())) return true;
-    const Rigidbody2D* rb = c->attachedRigidbody();
-    return rb && rb->gameObject() != c->gameObject() && scan(rb->gameObject());
+    for (const auto& comp : go->components()) {
+        const Component* k = comp.get();
+        if (!k->isBehaviour()) continue;
+        const TypeInfo* t = k->typeInfo();
+        if (t && (t->IsA(colliderType) || t->IsA(jointType))) continue;
+        return true;
+    }
+    return false;
+}
+
+// Changes whenever a component is added to or removed from the object: ids only grow, so the
+// last component's id and the count together tell.
+uint64_t ComponentsKey(const GameObject* go) {
+    const auto& list = go->components();
+    return (static_cast<uint64_t>(list.size()) << 32) | static_cast<uint32_t>(list.back()->GetInstanceID());
 }
 
 std::string PathOf(const Component* c) { return c->gameObject() ? c->gameObject()->path() : std::string("?"); }
@@ -433,26 +436,38 @@ void PhysicsWorld::PullOne(Rigidbody2D* rb) {
 
 void PhysicsWorld::PullTransforms() {
     pulled_.clear();
+    auto seen = [](Rigidbody2D* rb) {
+        rb->seenVersion_ = rb->transform()->version();
+        for (Collider2D* c : rb->colliders_)
+            c->seenVersion_ = c->transform() == rb->transform() ? rb->seenVersion_ : c->transform()->version();
+    };
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
         if (!b || b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
         PullOne(rb);
-        pulled_.push_back(rb);
+        if (rb->hasBodyAncestor_)
+            pulled_.push_back(rb);
+        else
+            seen(rb);
     }
     // A body under another body was moved again by its parent's pull.
-    for (Rigidbody2D* rb : pulled_)
-        if (rb->hasBodyAncestor_) PullOne(rb);
-    for (Rigidbody2D* rb : pulled_) {
-        rb->seenVersion_ = rb->transform()->version();
-        for (Collider2D* c : rb->colliders_) c->seenVersion_ = c->transform()->version();
-    }
+    for (Rigidbody2D* rb : pulled_) PullOne(rb);
+    for (Rigidbody2D* rb : pulled_) seen(rb);
 }
 
 void PhysicsWorld::SyncTransforms() {
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody2D* rb = bodies_[i];
+        const uint64_t before = rb->seenVersion_;
         PushIfMoved(rb);
-        for (size_t k = 0; k < rb->colliders_.size(); ++k) CheckColliderPose(rb->colliders_[k]);
+        const bool moved = rb->seenVersion_ != before;
+        for (size_t k = 0; k < rb->colliders_.size(); ++k) {
+            Collider2D* c = rb->colliders_[k];
+            if (!moved && c->transform() == rb->transform())
+                CheckLayer(c);  // shares the body's transform, which has not changed
+            else
+                CheckColliderPose(c);
+        }
     }
     for (size_t i = 0; i < staticColliders_.size(); ++i) PushStaticIfMoved(staticColliders_[i]);
 }
@@ -982,9 +997,13 @@ void PhysicsWorld::Step(float dt) {
 
 // ---- Contacts -----------------------------------------------------------------------------
 bool PhysicsWorld::ListensNow(Collider2D* c) const {
-    if (c->listenStep_ != stepCount_) {
-        c->listenStep_ = stepCount_;
-        c->listens_ = Listens(c);
+    const GameObject* own = c->gameObject();
+    const GameObject* body = c->attached_ && c->attached_->gameObject() != own ? c->attached_->gameObject() : nullptr;
+    const uint64_t keyOwn = ComponentsKey(own), keyBody = body ? ComponentsKey(body) : 0;
+    if (keyOwn != c->listenKey_[0] || keyBody != c->listenKey_[1]) {
+        c->listenKey_[0] = keyOwn;
+        c->listenKey_[1] = keyBody;
+        c->listens_ = HasListener(own) || (body && HasListener(body));
     }
     return c->listens_;
 }
@@ -1038,7 +1057,7 @@ void PhysicsWorld::OnBegin(b2Contact* c) {
     p.enteredStep = stepCount_;
     // The points are read from the live contact after the step; these are kept for a contact
     // that ends within the step, and only when someone will read them.
-    p.enter = SnapshotOf(c, p.a.get() == ca, !p.trigger && (Listens(ca) || Listens(cb)));
+    p.enter = SnapshotOf(c, p.a.get() == ca, !p.trigger && (ListensNow(ca) || ListensNow(cb)));
     events_.push_back({EventKind::Enter, p.trigger, key, p.a, p.b, p.enter});
 }
 
