@@ -11,6 +11,12 @@
 // A collider or body that is disabled, deactivated or destroyed ends its contacts at once (the
 // other side hears the exit during that call); one whose shape or body type changes keeps them.
 // Creating, destroying and changing bodies, colliders and joints inside any callback is safe.
+// Disabling or DestroyImmediate takes effect before the next step; Destroy, as always, at the
+// end of the frame, so when one frame runs several steps a joint given to Destroy from a
+// contact callback still holds in the rest of them.
+//
+// Contacts need a dynamic body on at least one side (Box2D's rule): a kinematic body passing a
+// static trigger is not heard. Box2D moves a body at most 2 units in one step.
 #pragma once
 
 #include <vector>

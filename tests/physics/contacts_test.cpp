@@ -47,6 +47,20 @@ TEST_F(ContactTest, NoStayForASleepingPairUntilItWakes) {
     EXPECT_EQ(rec->Count("exit"), 0);
 }
 
+TEST_F(ContactTest, ABehaviourAddedDuringAContactHearsItsStays) {
+    Ground();
+    GameObject* ball = Ball("Ball", {0, 0.5f});
+    Steps(5);  // touching, with nobody listening
+    auto* late = ball->AddComponent<Recorder>();
+    StepOnce();
+    EXPECT_EQ(late->Count("stay Ground"), 1);
+    GameObject* holder = NewObject("Holder");
+    auto* elsewhere = holder->AddComponent<Recorder>();
+    engine::DestroyImmediate(late);
+    StepOnce();  // a component removed and another added elsewhere: nothing stale
+    EXPECT_EQ(elsewhere->Count("stay"), 0);
+}
+
 TEST_F(ContactTest, TriggerHearsEnterStayAndExitOnlyWhenTheBodyLeaves) {
     struct Case {
         const char* name;
