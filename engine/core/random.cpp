@@ -1,4 +1,4 @@
-#include "foundation/random.h"
+#include "engine/core/random.h"
 
 #include <atomic>
 #include <chrono>

@@ -284,6 +284,10 @@ public:
     TypeBuilder& Method(const std::string& name, void (T::*m)(std::string)) {
         return Add(name, MethodArg::Kind::String, [m](Component& c, const MethodArg& a) { (Self(c).*m)(a.s); });
     }
+    // Receives the whole argument (an animation event fills its text, number and object together).
+    TypeBuilder& Method(const std::string& name, void (T::*m)(const MethodArg&)) {
+        return Add(name, MethodArg::Kind::None, [m](Component& c, const MethodArg& a) { (Self(c).*m)(a); });
+    }
     TypeBuilder& Method(const std::string& name, void (T::*m)(Object*)) {
         return Add(name, MethodArg::Kind::Object, [m](Component& c, const MethodArg& a) { (Self(c).*m)(a.o); });
     }

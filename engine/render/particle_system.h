@@ -28,7 +28,7 @@
 #include "engine/core/reflection.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
-#include "foundation/random.h"
+#include "engine/core/random.h"
 
 namespace engine {
 
