@@ -116,7 +116,12 @@ void GameManager::ChangeState(GameState nextState) {
             for (const auto& o : jumpingObjectArray) SetActive(o, true);
             SetActive(skipButton, LocalCacheManager::Load<bool>(RestartTag, false) && RewardVideoReady());
             if (handAnimator) handAnimator->SetTrigger("Release");
-            if (mushroom) mushroom->Begin([this] { Dead(); }, [this] { Goal(); });
+            // The character may report from its own teardown (a bone leaving the goal line while
+            // the scene unloads), after this controller is gone.
+            if (mushroom) {
+                engine::Ref<GameManager> self = this;
+                mushroom->Begin([self] { if (self) self->Dead(); }, [self] { if (self) self->Goal(); });
+            }
             updateAction = [this] { JumpingAction(); };
             break;
         }

@@ -32,16 +32,14 @@ std::string PlayReport::ToJson(int frames) {
             Observe(gm->state, gm->mushroom->state, c);
         }
     }
-    // Keys in this order, as the run report promises.
-    nlohmann::ordered_json j;
-    j["frames"] = frames;
-    j["gameState"] = std::string(ToString(gameState_));
-    j["stage"] = GameDataManager::GameData().stage;
-    j["mushroomState"] = std::string(ToString(mushroomState_));
-    j["centerJoint"] = {centerJoint_.x, centerJoint_.y};
-    j["deaths"] = deaths_;
-    j["goals"] = goals_;
-    return j.dump();
+    // Written by hand so the layout is exactly the documented one.
+    auto number = [](float v) { return nlohmann::json(v).dump(); };
+    auto text = [](std::string_view v) { return nlohmann::json(std::string(v)).dump(); };
+    return "{\"frames\": " + std::to_string(frames) + ", \"gameState\": " + text(ToString(gameState_)) +
+           ", \"stage\": " + std::to_string(GameDataManager::GameData().stage) +
+           ", \"mushroomState\": " + text(ToString(mushroomState_)) + ", \"centerJoint\": [" + number(centerJoint_.x) +
+           ", " + number(centerJoint_.y) + "], \"deaths\": " + std::to_string(deaths_) +
+           ", \"goals\": " + std::to_string(goals_) + "}";
 }
 
 bool PlayReport::Write(const std::string& path, int frames) {

@@ -100,6 +100,7 @@ void StageManager::PlaceResultFood(int stage) {
 }
 
 void StageManager::CreateStage(const RowList<GimmickGroupData>& groups) {
+    std::erase_if(placed_, [](const auto& g) { return !g; });
     for (const auto& row : groups) {
         auto prefab = engine::Resources::Load<engine::Prefab>(row->TemplatePath());
         if (!prefab) {

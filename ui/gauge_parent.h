@@ -10,6 +10,7 @@ public:
     engine::Ref<engine::RectTransform> gauge;
     float gaugeSize = -1;
     float percentage = 0;
+    // The bar's anchored position when it was measured; every update puts it back there.
     engine::Vector3 localPosition{};
 
     float Percentage() const { return percentage; }

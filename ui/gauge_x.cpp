@@ -7,7 +7,7 @@ namespace zelvint {
 void GaugeX::Initialize(float p) {
     if (gaugeSize < 0 && gauge) {
         gaugeSize = gauge->sizeDelta.x;
-        localPosition = gauge->localPosition();
+        localPosition = gauge->anchoredPosition;
     }
     GaugeParent::Initialize(p);
 }
@@ -16,7 +16,7 @@ void GaugeX::UpdateGauge(float p) {
     percentage = p;
     if (!gauge || gaugeSize < 0) return;
     gauge->SetSizeDelta({gaugeSize * std::clamp(p, 0.0f, 1.0f), gauge->sizeDelta.y});
-    gauge->SetLocalPosition(localPosition);
+    gauge->SetAnchoredPosition({localPosition.x, localPosition.y});
 }
 
 }  // namespace zelvint

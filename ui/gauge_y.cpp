@@ -7,7 +7,7 @@ namespace zelvint {
 void GaugeY::Initialize(float p) {
     if (gaugeSize < 0 && gauge) {
         gaugeSize = gauge->sizeDelta.y;
-        localPosition = gauge->localPosition();
+        localPosition = gauge->anchoredPosition;
     }
     GaugeParent::Initialize(p);
 }
@@ -16,7 +16,7 @@ void GaugeY::UpdateGauge(float p) {
     percentage = p;
     if (!gauge || gaugeSize < 0) return;
     gauge->SetSizeDelta({gauge->sizeDelta.x, gaugeSize * std::min(1.0f, p)});
-    gauge->SetLocalPosition(localPosition);
+    gauge->SetAnchoredPosition({localPosition.x, localPosition.y});
 }
 
 }  // namespace zelvint

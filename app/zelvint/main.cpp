@@ -9,6 +9,7 @@
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
+#include "game/play_report.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
 
@@ -17,7 +18,7 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
-                 "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH]\n"
+                 "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -26,7 +27,8 @@ void Usage() {
                  "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n"
                  "  --lang LANG             the device language for this run (ja, en, zh-CN, zh-TW); a language\n"
                  "                          chosen in the game's settings still comes first\n"
-                 "  --audio-out PATH        write everything the game plays to a 16-bit stereo WAV file\n");
+                 "  --audio-out PATH        write everything the game plays to a 16-bit stereo WAV file\n"
+                 "  --report FILE           at exit, write the play state, deaths and goals of the run as JSON\n");
 }
 
 // The device language a --lang value stands for.
@@ -52,6 +54,7 @@ bool ParseInt(const std::string& s, int& out) {
 int main(int argc, char** argv) {
     engine::platform::RunOptions opt;
     std::string audioOut;
+    std::string reportPath;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -107,6 +110,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             audioOut = v;
+        } else if (a == "--report") {
+            if (!next(v) || v.empty()) {
+                std::fprintf(stderr, "zelvint: --report needs a file path\n");
+                return 2;
+            }
+            reportPath = v;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -136,6 +145,7 @@ int main(int argc, char** argv) {
         code = engine::platform::RunWindowed(opt);
     }
     engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
+    if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) code = 1;
     engine::Engine::ResetWorld();
     engine::Audio::Shutdown();  // finishes the --audio-out file
     // The headless target goes before the static state it is registered in.

@@ -41,3 +41,59 @@ TEST_F(PlayScene, TitleThenTapStartsPlayAndTheCharacterSticksToTheGrill) {
 
 }  // namespace
 }  // namespace zelvint
+namespace zelvint {
+namespace {
+
+// Throws up and to the right whenever the character is stuck, as a player who only knows one move.
+class PlayBot : public playtest::PlayTest {
+protected:
+    void ThrowRight() {
+        const Vector2 s{375, 600};
+        Down(s);
+        Frame();
+        Move({s.x + 260, s.y - 260});
+        Frames(6);
+        if (throws_++ == 1) Shot("drag_with_arrow");
+        Up({s.x + 260, s.y - 260});
+        Frame();
+    }
+    int throws_ = 0;
+};
+
+TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
+    LoadMain();
+    Frames(3);
+    Down({375, 700});
+    Frame();
+    Up({375, 700});
+    Frame();
+    for (int i = 0; i < 3000 && Game()->state != GameState::Goal; ++i) {
+        if (Character()->IsConnecting() && i % 20 == 0) {
+            Frames(10);
+            ThrowRight();
+        }
+        Frame();
+    }
+    ASSERT_EQ(Game()->state, GameState::Goal);
+    EXPECT_EQ(PlayReport::goals(), 1);
+    EXPECT_EQ(GameDataManager::GameData().stage, 2);
+    Frames(40);
+    Shot("goal_hop");
+    Frames(110);
+    Shot("landed");
+    // The result takes one tap, then the next stage opens straight in play.
+    Down({375, 700});
+    Frame();
+    Up({375, 700});
+    Frames(4);
+    EXPECT_FALSE(LocalCacheManager::Load<bool>(GameManager::RestartTag, true));
+    ASSERT_TRUE(Game());
+    EXPECT_EQ(Game()->state, GameState::Jumping);
+    EXPECT_EQ(Game()->stageManager->PlacedGroups().size(), 3u) << "stage 2 lists three groups";
+    const std::string report = PlayReport::ToJson(engine::Time::frameCount());
+    EXPECT_NE(report.find("\"stage\": 2"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"goals\": 1}"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace zelvint

@@ -59,12 +59,13 @@ protected:
         std::filesystem::remove_all(dataDir_);
     }
 
-    // The main scene alone, with the event system the boot scene would bring.
+    // The main scene alone, with the event system the boot scene would bring (kept across reloads).
     void LoadMain() {
         engine::SceneManager::LoadSceneImmediate("Main", engine::LoadSceneMode::Single);
         engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName("Main"));
         auto* es = engine::GameObject::Create("EventSystem");
         es->AddComponent<engine::EventSystem>();
+        engine::DontDestroyOnLoad(es);
     }
 
     void Frame(float dt = 1.0f / 60.0f) {
