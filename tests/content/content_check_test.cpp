@@ -77,6 +77,12 @@ public:
     fs::path dir;
 };
 
+TEST_F(ContentCheckFixture, TheShippedContentPasses) {
+    Result r = RunTool("content check", dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("content check: ok: "), std::string::npos) << r.out;
+}
+
 TEST_F(ContentCheckFixture, TheCompleteFixturePasses) {
     Result r = Check();
     EXPECT_EQ(r.exitCode, 0) << r.out;
