@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "engine/core/time.h"
 
 namespace zelvint {
 
@@ -62,22 +63,34 @@ engine::Routine TransitionManager::_LoadScene(GameScenes scene) {
     // The scenes go at the end of the frame: the caller is often an object of the very scene
     // being replaced, and must not be freed while its own code is still running.
     co_await engine::WaitForEndOfFrame();
-    for (size_t i = loadedSceneList.size(); i-- > 0;) {
-        if (loadedSceneList[i].first == SceneType::ManualUnloadOnly) continue;
-        engine::SceneManager::UnloadScene(SceneName(loadedSceneList[i].second));
-        loadedSceneList.erase(loadedSceneList.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    engine::Resources::UnloadUnusedAssets();
-
     const std::string name = SceneName(scene);
-    engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Additive);
-    loadedSceneList.emplace_back(SceneType::Default, scene);
+    // The same replacement asked for twice in one frame (two taps, a death during the goal) is
+    // made once: the first request's scene is still loading and cannot be unloaded yet.
+    const bool alreadyUnderWay = replacingFrame_ == engine::Time::frameCount() && replacingScene_ == scene &&
+                                 !loadedSceneList.empty() &&
+                                 loadedSceneList.back() == std::pair{SceneType::Default, scene};
+    if (!alreadyUnderWay) {
+        replacingFrame_ = engine::Time::frameCount();
+        replacingScene_ = scene;
+        ReplaceContent(scene);
+    }
 
     // Active once the engine has finished loading it; until then, try again each frame.
     for (;;) {
         co_await engine::WaitForNextFrame();
         if (engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName(name))) break;
     }
+}
+
+void TransitionManager::ReplaceContent(GameScenes scene) {
+    for (size_t i = loadedSceneList.size(); i-- > 0;) {
+        if (loadedSceneList[i].first == SceneType::ManualUnloadOnly) continue;
+        engine::SceneManager::UnloadScene(SceneName(loadedSceneList[i].second));
+        loadedSceneList.erase(loadedSceneList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    engine::Resources::UnloadUnusedAssets();
+    engine::SceneManager::LoadScene(SceneName(scene), engine::LoadSceneMode::Additive);
+    loadedSceneList.emplace_back(SceneType::Default, scene);
 }
 
 engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneType sceneType) {

@@ -63,6 +63,12 @@ public:
 
     // What this manager loaded, in load order; the boot scene is never in it.
     std::vector<std::pair<SceneType, GameScenes>> loadedSceneList;
+
+private:
+    // Unloads the listed Default scenes and loads scene in their place.
+    void ReplaceContent(GameScenes scene);
+    int replacingFrame_ = -1;
+    GameScenes replacingScene_ = GameScenes::TransitionManager;
 };
 
 }  // namespace zelvint

@@ -83,6 +83,20 @@ TEST_F(TransitionTest, ASceneMayAskForItsOwnReplacement) {
     EXPECT_EQ(tm->loadedSceneList.size(), 1u);
 }
 
+TEST_F(TransitionTest, TheSameReplacementAskedTwiceInAFrameIsMadeOnce) {
+    TransitionManager* tm = Boot();
+    auto* asker = engine::SceneManager::GetSceneByName("Main")->GetRootGameObjects()[0]->AddComponent<AsksForReload>();
+    asker->ask = true;
+    tm->LoadScene(GameScenes::Main);  // both land in the same frame
+    Frame();
+    Frames(2);
+    int mains = 0;
+    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i)
+        if (engine::SceneManager::GetSceneAt(i)->name() == "Main") ++mains;
+    EXPECT_EQ(mains, 1);
+    EXPECT_EQ(tm->loadedSceneList, (std::vector<Entry>{{SceneType::Default, GameScenes::Main}}));
+}
+
 TEST_F(TransitionTest, UnloadSceneRunsItsCallbackAfterTheEntryIsGone) {
     TransitionManager* tm = Boot();
     tm->LoadSceneAdditive(GameScenes::SettingsDialog, SceneType::Default);
