@@ -4,6 +4,7 @@
 //
 // Every effect is a few lines of oscillators, noise and envelopes, so the sounds live in the
 // repository as code and are rebuilt identically on every machine.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,18 +32,43 @@ struct Noise {
 
 using Voice = std::function<double(double t, Noise& noise)>;
 
-std::vector<int16_t> Render(double seconds, const Voice& voice) {
+// Every effect is brought to the same loudness (RMS), held under a peak ceiling, and scaled by its
+// own level, so no effect has to be hand-balanced against the others.
+constexpr double kTargetRms = 0.2;
+constexpr double kPeakCeiling = 0.92;
+// Loops are rendered this much longer and the tail is cross-faded into the head, so they join
+// without a click or a gap.
+constexpr double kLoopOverlap = 0.12;
+
+std::vector<int16_t> Render(double seconds, const Voice& voice, bool loop, double level) {
     Noise noise;
     const int n = static_cast<int>(seconds * kRate);
-    std::vector<int16_t> out(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double v = voice(t, noise);
+    const int extra = loop ? static_cast<int>(kLoopOverlap * kRate) : 0;
+    std::vector<double> raw(static_cast<size_t>(n + extra));
+    for (int i = 0; i < n + extra; ++i) raw[static_cast<size_t>(i)] = voice(static_cast<double>(i) / kRate, noise);
+    if (loop) {
+        for (int i = 0; i < extra; ++i) {
+            double w = static_cast<double>(i) / extra;
+            raw[static_cast<size_t>(i)] = raw[static_cast<size_t>(i)] * w + raw[static_cast<size_t>(n + i)] * (1 - w);
+        }
+        raw.resize(static_cast<size_t>(n));
+    } else {
         // Short fades at both ends so no effect clicks.
-        double edge = std::min({1.0, t / 0.003, (seconds - t) / 0.006});
-        v = std::clamp(v * edge, -1.0, 1.0);
-        out[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(v * 30000.0));
+        for (int i = 0; i < n; ++i) {
+            double t = static_cast<double>(i) / kRate;
+            raw[static_cast<size_t>(i)] *= std::min({1.0, t / 0.003, (seconds - t) / 0.006});
+        }
     }
+    double sum = 0, peak = 1e-9;
+    for (double v : raw) {
+        sum += v * v;
+        peak = std::max(peak, std::abs(v));
+    }
+    const double rms = std::sqrt(sum / std::max<size_t>(1, raw.size())) + 1e-9;
+    const double gain = std::min(kTargetRms * level / rms, kPeakCeiling / peak);
+    std::vector<int16_t> out(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(raw[i] * gain, -1.0, 1.0) * 32767.0));
     return out;
 }
 
@@ -90,6 +116,8 @@ struct Effect {
     const char* name;
     double seconds;
     Voice voice;
+    bool loop = false;
+    double level = 1.0;  // loudness relative to the others
 };
 
 std::vector<Effect> Effects() {
@@ -123,7 +151,7 @@ std::vector<Effect> Effects() {
              lp += (n.Next() - lp) * 0.05;
              double crackle = n.Next() > 0.9985 ? 0.9 : 0.0;
              return 1.6 * lp + crackle;
-         }},
+         }, true, 0.6},
         // Ignition then roar.
         {"se_rocket", 1.2, [lp = 0.0](double t, Noise& n) mutable {
              lp += (n.Next() - lp) * (0.1 + 0.3 * std::min(1.0, t / 0.4));
@@ -158,6 +186,41 @@ std::vector<Effect> Effects() {
         {"se_landing", 0.3, [](double t, Noise& n) {
              return (0.8 * Glide(t, 160, 70, 0.2) + 0.2 * n.Next()) * Env(t, 0.003, 0.07);
          }},
+        // A skin change: a quick sparkling shimmer rising over a soft pop.
+        {"se_change", 0.6, [](double t, Noise&) {
+             double shimmer = 0;
+             for (int k = 0; k < 5; ++k) {
+                 double on = k * 0.07;
+                 if (t >= on) shimmer += std::sin(2 * kPi * (1318.5 + 260 * k) * t) * Env(t - on, 0.004, 0.09);
+             }
+             return 0.5 * Glide(t, 300, 700, 0.08) * Env(t, 0.003, 0.05) + 0.3 * shimmer;
+         }},
+        // An interface tap: a short round "pop".
+        {"se_button", 0.12, [](double t, Noise&) {
+             return Glide(t, 880, 620, 0.06) * Env(t, 0.002, 0.03);
+         }},
+        // A dialog closing or a "no": two soft falling notes.
+        {"se_cancel", 0.25, [](double t, Noise&) {
+             double f = t < 0.1 ? 659.25 : 493.88;
+             return std::sin(2 * kPi * f * t) * Env(std::fmod(t, 0.1), 0.003, 0.05);
+         }},
+        // A dialog popping in: a bubbly upward blip.
+        {"se_popup", 0.2, [](double t, Noise&) {
+             return Glide(t, 400, 1100, 0.12) * Env(t, 0.004, 0.06);
+         }},
+        // A fanfare for a new skin: a major arpeggio and a held chord.
+        {"se_fanfare", 1.6, [](double t, Noise&) {
+             const double notes[4] = {523.25, 659.25, 783.99, 1046.5};
+             double v = 0;
+             for (int k = 0; k < 4; ++k) {
+                 double on = k * 0.11;
+                 if (t < on) continue;
+                 double held = k == 3 ? 0.9 : 0.5;
+                 double tone = std::sin(2 * kPi * notes[k] * t) + 0.3 * std::sin(4 * kPi * notes[k] * t);
+                 v += tone * Env(t - on, 0.006, held);
+             }
+             return 0.35 * v;
+         }},
         // A sizzle for the hot plate.
         {"se_sizzle", 0.4, [hp = 0.0, prev = 0.0](double t, Noise& n) mutable {
              double x = n.Next();
@@ -183,7 +246,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Effect& e : Effects()) {
-        if (!WriteWav(dir / (std::string(e.name) + ".wav"), Render(e.seconds, e.voice))) {
+        if (!WriteWav(dir / (std::string(e.name) + ".wav"), Render(e.seconds, e.voice, e.loop, e.level))) {
             std::fprintf(stderr, "sound_synth: cannot write %s\n", e.name);
             return 1;
         }
