@@ -335,7 +335,14 @@ const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {
 size_t FontLibrary::cachedGlyphCount() { return L().glyphs.size(); }
 size_t FontLibrary::atlasPageCount() { return L().pages.size(); }
 
+namespace {
+uint64_t g_fontGeneration = 1;
+}  // namespace
+
+uint64_t FontLibrary::generation() { return g_fontGeneration; }
+
 void FontLibrary::Clear() {
+    ++g_fontGeneration;
     auto& l = L();
     for (auto& [k, f] : l.faces)
         if (f) TTF_CloseFont(f);

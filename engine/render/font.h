@@ -67,8 +67,10 @@ public:
     static bool HasGlyph(const Font& font, char32_t codepoint);
     static size_t cachedGlyphCount();
     static size_t atlasPageCount();
-    // Drops every cached face and glyph (tests, low memory).
+    // Drops every cached face and glyph (tests, low memory). Layouts made before hold dangling
+    // glyphs: compare generation() to know when to lay out again.
     static void Clear();
+    static uint64_t generation();
 };
 
 // UTF-8 to code points; invalid bytes become U+FFFD.

@@ -253,7 +253,7 @@ void Text::Draw(Renderer& r, const UIElementState& s, float alpha) {
            std::to_string(static_cast<int>(extents.y)) + ',' + std::to_string(static_cast<int>(alignment)) + ',' +
            std::to_string(static_cast<int>(horizontalOverflow)) + std::to_string(static_cast<int>(verticalOverflow)) +
            (supportRichText ? "r" : "p") + std::to_string(lineSpacing) + (st.font ? st.font->name : "") +
-           std::to_string(reinterpret_cast<uintptr_t>(st.font)) + std::to_string(FontLibrary::cachedGlyphCount() == 0);
+           std::to_string(reinterpret_cast<uintptr_t>(st.font)) + '#' + std::to_string(FontLibrary::generation());
     if (key != layoutKey_) {
         layout_ = LayoutText(text, st);
         layoutKey_ = std::move(key);
