@@ -237,3 +237,48 @@ TEST_F(UiTest, RawImageUvRectScrollsAndWrapsAroundTheTexture) {
     EXPECT_EQ(r->ReadPixel(375 - 150, 667).b, 255);
     EXPECT_EQ(r->ReadPixel(375 + 150, 667).r, 255);
 }
+
+TEST_F(UiTest, ControlsDrawTheirStateAsThePlayerSeesIt) {
+    auto r = Renderer::CreateHeadless(750, 1334);
+    Canvas* c = MakeCanvas("C");
+    // A slider at 0.25: the fill covers the left quarter of its track.
+    Image* track = MakeImage("Track", c, {400, 40}, {0, 300});
+    track->color = Color(0.3f, 0.3f, 0.3f);
+    GameObject* area = MakeRect("FillArea", track, {0, 0});
+    auto* art = static_cast<RectTransform*>(area->transform());
+    art->anchorMin = {0, 0};
+    art->anchorMax = {1, 1};
+    Image* fill = MakeImage("Fill", art, {0, 0});
+    fill->color = Color(0.95f, 0.42f, 0.22f);
+    auto* slider = track->gameObject()->AddComponent<Slider>();
+    slider->fillRect = fill->rectTransform();
+    slider->SetValue(0.25f);
+    // A toggle that is on shows its check mark; one that is off does not.
+    std::vector<Toggle*> toggles;
+    for (int i = 0; i < 2; ++i) {
+        Image* box = MakeImage("Box" + std::to_string(i), c, {80, 80}, {-100.0f + 200 * i, 0});
+        Image* check = MakeImage("Check", box, {50, 50});
+        check->color = Color(0.2f, 0.6f, 0.2f);
+        auto* t = box->gameObject()->AddComponent<Toggle>();
+        t->graphic = check;
+        t->SetIsOnWithoutNotify(i == 0);
+        toggles.push_back(t);
+    }
+    // A pressed button darkens to its pressed colour.
+    Button* b = MakeButton("Button", c, {300, 100}, {0, -300});
+    b->colors.fadeDuration = 0;
+    Idle(2);
+    Down(At({0, -300}));
+    RenderSystem::RenderFrame();
+    r->SavePNG((std::filesystem::path(ZELVINT_BINARY_DIR) / "ui_controls.png").string());
+    auto px = [&](Vector2 canvas) {
+        const Vector2 s = At(canvas);
+        return r->ReadPixel(static_cast<int>(s.x), 1334 - static_cast<int>(s.y));
+    };
+    EXPECT_GT(px({-150, 300}).r, 200);  // inside the filled quarter
+    EXPECT_LT(px({-20, 300}).r, 100);   // the rest of the track
+    EXPECT_LT(px({-100, 0}).r, 100);    // the check mark of the toggle that is on (green)
+    EXPECT_GT(px({100, 0}).r, 200);     // the empty box of the one that is off (white)
+    EXPECT_NEAR(px({0, -300}).r, 200, 3);  // pressed: white times the default pressed grey
+    Up(At({0, -300}));
+}

@@ -1,6 +1,8 @@
 // A fresh world with a 750 x 1334 screen, an event system and helpers that build interface trees.
 #pragma once
 
+#include <filesystem>
+
 #include "engine/core/screen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
