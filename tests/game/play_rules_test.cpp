@@ -256,6 +256,8 @@ TEST_F(PlayRules, GoalHopPassesTheApexAfterOneSecondAndLandsAfterTwo) {
     for (const auto& j : m->avatar->JointArray())
         if (j.get() != c) engine::DestroyImmediate(j->gameObject());
     c->SetPosition({0, 0});
+    m->goalJumpHeight = 10;  // the built-in default; the scene keeps its hop lower
+    m->goalJumpTime = 2;
     m->isGoaled = true;
     m->GoalToResult({10, 0, 0});
     for (int i = 0; i < 60; ++i) Frame(1.0f / 60.0f);
