@@ -85,12 +85,19 @@ engine::Routine TransitionManager::_LoadScene(GameScenes scene) {
 void TransitionManager::ReplaceContent(GameScenes scene) {
     for (size_t i = loadedSceneList.size(); i-- > 0;) {
         if (loadedSceneList[i].first == SceneType::ManualUnloadOnly) continue;
-        engine::SceneManager::UnloadScene(SceneName(loadedSceneList[i].second));
+        const std::string old = SceneName(loadedSceneList[i].second);
+        // A scene asked for earlier in this frame is still loading: it goes once it is there.
+        if (!engine::SceneManager::UnloadScene(old) && old != SceneName(scene)) StartCoroutine(UnloadWhenLoaded(old));
         loadedSceneList.erase(loadedSceneList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     engine::Resources::UnloadUnusedAssets();
     engine::SceneManager::LoadScene(SceneName(scene), engine::LoadSceneMode::Additive);
     loadedSceneList.emplace_back(SceneType::Default, scene);
+}
+
+engine::Routine TransitionManager::UnloadWhenLoaded(std::string sceneName) {
+    co_await engine::WaitForNextFrame();
+    engine::SceneManager::UnloadScene(sceneName);
 }
 
 engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneType sceneType) {

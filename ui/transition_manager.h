@@ -67,6 +67,7 @@ public:
 private:
     // Unloads the listed Default scenes and loads scene in their place.
     void ReplaceContent(GameScenes scene);
+    engine::Routine UnloadWhenLoaded(std::string sceneName);
     int replacingFrame_ = -1;
     GameScenes replacingScene_ = GameScenes::TransitionManager;
 };

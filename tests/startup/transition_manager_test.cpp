@@ -97,6 +97,17 @@ TEST_F(TransitionTest, TheSameReplacementAskedTwiceInAFrameIsMadeOnce) {
     EXPECT_EQ(tm->loadedSceneList, (std::vector<Entry>{{SceneType::Default, GameScenes::Main}}));
 }
 
+TEST_F(TransitionTest, ASceneReplacedInTheFrameItWasAskedForDoesNotStay) {
+    TransitionManager* tm = Boot();
+    tm->LoadScene(GameScenes::DebugOption);
+    tm->LoadScene(GameScenes::Main);
+    Frames(4);
+    EXPECT_FALSE(Loaded("DebugOption"));
+    EXPECT_TRUE(Loaded("Main"));
+    EXPECT_EQ(tm->loadedSceneList, (std::vector<Entry>{{SceneType::Default, GameScenes::Main}}));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Main");
+}
+
 TEST_F(TransitionTest, UnloadSceneRunsItsCallbackAfterTheEntryIsGone) {
     TransitionManager* tm = Boot();
     tm->LoadSceneAdditive(GameScenes::SettingsDialog, SceneType::Default);
