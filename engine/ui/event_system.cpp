@@ -76,6 +76,7 @@ void EventSystem::HandleEnterExit(GameObject* newEnter) {
     GameObject* old = pointer_.pointerEnter.get();
     if (old == newEnter) return;
     // Exit the objects no longer under the pointer (up to the common ancestor), enter the new.
+    // Handlers may destroy objects at once, so the chains are held as checked handles.
     GameObject* common = nullptr;
     for (GameObject* a = old; a && !common; a = a->parentObject())
         for (GameObject* b = newEnter; b; b = b->parentObject())
@@ -83,26 +84,29 @@ void EventSystem::HandleEnterExit(GameObject* newEnter) {
                 common = a;
                 break;
             }
-    for (GameObject* a = old; a && a != common; a = a->parentObject()) {
-        Execute<IPointerExitHandler>(a, [&](IPointerExitHandler& h) { h.OnPointerExit(pointer_); });
-        std::erase_if(pointer_.hovered, [a](const Ref<GameObject>& r) { return r.get() == a || !r; });
-    }
+    std::vector<Ref<GameObject>> exits, enters;
+    for (GameObject* a = old; a && a != common; a = a->parentObject()) exits.emplace_back(a);
+    for (GameObject* b = newEnter; b && b != common; b = b->parentObject()) enters.emplace_back(b);
     pointer_.pointerEnter = newEnter;
-    std::vector<GameObject*> chain;
-    for (GameObject* b = newEnter; b && b != common; b = b->parentObject()) chain.push_back(b);
-    for (GameObject* b : chain) {
-        Execute<IPointerEnterHandler>(b, [&](IPointerEnterHandler& h) { h.OnPointerEnter(pointer_); });
-        pointer_.hovered.emplace_back(b);
+    for (auto& r : exits) {
+        if (GameObject* a = r.get()) Execute<IPointerExitHandler>(a, [&](IPointerExitHandler& h) { h.OnPointerExit(pointer_); });
+        std::erase_if(pointer_.hovered, [&r](const Ref<GameObject>& h) { return !h || h == r; });
+    }
+    for (auto& r : enters) {
+        if (GameObject* b = r.get()) {
+            Execute<IPointerEnterHandler>(b, [&](IPointerEnterHandler& h) { h.OnPointerEnter(pointer_); });
+            pointer_.hovered.push_back(r);
+        }
     }
 }
 
 void EventSystem::ReleasePointer() {
-    GameObject* press = pointer_.pointerPress.get();
-    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
-    GameObject* over = pointer_.pointerCurrentRaycast.gameObject;
+    const Ref<GameObject> press = pointer_.pointerPress;
+    if (press) Execute<IPointerUpHandler>(press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
+    GameObject* over = over_.get();
     GameObject* clickHandler = over ? GetEventHandler<IPointerClickHandler>(over) : nullptr;
-    if (press && pointer_.eligibleForClick && press == clickHandler)
-        Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
+    if (press && pointer_.eligibleForClick && press.get() == clickHandler)
+        Execute<IPointerClickHandler>(press.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
     if (GameObject* drag = pointer_.pointerDrag.get(); drag && pointer_.dragging)
         Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(pointer_); });
     pointer_.eligibleForClick = false;
@@ -131,7 +135,8 @@ void EventSystem::Update() {
     pointer_.position = pos;
     RaycastAll(pointer_, results_);
     pointer_.pointerCurrentRaycast = results_.empty() ? RaycastResult{} : results_.front();
-    GameObject* over = pointer_.pointerCurrentRaycast.gameObject;
+    over_ = pointer_.pointerCurrentRaycast.gameObject;
+    GameObject* over = over_.get();
 
     if (down && !pressed_) {
         pressed_ = true;
@@ -142,12 +147,16 @@ void EventSystem::Update() {
         pointer_.dragging = false;
         pointer_.useDragThreshold = true;
         HandleEnterExit(over);
-        GameObject* press = over ? ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(pointer_); })
-                                 : nullptr;
+        over = over_.get();
+        Ref<GameObject> press =
+            over ? ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(pointer_); })
+                 : Ref<GameObject>();
+        over = over_.get();
         if (!press && over) press = GetEventHandler<IPointerClickHandler>(over);
         pointer_.pointerPress = press;
         pointer_.rawPointerPress = over;
         pointer_.clickTime = Time::unscaledTime();
+        over = over_.get();
         GameObject* drag = over ? GetEventHandler<IDragHandler>(over) : nullptr;
         pointer_.pointerDrag = drag;
         if (drag) Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(pointer_); });

@@ -87,10 +87,11 @@ bool Execute(GameObject* go, F&& fn) {
     }
     return any;
 }
+// The handler object, held as a checked handle: the handler may destroy it.
 template <typename H, typename F>
-GameObject* ExecuteHierarchy(GameObject* go, F&& fn) {
-    GameObject* target = GetEventHandler<H>(go);
-    if (target) Execute<H>(target, fn);
+Ref<GameObject> ExecuteHierarchy(GameObject* go, F&& fn) {
+    Ref<GameObject> target = GetEventHandler<H>(go);
+    if (target) Execute<H>(target.get(), fn);
     return target;
 }
 
@@ -115,6 +116,7 @@ private:
     PointerEventData pointer_;
     std::vector<RaycastResult> results_;
     Ref<GameObject> selected_;
+    Ref<GameObject> over_;  // the front object under the pointer this frame
     bool pressed_ = false;
 };
 

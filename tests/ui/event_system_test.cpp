@@ -175,3 +175,26 @@ TEST_F(UiTest, NestedCanvasWithItsOwnSortingStandsApart) {
     for (auto& h : hits) names.push_back(h.gameObject->name());
     EXPECT_EQ(names, (std::vector<std::string>{"PopupImage", "Middle", "Last", "First"}));
 }
+
+TEST_F(UiTest, HandlersMayDestroyWhatTheyAreCalledOnAtOnce) {
+    // A dialog whose close button removes the whole dialog inside the click, and a panel that
+    // removes itself when pressed: the dispatch that follows must not touch them.
+    Canvas* c = MakeCanvas("C");
+    Image* dialog = MakeImage("Dialog", c, {600, 600});
+    Button* close = MakeButton("Close", dialog, {200, 100});
+    close->onClick.AddListener([&] { DestroyImmediate(dialog->gameObject()); });
+    Down(At({0, 0}));
+    Up(At({0, 0}));
+    EXPECT_EQ(c->transform()->childCount(), 0);
+
+    struct SelfDestroying : public Behaviour, public IPointerDownHandler {
+        void OnPointerDown(PointerEventData&) override { DestroyImmediate(gameObject()); }
+    };
+    Image* panel = MakeImage("Panel", c, {300, 300});
+    MakeImage("Inner", panel, {100, 100});
+    panel->gameObject()->AddComponent<SelfDestroying>();
+    Down(At({0, 0}));
+    Move(At({5, 5}));
+    Up(At({5, 5}));
+    EXPECT_EQ(c->transform()->childCount(), 0);
+}
