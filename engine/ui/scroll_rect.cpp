@@ -190,10 +190,11 @@ void ScrollRect::LateUpdate() {
     Rect cb, vb;
     Bounds(cb, vb);
     if (!(content->anchoredPosition == prevPosition_) || !(cb == prevContentBounds_) || !(vb == prevViewBounds_)) {
-        onValueChanged.Invoke(normalizedPosition());
         prevPosition_ = content->anchoredPosition;
         prevContentBounds_ = cb;
         prevViewBounds_ = vb;
+        // Last: a listener may close the view.
+        onValueChanged.Invoke(normalizedPosition());
     }
 }
 
