@@ -42,6 +42,24 @@ protected:
             << (log.lines().empty() ? "" : log.lines().front().text);
         ASSERT_TRUE(Game());
     }
+    // Starts play and lets go of the character, weightless, so the tour can carry it about.
+    void StartCarrying() {
+        Down({375, 700});
+        Frame();
+        Up({375, 700});
+        Frames(2);
+        engine::DestroyImmediate(Character()->connectedJoint);
+        for (const auto& j : Character()->avatar->JointArray()) j->SetGravityScale(0);
+    }
+    // Moves the whole chain so its centre joint is at p.
+    void CarryTo(Vector2 p) {
+        auto* m = Character();
+        const Vector2 delta = p - m->CenterJoint()->position();
+        for (const auto& j : m->avatar->JointArray()) {
+            j->SetPosition(j->position() + delta);
+            j->SetVelocity({0, 0});
+        }
+    }
     static std::vector<std::shared_ptr<const AvatarData>> Skins() {
         return SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
     }
@@ -107,19 +125,8 @@ TEST_F(ContentTour, StagesAreAssembledEdgeToEdgeWithTheGoalAtTheLastGroup) {
         EXPECT_NEAR(Game()->stageManager->goal->GoalPositionX(), 2 + width, 1e-3) << "stage " << stage;
         if (stage == 3 || stage == 5 || stage == 6 || stage == 30 || stage == 120) {
             // A look along the stage: the camera follows the character, so carry it there.
-            auto* m = Character();
-            Down({375, 700});
-            Frame();
-            Up({375, 700});
-            Frames(2);
-            engine::DestroyImmediate(m->connectedJoint);
-            for (const auto& j : m->avatar->JointArray()) j->SetGravityScale(0);
-            const float x = stage == 3 ? 5.0f : 9.0f;
-            const Vector2 delta = Vector2{x, 1.5f} - m->CenterJoint()->position();
-            for (const auto& j : m->avatar->JointArray()) {
-                j->SetPosition(j->position() + delta);
-                j->SetVelocity({0, 0});
-            }
+            StartCarrying();
+            CarryTo({stage == 3 ? 5.0f : 9.0f, 1.5f});
             Frames(45);
             Shot("stage_" + std::to_string(stage));
         }
@@ -129,19 +136,10 @@ TEST_F(ContentTour, StagesAreAssembledEdgeToEdgeWithTheGoalAtTheLastGroup) {
 TEST_F(ContentTour, TheGoalHopLandsOnTheDish) {
     Open(2);
     auto* m = Character();
-    Down({375, 700});
-    Frame();
-    Up({375, 700});
-    Frames(2);
-    engine::DestroyImmediate(m->connectedJoint);
-    for (const auto& j : m->avatar->JointArray()) j->SetGravityScale(0);
+    StartCarrying();
     const float goalX = Game()->stageManager->goal->GoalPositionX();
     for (float x : {goalX, goalX + 2.5f}) {
-        const Vector2 delta = Vector2{x, 2} - m->CenterJoint()->position();
-        for (const auto& j : m->avatar->JointArray()) {
-            j->SetPosition(j->position() + delta);
-            j->SetVelocity({0, 0});
-        }
+        CarryTo({x, 2});
         Frames(2);
     }
     ASSERT_EQ(Game()->state, GameState::Goal);
