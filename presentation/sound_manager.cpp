@@ -116,13 +116,16 @@ void SoundManager::SweepFinished() {
 void SoundManager::OnApplicationPause(bool paused) {
     if (!bgmSource) return;
     if (paused) {
+        // Leaving again during the hold after a return: the hold starts over on the next return.
+        BehaviourExtensions::SafeStopRoutine(this, returnPause_);
+        returnPause_ = nullptr;
         isPause = true;
         bgmSource->SetVolume(0);
         PauseBGM();
         isPausing = true;
     } else if (isPause) {
         isPause = false;
-        StartCoroutine(ReturnPause());
+        returnPause_ = StartCoroutine(ReturnPause());
     }
 }
 

@@ -162,6 +162,7 @@ private:
     template <class T>
     void SaveSetting(const char* tag, const T& value);
     bool duplicate_ = false;
+    RoutineHandle returnPause_;
 };
 
 }  // namespace zelvint

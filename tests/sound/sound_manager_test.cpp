@@ -360,6 +360,24 @@ TEST_F(SoundTest, BackgroundHoldsEffectsFor20FramesAfterReturn) {
     EXPECT_FALSE(seCalled);
 }
 
+TEST_F(SoundTest, LeavingAgainDuringTheHoldRestartsIt) {
+    auto* m = NewManager();
+    m->PlayBGM("bgm_title");
+    engine::Engine::NotifyApplicationPause(true);
+    Frame();
+    engine::Engine::NotifyApplicationPause(false);
+    Frames(10);
+    engine::Engine::NotifyApplicationPause(true);
+    Frame();
+    engine::Engine::NotifyApplicationPause(false);
+    Frames(15);
+    EXPECT_TRUE(m->isPausing) << "20 frames from the last return, not the first";
+    EXPECT_FALSE(m->bgmSource->isPlaying());
+    Frames(6);
+    EXPECT_FALSE(m->isPausing);
+    EXPECT_TRUE(m->bgmSource->isPlaying());
+}
+
 TEST_F(SoundTest, BackgroundWithoutMusicChangesNothing) {
     auto* m = NewManager();
     m->PlaySE("se_long");
