@@ -172,8 +172,31 @@ SDL_Texture* Renderer::TextureOf(const Texture2D& t) {
     if (u.texture && (u.rendererId != id_ || !LiveIds().count(u.rendererId))) u.texture = nullptr;
     if (u.texture && u.rendererId == id_ && u.version == t.version() && u.filter == t.filterMode) return u.texture;
     if (u.texture && u.rendererId == id_ && u.version != t.version()) {
-        SDL_DestroyTexture(u.texture);
-        u.texture = nullptr;
+        // Only part changed (a new glyph in an atlas): send just that part.
+        auto& d = t.dirty();
+        int tw = 0, th = 0;
+        SDL_QueryTexture(u.texture, nullptr, nullptr, &tw, &th);
+        const bool partial = d.x1 > d.x0 && tw == t.width() && th == t.height() &&
+                             static_cast<long long>(d.x1 - d.x0) * (d.y1 - d.y0) < static_cast<long long>(tw) * th / 2;
+        SDL_Surface* part = nullptr;
+        if (partial) {
+            SDL_Rect area{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+            part = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (part) {
+                SDL_SetSurfaceBlendMode(t.surface(), SDL_BLENDMODE_NONE);
+                const bool copied = SDL_BlitSurface(t.surface(), &area, part, nullptr) == 0 &&
+                                    SDL_UpdateTexture(u.texture, &area, part->pixels, part->pitch) == 0;
+                SDL_FreeSurface(part);
+                if (copied) {
+                    u.version = t.version();
+                    d = {};
+                }
+            }
+        }
+        if (u.version != t.version()) {
+            SDL_DestroyTexture(u.texture);
+            u.texture = nullptr;
+        }
     }
     if (!u.texture) {
         // ARGB8888 keeps the software blitters on their fast paths.
@@ -187,6 +210,7 @@ SDL_Texture* Renderer::TextureOf(const Texture2D& t) {
         }
         u.rendererId = id_;
         u.version = t.version();
+        t.dirty() = {};
     }
     SDL_SetTextureScaleMode(u.texture, t.filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     u.filter = t.filterMode;

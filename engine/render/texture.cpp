@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/io/log.h"
@@ -37,6 +38,7 @@ void Texture2D::Reset(int width, int height, TextureFormat format) {
     }
     if (surface_) SDL_memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
     ++version_;
+    MarkAllDirty();
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromSurface(const SDL_Surface* src, TextureFormat format) {
@@ -115,6 +117,14 @@ void Texture2D::SetPixel(int x, int y, Color32 c) {
     p[2] = c.b;
     if (format_ == TextureFormat::RGBA32) p[3] = c.a;
     ++version_;
+    if (dirty_.x1 <= dirty_.x0) {
+        dirty_ = {x, y, x + 1, y + 1};
+    } else {
+        dirty_.x0 = std::min(dirty_.x0, x);
+        dirty_.y0 = std::min(dirty_.y0, y);
+        dirty_.x1 = std::max(dirty_.x1, x + 1);
+        dirty_.y1 = std::max(dirty_.y1, y + 1);
+    }
 }
 
 std::vector<Color32> Texture2D::GetPixels32() const {

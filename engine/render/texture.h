@@ -47,7 +47,10 @@ public:
     std::vector<Color32> GetPixels32() const;  // row 0 at the top
     void SetPixels32(const std::vector<Color32>& pixels);
     // Marks changed pixels for upload; drawing uploads lazily.
-    void Apply() { ++version_; }
+    void Apply() {
+        ++version_;
+        MarkAllDirty();
+    }
     // Replaces the pixels with a decoded image; on failure the texture becomes the placeholder
     // and false is returned.
     bool LoadImage(const void* bytes, size_t size);
@@ -65,6 +68,12 @@ public:
         FilterMode filter = FilterMode::Bilinear;
     };
     Upload& upload() const { return upload_; }
+    // The pixels changed since the last upload (x0, y0 inclusive, x1, y1 exclusive); empty
+    // when x1 <= x0. Lets a renderer update only what a new glyph touched.
+    struct DirtyRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    DirtyRect& dirty() const { return dirty_; }
     // True when every pixel is fully opaque (cached per version); such pictures are copied, not blended.
     bool isOpaque() const;
     // Premultiplied 0xAARRGGBB texels with a one-texel transparent border ((width + 2) x
@@ -73,12 +82,14 @@ public:
 
 private:
     void Reset(int width, int height, TextureFormat format);
+    void MarkAllDirty() { dirty_ = {0, 0, width_, height_}; }
 
     int width_ = 0, height_ = 0;
     TextureFormat format_ = TextureFormat::RGBA32;
     SDL_Surface* surface_ = nullptr;
     uint64_t version_ = 1;
     mutable Upload upload_;
+    mutable DirtyRect dirty_;
     mutable uint64_t opaqueVersion_ = 0;
     mutable bool opaque_ = false;
     mutable std::vector<uint32_t> premultiplied_;

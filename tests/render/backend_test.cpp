@@ -130,6 +130,17 @@ TEST(RendererTest, TextureChangesAreUploadedAgain) {
     r->BeginFrame(Color::black());
     r->DrawQuad(tex.get(), c, kUV, Color::white());
     EXPECT_EQ(r->ReadPixel(4, 4), (Color32{0, 0, 255, 255}));
+
+    // One changed pixel of a larger picture (a new glyph in an atlas) reaches the screen too,
+    // and the rest stays as it was. 1:1 so every pixel is one texel.
+    auto big = Solid(8, 8, {255, 0, 0, 255});
+    r->BeginFrame(Color::black());
+    r->DrawQuad(big.get(), c, kUV, Color::white());
+    big->SetPixel(2, 3, {0, 255, 0, 255});
+    r->BeginFrame(Color::black());
+    r->DrawQuad(big.get(), c, kUV, Color::white());
+    EXPECT_EQ(r->ReadPixel(2, 3), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(r->ReadPixel(5, 5), (Color32{255, 0, 0, 255}));
 }
 
 TEST(ImageLoaderTest, SvgRasterisesAtTheDensityWithItsPivotAndScale) {
