@@ -85,7 +85,8 @@ void Engine::Frame(float realDt) {
     double simulated = 0;
     while (true) {
         const double step = Time::fixedDeltaTime_;
-        if (rt.fixedAccumulator + 1e-9 < step) break;
+        // A relative tolerance: float steps summed over many frames fall just short otherwise.
+        if (rt.fixedAccumulator < step * (1.0 - 1e-5)) break;
         if (simulated + step > Time::maximumDeltaTime_ + 1e-9) {
             rt.fixedAccumulator = 0;  // drop what cannot be simulated in time
             break;

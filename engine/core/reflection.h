@@ -216,6 +216,13 @@ struct FieldCodec<std::shared_ptr<T>> {
 };
 
 // ---- Registration -------------------------------------------------------------------------
+template <typename V>
+struct IsReferenceLike : std::false_type {};
+template <typename U>
+struct IsReferenceLike<Ref<U>> : std::true_type {};
+template <typename U>
+struct IsReferenceLike<std::vector<U>> : IsReferenceLike<U> {};
+
 template <typename T>
 class TypeBuilder {
 public:
@@ -252,9 +259,14 @@ public:
         FieldInfo f;
         f.name = name;
         f.read = [setter](void* obj, const Json& j, LoadContext& ctx) {
-            V v{};
-            FieldCodec<V>::Read(j, v, ctx);
-            (static_cast<T*>(obj)->*setter)(v);
+            // References resolve after every object exists: the value lives until then, and
+            // the setter runs once it is complete.
+            auto v = std::make_shared<V>();
+            FieldCodec<V>::Read(j, *v, ctx);
+            if constexpr (IsReferenceLike<V>::value)
+                ctx.Defer([obj, setter, v] { (static_cast<T*>(obj)->*setter)(*v); });
+            else
+                (static_cast<T*>(obj)->*setter)(*v);
         };
         info_.fields.push_back(std::move(f));
         return *this;

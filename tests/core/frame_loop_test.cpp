@@ -112,7 +112,7 @@ TEST_F(FrameLoopTest, FixedStepsFollowScaledTimeAndStopAtScaleZero) {
     engine::Time::SetTimeScale(0.2f);
     engine::Time::SetFixedDeltaTime(0.2f * 0.02f);
     for (int i = 0; i < 60; ++i) Frame(1.0f / 60.0f);
-    EXPECT_NEAR(steps, 50, 1);  // slow motion keeps 50 steps per second of real time
+    EXPECT_EQ(steps, 50);  // slow motion keeps 50 steps per second of real time
     steps = 0;
     engine::Time::SetTimeScale(0.0f);
     for (int i = 0; i < 10; ++i) Frame(1.0f / 60.0f);

@@ -43,6 +43,17 @@ public:
     void Say(const std::string& s) { g_events.push_back(gameObject()->name() + ".Say(" + s + ")"); }
 };
 
+// A reference set through a setter, as components with side effects on assignment do.
+class Holder : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> held;
+    int sets = 0;
+    void SetHeld(engine::Ref<engine::GameObject> g) {
+        held = g;
+        ++sets;
+    }
+};
+
 class Echo : public engine::Behaviour {
 public:
     void Ping() { g_events.push_back(gameObject()->name() + ".Echo.Ping"); }
@@ -70,6 +81,7 @@ ENGINE_REGISTER(Widget, engine::Behaviour,
                 .Method("Take", &Widget::Take)
                 .Method("Say", &Widget::Say))
 ENGINE_REGISTER(Echo, engine::Behaviour, .Method("Ping", &Echo::Ping))
+ENGINE_REGISTER(Holder, engine::Behaviour, .Property("held", &Holder::SetHeld))
 
 namespace {
 
@@ -122,6 +134,15 @@ TEST_F(SceneTest, FieldsReferencesAndEventsLoadFromTheSceneFile) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"Child.Say(hi)", "Child.Ping", "Child.Echo.Ping"}));
     w->onValue.Invoke(0.75f);
     EXPECT_FLOAT_EQ(w->received, 0.75f);
+}
+
+TEST_F(SceneTest, AReferenceSetThroughASetterArrivesResolved) {
+    WriteFile("Scenes/P.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Holder", "fields": {"held": "B"}}]}, {"name": "B"}]})");
+    engine::Scene* s = engine::SceneManager::LoadSceneImmediate("P");
+    auto* h = s->GetRootGameObjects()[0]->GetComponent<Holder>();
+    EXPECT_EQ(h->held.get(), s->GetRootGameObjects()[1]);
+    EXPECT_EQ(h->sets, 1);
 }
 
 TEST_F(SceneTest, BadFieldsAreLoggedWithFileObjectAndFieldAndTheRestLoads) {
