@@ -90,6 +90,9 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     ASSERT_TRUE(Game());
     EXPECT_EQ(Game()->state, GameState::Jumping);
     EXPECT_EQ(Game()->stageManager->PlacedGroups().size(), 3u) << "stage 2 lists three groups";
+    // The old scene saved the record as it went: a restarted game continues on stage 2.
+    GameDataManager::Unload();
+    EXPECT_EQ(GameDataManager::GameData().stage, 2);
     const std::string report = PlayReport::ToJson(engine::Time::frameCount());
     EXPECT_NE(report.find("\"stage\": 2"), std::string::npos) << report;
     EXPECT_NE(report.find("\"goals\": 1}"), std::string::npos) << report;
