@@ -56,7 +56,7 @@ TEST_F(SheetFolder, EveryShippedSheetLoadsAsItsRowType) {
     ASSERT_TRUE(manager.DownloadDateString().has_value());
     EXPECT_FALSE(manager.DownloadDateString()->empty());
     auto words = manager.GetBaseDataList<LanguageData>(Const::LangJapanDataSheet);
-    EXPECT_EQ(words.front()->word, "しいたけ");
+    EXPECT_EQ(words.front()->word, "あかきのこ");
 }
 
 TEST_F(SheetFolder, ASheetIsDecryptedOnceAndItsRowsAreShared) {
