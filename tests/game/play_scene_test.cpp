@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 #include "engine/io/log.h"
 #include "game/camera_pivot.h"
@@ -94,8 +95,10 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     GameDataManager::Unload();
     EXPECT_EQ(GameDataManager::GameData().stage, 2);
     const std::string report = PlayReport::ToJson(engine::Time::frameCount());
-    EXPECT_NE(report.find("\"stage\": 2"), std::string::npos) << report;
-    EXPECT_NE(report.find("\"goals\": 1}"), std::string::npos) << report;
+    const std::regex layout(
+        R"(\{"frames": \d+, "gameState": "Jumping", "stage": 2, "mushroomState": "[A-Za-z]+", )"
+        R"("centerJoint": \[-?[0-9.e+-]+, -?[0-9.e+-]+\], "deaths": \d+, "goals": 1\})");
+    EXPECT_TRUE(std::regex_match(report, layout)) << report;
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ controller("Avatar/Squash", [{"name": "IsConnecting", "type": "Bool", "default":
     {"name": "Stuck", "clip": "Animations/Avatar/Stuck",
      "transitions": [{"to": "Free", "conditions": [{"parameter": "IsConnecting", "mode": "IfNot"}]}]}])
 
-clip("Title/HandIdle", 1.2, [curve("localPosition.y", [[0, 1.75], [0.6, 1.85], [1.2, 1.75]])], loop=True)
+clip("Title/HandIdle", 1.2, [curve("localPosition.y", [[0, 1.75], [0.6, 1.85], [1.2, 1.75]]), curve("localPosition.x", [[0, 0.42], [1.2, 0.42]])], loop=True)
 clip("Title/HandRelease", 0.5, [curve("localPosition.y", [[0, 1.75], [0.5, 3.2]]),
                                  curve("color.a", [[0, 1], [0.5, 0]], typ="SpriteRenderer")])
 clip("Title/HandGone", 0.1, [curve("active", [[0, 0, "constant"], [0.1, 0, "constant"]])])
@@ -351,7 +351,7 @@ scene = {"objects": [
     obj("Background", (0, 0), [comp("SpriteRenderer", sprite="Backgrounds/bg_kitchen", sortingOrder=-100, drawMode=2, size=[60, 13.34])], active=False),
     obj("Logo", (0, 4.2), [sprite("UI/logo", 40)]),
     obj("FixedBody", (0, 1.3), [sprite("World/fixed_hook", 8), body(2)]),
-    obj("Hand", (0.05, 1.75), [sprite("World/hand", 41), comp("Animator", controller="Animations/Title/Hand")]),
+    obj("Hand", (0.42, 1.75), [sprite("World/hand", 41), comp("Animator", controller="Animations/Title/Hand")]),
     obj("BrazierPivot", (0, -4.3)),
     obj("Mushroom", (0, 0.55), [comp("OutlineEffect", m_Color="#ffffff00", width=6),
                                 comp("Mushroom", power=11, angularPowerMagnification=100, goalJumpHeight=2.5, fixedRigidbody="FixedBody#Rigidbody2D",
