@@ -92,6 +92,7 @@ struct LoadSession {
     std::vector<std::unique_ptr<FileContext>> contexts;
     std::vector<std::shared_ptr<const Json>> keepAlive;
     int depth = 0;
+    std::vector<std::string> expanding;  // template files being built, outermost first
 };
 
 Vector3 ReadVec3(const Json& j, Vector3 def, const std::string& file, const std::string& where) {
@@ -253,13 +254,24 @@ GameObject* SceneLoader::Impl::BuildObject(const Json& node, Transform* parent, 
             --session.depth;
             return nullptr;
         }
+        // A template inside itself would grow without end (twice inside itself: exponentially).
+        const auto file = Resources::ResolveFile(t->get<std::string>(), {".json"});
+        const std::string key = file ? file->string() : prefab->path();
+        if (std::find(session.expanding.begin(), session.expanding.end(), key) != session.expanding.end()) {
+            Log::Error(ctx.fileName() + ": " + parentPath + "/" + name + ": the template \"" + t->get<std::string>() +
+                       "\" contains itself");
+            --session.depth;
+            return nullptr;
+        }
         const Json& pj = prefab->json();
         const Json* rootNode = pj.contains("root") ? &pj["root"] : &pj;
         auto inner = std::make_unique<FileContext>(prefab->path(), &session.deferred);
         FileContext& ictx = *inner;
         session.contexts.push_back(std::move(inner));
         auto owner = prefab->json_ptr();
+        session.expanding.push_back(key);
         go = BuildObject(*rootNode, parent, scene, ictx, session, "", owner);
+        session.expanding.pop_back();
         if (!go) {
             --session.depth;
             return nullptr;

@@ -1,6 +1,6 @@
 // A template that contains itself is refused where it repeats, instead of growing without end;
 // a template used twice side by side (no cycle) is still built twice.
-#include <functional>
+#include <string>
 
 #include "engine/io/log.h"
 #include "tests/core/core_test_support.h"
@@ -8,6 +8,12 @@
 namespace {
 
 class TemplateCycleTest : public coretest::WorldTest {};
+
+bool Mentions(const engine::ScopedLogCapture& log, const std::string& text) {
+    for (const auto& l : log.lines())
+        if (l.level == engine::LogLevel::Error && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
 
 int CountObjects(engine::Transform* t) {
     int n = 1;
@@ -26,7 +32,8 @@ TEST_F(TemplateCycleTest, TemplateInsideItselfIsRefusedAtTheRepeat) {
     ASSERT_EQ(scene->rootCount(), 1);
     EXPECT_EQ(CountObjects(scene->GetRootGameObjects()[0]->transform()), 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "contains itself"));
+    EXPECT_TRUE(Mentions(log, "the template \"Parts/Loop\" contains itself"));
+    EXPECT_TRUE(Mentions(log, "the template \"parts/loop\" contains itself"));
 }
 
 TEST_F(TemplateCycleTest, TwoTemplatesInsideEachOtherAreRefused) {
@@ -37,7 +44,7 @@ TEST_F(TemplateCycleTest, TwoTemplatesInsideEachOtherAreRefused) {
     engine::Scene* scene = engine::SceneManager::LoadSceneImmediate("Test", engine::LoadSceneMode::Single);
     ASSERT_EQ(scene->rootCount(), 1);
     EXPECT_EQ(CountObjects(scene->GetRootGameObjects()[0]->transform()), 2);  // A and its B
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "contains itself"));
+    EXPECT_TRUE(Mentions(log, "the template \"Parts/A\" contains itself"));
 }
 
 TEST_F(TemplateCycleTest, SameTemplateSideBySideIsBuiltEachTime) {
