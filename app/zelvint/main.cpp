@@ -1,6 +1,7 @@
 // zelvint: the game. Opens a window, or runs headless on a virtual clock with scripted input.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_engine.h"
@@ -9,6 +10,7 @@
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
+#include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
@@ -19,6 +21,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
                  "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
+                 "               [--autoplay [--stages N]] [--seed S]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -28,7 +31,12 @@ void Usage() {
                  "  --lang LANG             the device language for this run (ja, en, zh-CN, zh-TW); a language\n"
                  "                          chosen in the game's settings still comes first\n"
                  "  --audio-out PATH        write everything the game plays to a 16-bit stereo WAV file\n"
-                 "  --report FILE           at exit, write the play state, deaths and goals of the run as JSON\n");
+                 "  --report FILE           at exit, write the play state, deaths and goals of the run as JSON\n"
+                 "  --autoplay              a bot plays from the stage in the record with press, drag and release;\n"
+                 "                          the run ends when it has cleared --stages N stages (default 1) and\n"
+                 "                          --report then lists each stage's attempts, throws and frames\n"
+                 "                          (exit code 3 when a stage could not be cleared)\n"
+                 "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n");
 }
 
 // The device language a --lang value stands for.
@@ -55,6 +63,9 @@ int main(int argc, char** argv) {
     engine::platform::RunOptions opt;
     std::string audioOut;
     std::string reportPath;
+    bool autoplay = false;
+    zelvint::autoplay::AutoplayOptions autoplayOptions;
+    bool seeded = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -116,6 +127,19 @@ int main(int argc, char** argv) {
                 return 2;
             }
             reportPath = v;
+        } else if (a == "--autoplay") {
+            autoplay = true;
+        } else if (a == "--stages") {
+            if (!next(v) || !ParseInt(v, autoplayOptions.stages) || autoplayOptions.stages < 1) {
+                std::fprintf(stderr, "zelvint: --stages needs a whole number of at least 1\n");
+                return 2;
+            }
+        } else if (a == "--seed") {
+            if (!next(v) || !ParseInt(v, autoplayOptions.seed)) {
+                std::fprintf(stderr, "zelvint: --seed needs a whole number\n");
+                return 2;
+            }
+            seeded = true;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -135,6 +159,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelvint: cannot write %s\n", audioOut.c_str());
         return 2;
     }
+    if (seeded || autoplay) {
+        engine::Random::SeedClock(autoplayOptions.seed);
+        engine::Random::SeedShared(autoplayOptions.seed);
+    }
+    std::unique_ptr<zelvint::autoplay::AutoplayBot> bot;
+    if (autoplay) {
+        bot = std::make_unique<zelvint::autoplay::AutoplayBot>(autoplayOptions);
+        opt.beforeFrame = [&bot] { bot->BeforeFrame(); };
+        opt.afterFrame = [&bot](int) { bot->AfterFrame(); };
+    }
     zelvint::InitializeEngineSettings::Initialize();
     engine::SceneManager::LoadScene(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
 
@@ -145,7 +179,12 @@ int main(int argc, char** argv) {
         code = engine::platform::RunWindowed(opt);
     }
     engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
-    if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) code = 1;
+    if (bot) {
+        if (!reportPath.empty() && !bot->WriteReport(reportPath)) code = 1;
+        if (code == 0 && !bot->allCleared()) code = 3;
+    } else if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) {
+        code = 1;
+    }
     engine::Engine::ResetWorld();
     engine::Audio::Shutdown();  // finishes the --audio-out file
     // The headless target goes before the static state it is registered in.

@@ -16,9 +16,15 @@ uint64_t SplitMix64(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
+std::atomic<uint64_t> counter{0};
+// Set by SeedClock: stands in for the clock from then on.
+std::atomic<bool> clockReplaced{false};
+std::atomic<uint64_t> clockReplacement{0};
+
 uint64_t ClockSeed() {
-    static std::atomic<uint64_t> counter{0};
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    const auto now = clockReplaced.load(std::memory_order_relaxed)
+                         ? static_cast<long long>(clockReplacement.load(std::memory_order_relaxed))
+                         : std::chrono::high_resolution_clock::now().time_since_epoch().count();
     const uint64_t n = counter.fetch_add(1, std::memory_order_relaxed);
     uint64_t mix = static_cast<uint64_t>(now) ^ (n * 0xD1B54A32D192ED03ull);
     return SplitMix64(mix);
@@ -27,6 +33,12 @@ uint64_t ClockSeed() {
 }  // namespace
 
 Random::Random() { SeedFrom64(ClockSeed()); }
+
+void Random::SeedClock(int64_t seed) {
+    clockReplacement.store(static_cast<uint64_t>(seed), std::memory_order_relaxed);
+    clockReplaced.store(true, std::memory_order_relaxed);
+    counter.store(0, std::memory_order_relaxed);
+}
 
 Random::Random(int seed) : Random(static_cast<int64_t>(seed)) {}
 

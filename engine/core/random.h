@@ -47,6 +47,10 @@ public:
     // Seed lets a run (or a test) make it repeatable.
     static Random& Shared();
     static void SeedShared(int seed);
+    // Makes the clock-seeded generators repeatable from now on: each is seeded from this number
+    // and a count of such generators (restarted here) instead of the clock, so a headless run
+    // that must give the same result twice can have it.
+    static void SeedClock(int64_t seed);
 
 private:
     struct RawTag {};

@@ -1,0 +1,108 @@
+// The autoplay bot: plays stages with nothing but what a player has (press, drag and release at
+// screen positions), aiming by looking at the scene. A stage and its physics are the same every
+// time it is built, so when the character falls the bot plays the stage again, repeating the
+// throws that worked and trying the next-best one where it went wrong (a depth-first search over
+// ranked throws). It hooks into the headless runner before and after every frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+
+namespace zelvint {
+
+class GameManager;
+class Mushroom;
+
+namespace autoplay {
+
+struct AutoplayOptions {
+    int stages = 1;                    // stages to clear, from the one in the record
+    int seed = 0;                      // varies the bot's own small choices (press points, waits)
+    int maxAttempts = 40;              // plays of one stage before the bot gives up on it
+    int maxThrowsPerAttempt = 30;      // throws of one play before it goes home and retries
+    int maxFramesPerAttempt = 60 * 90; // frames of one play before it goes home and retries
+};
+
+struct StageResult {
+    int stage = 0;
+    bool cleared = false;
+    int attempts = 0;  // plays of the stage, the clearing one included
+    int throws = 0;    // throws over all those plays
+    int frames = 0;    // frames over all those plays, up to the goal
+};
+
+class AutoplayBot {
+public:
+    explicit AutoplayBot(AutoplayOptions options);
+
+    // Call after the frame's input edges were cleared and before Engine::Frame.
+    void BeforeFrame();
+    // Call after Engine::Frame; asks the application to quit once the bot is done.
+    void AfterFrame();
+
+    bool finished() const { return finished_; }
+    // Every stage finished so far (cleared or given up), in order.
+    const std::vector<StageResult>& results() const { return results_; }
+    bool allCleared() const;
+    // {"stages": [{"stage": 1, "cleared": true, "attempts": 1, "throws": 4, "frames": 912}, …]}
+    std::string ReportJson() const;
+    bool WriteReport(const std::string& path) const;
+
+    // Told when a stage ends (cleared or given up), before the next one starts.
+    std::function<void(const StageResult&)> onStageEnd;
+
+private:
+    enum class Phase { Waiting, Settling, Dragging, Flying, Abandoning, Finished };
+    struct Decision {
+        int rank = 0;
+        int choices = 0;
+    };
+    struct Press {
+        int frame;  // frames from the start of the gesture
+        enum { Down, Move, Up } kind;
+        engine::Vector2 screen;
+    };
+
+    void NewScene(GameManager* gm);
+    void StartStage(int stage);
+    void EndStage(bool cleared);
+    void Play(GameManager* gm);
+    void Decide(GameManager* gm, Mushroom* m);
+    bool StartDrag(GameManager* gm, engine::Vector2 worldDrag);
+    void Tap(engine::Vector2 screen);
+    void Abandon(GameManager* gm);
+    void RunGesture();
+    std::vector<int> NextPlan() const;
+    engine::Vector2 PlayAreaPoint(GameManager* gm) const;
+
+    AutoplayOptions options_;
+    std::vector<StageResult> results_;
+    StageResult current_;
+    bool inStage_ = false;
+    bool finished_ = false;
+
+    engine::Ref<GameManager> scene_;
+    Phase phase_ = Phase::Waiting;
+    engine::Random random_;
+    std::vector<int> plan_;            // ranks to follow in this play
+    std::vector<Decision> decisions_;  // what this play did
+    std::vector<Press> gesture_;
+    int gestureFrame_ = 0;
+    int settleFrames_ = 0;
+    int settleTarget_ = 0;
+    int flightFrames_ = 0;
+    int attemptFrames_ = 0;
+    int attemptThrows_ = 0;
+    int waitFrames_ = 0;
+    int idleFrames_ = 0;
+    bool goalSeen_ = false;
+    bool deathSeen_ = false;
+};
+
+}  // namespace autoplay
+}  // namespace zelvint
