@@ -7,6 +7,7 @@
 #include "engine/physics/collider2d.h"
 #include "game/camera_pivot.h"
 #include "game/time_manager.h"
+#include "ui/dialog_manager.h"
 #include "play_test_support.h"
 
 namespace zelvint {
@@ -46,6 +47,26 @@ protected:
     }
     float JumpLength() { return Free()->velocity().magnitude() / (1.2f * Character()->power); }
 };
+
+TEST_F(PlayRules, TitleIgnoresTapsUnderADialogOrWithoutAnEventSystem) {
+    LoadMain();
+    Frames(3);
+    ASSERT_EQ(Game()->state, GameState::Waiting);
+    DialogManager::ShowDialog([] {});
+    Down({375, 700});
+    Frame();
+    Up({375, 700});
+    Frame();
+    EXPECT_EQ(Game()->state, GameState::Waiting) << "a dialog is open";
+    DialogManager::HideDialog();
+    engine::DestroyImmediate(engine::EventSystem::current()->gameObject());
+    Down({375, 700});
+    Frame();
+    Up({375, 700});
+    Frame();
+    EXPECT_EQ(Game()->state, GameState::Waiting) << "without an event system nothing is a tap";
+    EXPECT_FALSE(Game()->CheckTap({375, 700}));
+}
 
 TEST_F(PlayRules, ShortDragNeitherJumpsNorStaysSlow) {
     StartStuck();

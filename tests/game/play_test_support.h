@@ -22,6 +22,7 @@
 #include "game/mushroom.h"
 #include "game/play_report.h"
 #include "game/stage_manager.h"
+#include "ui/dialog_manager.h"
 
 namespace playtest {
 
@@ -40,6 +41,7 @@ protected:
         zelvint::TavloStorageManager::Reset();
         zelvint::GameDataManager::Unload();
         zelvint::LocalCacheManager::Clear();
+        zelvint::DialogManager::ResetAll();
         zelvint::PlayReport::Reset();
         engine::Screen::SetSize(750, 1334);
         engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
