@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <numeric>
+#include <utility>
 #include <string>
 
 #include "data/avatar_data.h"
@@ -130,6 +132,47 @@ TEST_F(ContentTour, StagesAreAssembledEdgeToEdgeWithTheGoalAtTheLastGroup) {
             Frames(45);
             Shot("stage_" + std::to_string(stage));
         }
+    }
+}
+
+// A newcomer who knows one move (the same drag every time the character is stuck) clears each of
+// the ten lesson stages with at least one of six such moves: no lesson needs a trick.
+TEST_F(ContentTour, EveryFixedStageIsClearedByAOneMovePlayer) {
+    const std::pair<float, float> moves[] = {{260, 260}, {200, 300}, {300, 180}, {150, 220}, {230, 230}, {280, 220}};
+    for (int stage = 1; stage <= 10; ++stage) {
+        std::string tried;
+        bool cleared = false;
+        for (auto [dx, dy] : moves) {
+            engine::Engine::ResetWorld();
+            GameDataManager::Unload();
+            LocalCacheManager::Clear();
+            PlayReport::Reset();
+            Open(stage);
+            Down({375, 700});
+            Frame();
+            Up({375, 700});
+            Frame();
+            float reached = 0;
+            for (int i = 0; i < 4000 && PlayReport::deaths() == 0 && Game() && Game()->state != GameState::Goal; ++i) {
+                if (Character() && Character()->IsConnecting() && i % 20 == 0) {
+                    const Vector2 s{375, 600};
+                    Frames(10);
+                    Down(s);
+                    Frame();
+                    Move({s.x + dx, s.y - dy});
+                    Frames(6);
+                    Up({s.x + dx, s.y - dy});
+                    Frame();
+                }
+                Frame();
+                if (Game() && Character() && Character()->CenterJoint())
+                    reached = std::max(reached, Character()->CenterJoint()->position().x);
+            }
+            cleared = PlayReport::goals() == 1;
+            if (cleared) break;
+            tried += " (" + std::to_string(int(dx)) + "," + std::to_string(int(dy)) + ") reached x " + std::to_string(reached);
+        }
+        EXPECT_TRUE(cleared) << "stage " << stage << ":" << tried;
     }
 }
 
