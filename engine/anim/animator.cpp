@@ -239,23 +239,23 @@ void Animator::BuildBehaviours() {
         const auto& layer = controller_->layers[l];
         (*table)[l].resize(layer.states.size());
         for (size_t s = 0; s < layer.states.size(); ++s) {
-            for (const auto& spec : layer.states[s].behaviours) {
-                auto it = BehaviourTypes().find(spec.type);
+            for (const auto& def : layer.states[s].behaviours) {
+                auto it = BehaviourTypes().find(def.type);
                 if (it == BehaviourTypes().end()) {
-                    if (warned.insert(controller_->name + "/" + spec.type).second)
+                    if (warned.insert(controller_->name + "/" + def.type).second)
                         Log::Warning("Animator (" + controller_->name + "): no state behaviour type \"" +
-                                     spec.type + "\"");
+                                     def.type + "\"");
                     continue;
                 }
                 std::shared_ptr<StateMachineBehaviour> b = it->second.factory();
-                if (!spec.settings.empty()) {
+                if (!def.settings.empty()) {
                     AssetContext ctx;
                     ctx.file = controller_->name;
                     try {
-                        ReadRegisteredStruct(it->second.type, b.get(), spec.settings, ctx);
+                        ReadRegisteredStruct(it->second.type, b.get(), def.settings, ctx);
                     } catch (const FieldError& e) {
                         Log::Error("Animator (" + controller_->name + "): state \"" + layer.states[s].name +
-                                   "\" " + spec.type + ": " + e.what());
+                                   "\" " + def.type + ": " + e.what());
                     }
                 }
                 (*table)[l][s].push_back(b);

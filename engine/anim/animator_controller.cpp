@@ -229,11 +229,11 @@ void ParseController(const Json& j, AnimatorController& c) {
                 if (!bs->is_array()) Throw(where + ": behaviours is a list");
                 for (const auto& bj : *bs) {
                     if (!bj.is_object()) Throw(where + ": a behaviour is an object");
-                    StateBehaviourSpec spec;
-                    spec.type = Text(bj, "type", where + " behaviour", true);
-                    spec.settings = bj;
-                    spec.settings.erase("type");
-                    st.behaviours.push_back(std::move(spec));
+                    StateBehaviourDef def;
+                    def.type = Text(bj, "type", where + " behaviour", true);
+                    def.settings = bj;
+                    def.settings.erase("type");
+                    st.behaviours.push_back(std::move(def));
                 }
             }
         }

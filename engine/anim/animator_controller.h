@@ -65,7 +65,7 @@ struct AnimatorStateTransition {
 };
 
 // A state behaviour as written in the controller: its type and its settings.
-struct StateBehaviourSpec {
+struct StateBehaviourDef {
     std::string type;
     nlohmann::json settings;
 };
@@ -80,7 +80,7 @@ struct AnimatorState {
     float speed = 1;
     int speedParameter = -1;  // a float parameter multiplying the speed
     std::vector<AnimatorStateTransition> transitions;
-    std::vector<StateBehaviourSpec> behaviours;
+    std::vector<StateBehaviourDef> behaviours;
 
     // A state without a clip lasts one second; a zero-length clip counts as a sliver, so that
     // normalized time stays finite.

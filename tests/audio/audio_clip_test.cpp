@@ -26,7 +26,7 @@ void Put32(std::string& s, uint32_t v) {
 }
 
 // A WAV file built field by field, so each test can damage exactly one thing.
-struct WavSpec {
+struct WavLayout {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -38,7 +38,7 @@ struct WavSpec {
     int dataSizeDelta = 0;
 };
 
-std::string MakeWav(const WavSpec& w) {
+std::string MakeWav(const WavLayout& w) {
     std::string fmt;
     Put16(fmt, w.extensible ? 0xFFFE : w.format);
     Put16(fmt, w.channels);
@@ -87,7 +87,7 @@ TEST(WavDecode, SampleFormatsDecodeToTheSameValues) {
     }
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavLayout def;
     } cases[] = {
         {"8-bit", {1, 1, 8000, 8, 0, std::string("\xC0\x60", 2)}},
         {"16-bit", {1, 1, 8000, 16, 0, S16({16384, -8192})}},
@@ -98,7 +98,7 @@ TEST(WavDecode, SampleFormatsDecodeToTheSameValues) {
     };
     for (const auto& c : cases) {
         std::string why;
-        auto clip = engine::DecodeWav(MakeWav(c.spec), "x", &why);
+        auto clip = engine::DecodeWav(MakeWav(c.def), "x", &why);
         ASSERT_NE(clip, nullptr) << c.what << ": " << why;
         ASSERT_EQ(clip->samples(), 2u) << c.what;
         EXPECT_NEAR(clip->data()[0], 0.5f, 1e-6f) << c.what;
@@ -108,7 +108,7 @@ TEST(WavDecode, SampleFormatsDecodeToTheSameValues) {
 }
 
 TEST(WavDecode, MultichannelKeepsFrontPairAndLengthFollowsRate) {
-    WavSpec w;
+    WavLayout w;
     w.channels = 4;
     w.rate = 1000;
     w.samples = S16({100, 200, 300, 400, 500, 600, 700, 800});
@@ -122,7 +122,7 @@ TEST(WavDecode, MultichannelKeepsFrontPairAndLengthFollowsRate) {
 }
 
 TEST(WavDecode, TruncatedDataKeepsWhatIsThere) {
-    WavSpec w;
+    WavLayout w;
     w.samples = S16({1000, 2000, 3000});
     w.dataSizeDelta = 1000;  // claims more than the file holds
     auto clip = engine::DecodeWav(MakeWav(w), "short");
@@ -131,19 +131,19 @@ TEST(WavDecode, TruncatedDataKeepsWhatIsThere) {
 }
 
 TEST(WavDecode, DamagedFilesAreRefusedWithAReason) {
-    WavSpec zeroCh;
+    WavLayout zeroCh;
     zeroCh.channels = 0;
-    WavSpec badAlign;
+    WavLayout badAlign;
     badAlign.blockAlignDelta = 3;
     badAlign.samples = S16({1});
-    WavSpec badBits;
+    WavLayout badBits;
     badBits.bits = 12;
-    WavSpec badRate;
+    WavLayout badRate;
     badRate.rate = 0;
-    WavSpec adpcm;
+    WavLayout adpcm;
     adpcm.format = 2;
-    std::string noData = MakeWav(WavSpec{}).substr(0, 36);
-    std::string fmtPastEnd = MakeWav(WavSpec{}).substr(0, 30);
+    std::string noData = MakeWav(WavLayout{}).substr(0, 36);
+    std::string fmtPastEnd = MakeWav(WavLayout{}).substr(0, 30);
     struct Case {
         const char* what;
         std::string bytes;
