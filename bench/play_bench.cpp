@@ -26,8 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-RowList<GimmickGroupData> AllGroups() {
-    return SpreadsheetDataManager::Instance()->GetBaseDataList<GimmickGroupData>(Const::GimmickGroupDataSheet);
+// The first ten groups of the sheet: a long stage.
+RowList<GimmickGroupData> TenGroups() {
+    auto rows = SpreadsheetDataManager::Instance()->GetBaseDataList<GimmickGroupData>(Const::GimmickGroupDataSheet);
+    rows.resize(std::min<size_t>(rows.size(), 10));
+    return rows;
 }
 
 // A fresh main scene, straight in play, with the stage rebuilt from all 10 groups.
@@ -41,7 +44,7 @@ StageManager* LoadTenGroupStage() {
     StageManager* stage = GameManager::Instance()->stageManager.get();
     for (const auto& g : stage->PlacedGroups()) engine::DestroyImmediate(g.get());
     stage->instantiatePositionX = 2;
-    stage->CreateStage(AllGroups());
+    stage->CreateStage(TenGroups());
     return stage;
 }
 
@@ -78,7 +81,7 @@ BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_StageBuild(benchmark::State& state) {
     StageManager* stage = LoadTenGroupStage();
-    const auto groups = AllGroups();
+    const auto groups = TenGroups();
     for (auto _ : state) {
         for (const auto& g : stage->PlacedGroups()) engine::DestroyImmediate(g.get());
         stage->instantiatePositionX = 2;
@@ -111,9 +114,9 @@ int main(int argc, char** argv) {
         const auto t0 = Clock::now();
         const auto rows = SpreadsheetDataManager::Instance()->GetBaseDataList<StageData>(Const::StageDataSheet);
         auto row = StageManager::GetStageData(25, rows);
-        benchmark::DoNotOptimize(StageManager::GetGimmickList(25, *row, AllGroups()));
+        benchmark::DoNotOptimize(StageManager::GetGimmickList(25, *row, TenGroups()));
         stage->instantiatePositionX = 2;
-        stage->CreateStage(AllGroups());
+        stage->CreateStage(TenGroups());
         build.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     bench::ReportFigure("play.stage_build_ms", Percentile(build, 0.5), 5.0, "ms");
