@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "data/avatar_data.h"
+#include "data/const.h"
+#include "data/spreadsheet_data_manager.h"
 #include "data/text_encryptor.h"
 #include "data_test_support.h"
 #include "engine/io/resources.h"
@@ -15,6 +19,21 @@ namespace {
 
 constexpr auto kMain = TavloStorageFilename::Main_Data;
 using LS = LoadState;
+
+// The skins every player owns from the start: the two defaults, then the shipped sheet's
+// Included skins in sheet order. Read from the sheet so new content does not break the test.
+std::vector<int32_t> StartingSkins() {
+    std::vector<int32_t> ids{Const::DefaultAvatarId, Const::DefaultBrazierId};
+    for (const auto& row : SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet))
+        if (row->acquisitionCondition == 9 && std::find(ids.begin(), ids.end(), row->id) == ids.end())
+            ids.push_back(row->id);
+    return ids;
+}
+
+std::vector<int32_t> StartingNewSkins() {
+    auto ids = StartingSkins();
+    return {ids.begin() + 2, ids.end()};
+}
 
 enum class Copy { Absent, Valid, BadEnvelope, BadXml, RepeatedKey, FileNotJson };
 
@@ -110,8 +129,9 @@ TEST_F(GameDataManagerTest, FirstStartGivesTheNewRecord) {
     EXPECT_EQ(d.avatarId, 1);
     EXPECT_EQ(d.brazierId, 1001);
     // Owned from the start: the two defaults, then the skins of the shipped sheet marked Included.
-    EXPECT_EQ(d.avatarIdList, (std::vector<int32_t>{1, 1001, 5}));
-    EXPECT_EQ(d.newAvatarIdList, (std::vector<int32_t>{5}));
+    EXPECT_EQ(d.avatarIdList, StartingSkins());
+    EXPECT_EQ(d.newAvatarIdList, StartingNewSkins());
+    EXPECT_GT(d.avatarIdList.size(), 2u) << "the shipped sheet has Included skins";
     EXPECT_EQ(d.dailyLoginCount, 1);
     EXPECT_EQ(d.timeSaleCount, -5);
     EXPECT_EQ(d.GetFlag(Const::FlagCategory::AddBrazier), 2);
@@ -132,7 +152,7 @@ TEST_F(GameDataManagerTest, SaveWritesBothCopiesAndTheRecordComesBack) {
     EXPECT_TRUE(GameDataManager::ExistsGameData());
     EXPECT_EQ(GameDataManager::GameData().stage, 33);
     EXPECT_EQ(GameDataManager::GameData().watchedAdCountDictionary, (std::map<int32_t, int32_t>{{1003, 2}}));
-    EXPECT_EQ(GameDataManager::GameData().avatarIdList, (std::vector<int32_t>{1, 1001, 5}));
+    EXPECT_EQ(GameDataManager::GameData().avatarIdList, StartingSkins());
 }
 
 TEST_F(GameDataManagerTest, SaveFailuresAreReportedAndOnlyTheLossOfBothReachesThePlayer) {
