@@ -14,14 +14,16 @@ namespace engine {
 namespace {
 
 uint64_t g_nextId = 1;
+// Never destroyed: renderers and textures held by other statics are released at exit, after
+// function-local statics here would already be gone.
 std::set<uint64_t>& LiveIds() {
-    static std::set<uint64_t> ids;
-    return ids;
+    static auto* ids = new std::set<uint64_t>();
+    return *ids;
 }
 Renderer* g_current = nullptr;
 std::vector<Renderer*>& LiveRenderers() {
-    static std::vector<Renderer*> v;
-    return v;
+    static auto* v = new std::vector<Renderer*>();
+    return *v;
 }
 
 SDL_BlendMode ToSdl(BlendMode b) {
