@@ -1,0 +1,157 @@
+// The autoplay bot: how it imagines a throw, and whole runs of the real game (cleared stages,
+// the report, the same report for the same seed).
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/autoplay/throw_planner.h"
+#include "tests/autoplay/autoplay_test_support.h"
+
+namespace {
+
+using engine::Vector2;
+using zelvint::autoplay::AutoplayBot;
+using zelvint::autoplay::AutoplayOptions;
+using zelvint::autoplay::StageView;
+using zelvint::autoplay::ThrowPlanner;
+
+class ThrowPlannerTest : public autoplaytest::AutoplayTest {
+protected:
+    void SetUp() override {
+        AutoplayTest::SetUp();
+        std::filesystem::create_directories(dataDir_ / "res" / "Scenes");
+        std::ofstream(dataDir_ / "res" / "Scenes" / "Flat.json") << R"({"objects": []})";
+        engine::Resources::SetRoots({dataDir_ / "res"});
+        engine::SceneManager::LoadSceneImmediate("Flat", engine::LoadSceneMode::Single);
+        engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName("Flat"));
+        view_.power = 10;
+        view_.launchFactor = 0.8f;
+        view_.goalX = 100;
+    }
+
+    // A box; with a rigid body it is something the character can stick to.
+    engine::Collider2D* Box(Vector2 centre, Vector2 size, bool body, bool trigger = false) {
+        auto* go = engine::GameObject::Create("Box");
+        go->transform()->SetPosition({centre.x, centre.y, 0});
+        if (body) go->AddComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Static);
+        auto* box = go->AddComponent<engine::BoxCollider2D>();
+        box->SetSize(size);
+        box->SetIsTrigger(trigger);
+        return box;
+    }
+
+    StageView view_;
+};
+
+TEST_F(ThrowPlannerTest, FlightsMeetWhatLiesInTheirWay) {
+    // A full drag at 45° leaves at 8 units/s; the middle meets a floor whose top is at y = -2
+    // when it is within reach (0.38) of it: 5.657 t - 4.905 t² = -1.62 gives t = 1.40, x = 7.9.
+    engine::Collider2D* floor = Box({10, -2.5f}, {40, 1}, true);
+    const Vector2 fullAt45{2.8284f, 2.8284f};
+    {
+        const auto f = ThrowPlanner::Fly(view_, {0, 0}, fullAt45);
+        EXPECT_TRUE(f.hit && f.sticky);
+        EXPECT_FALSE(f.goal || f.dead);
+        EXPECT_NEAR(f.point.x, 7.9f, 0.25f);
+        EXPECT_NEAR(f.time, 1.40f, 0.05f);
+    }
+    // A drag shorter than the shortest throw goes nowhere.
+    EXPECT_FALSE(ThrowPlanner::Fly(view_, {0, 0}, {0.2f, 0.2f}).hit);
+    // Leaving the floor it stands on, the first moments do not count as meeting it again; a
+    // backward, flat throw lands on it nonetheless once clear.
+    view_.stuckTo = floor;
+    EXPECT_TRUE(ThrowPlanner::Fly(view_, {0, -1.7f}, {-1, 0.3f}).hit);
+    // Sticking needs a rigid body; a trigger is flown through.
+    floor->gameObject()->SetActive(false);
+    Box({4, 2}, {0.5f, 20}, false);
+    Box({2, 0}, {0.5f, 20}, true, true);
+    const auto wall = ThrowPlanner::Fly(view_, {0, 0}, fullAt45);
+    EXPECT_TRUE(wall.hit);
+    EXPECT_FALSE(wall.sticky);
+    EXPECT_NEAR(wall.point.x, 4 - 0.25f - 0.38f, 0.2f);
+}
+
+TEST_F(ThrowPlannerTest, FallsAndGoalsEndTheFlight) {
+    const auto fall = ThrowPlanner::Fly(view_, {0, 0}, {1, 1});
+    EXPECT_TRUE(fall.dead);
+    EXPECT_LT(fall.point.y, view_.deadHeight);
+    view_.goalX = 3;
+    const auto goal = ThrowPlanner::Fly(view_, {0, 0}, {2.8284f, 2.8284f});
+    EXPECT_TRUE(goal.goal);
+    EXPECT_GT(goal.point.x, 3.0f);
+}
+
+TEST_F(ThrowPlannerTest, RanksTheLedgeOverThePitAndTheGoalFirst) {
+    view_.stuckTo = Box({0, -2.5f}, {4, 1}, true);  // where it stands
+    Box({6, -2.5f}, {3, 1}, true);   // a ledge further on, a pit between
+    view_.center = {0, -1.7f};
+    auto choices = ThrowPlanner::Rank(view_);
+    ASSERT_FALSE(choices.empty());
+    EXPECT_TRUE(choices.front().landsSticky);
+    EXPECT_NEAR(choices.front().landing.x, 6, 1.6f);
+    for (size_t i = 1; i < choices.size(); ++i) EXPECT_LE(choices[i].score, choices[i - 1].score);
+
+    view_.goalX = 5;  // the line stands over the ledge
+    choices = ThrowPlanner::Rank(view_);
+    ASSERT_FALSE(choices.empty());
+    EXPECT_TRUE(choices.front().reachesGoal);
+}
+
+class AutoplayRunTest : public autoplaytest::AutoplayTest {};
+
+TEST_F(AutoplayRunTest, ClearsTheFirstStagesAndReportsEach) {
+    AutoplayOptions o;
+    o.stages = 2;
+    AutoplayBot bot(o);
+    std::vector<int> ended;
+    bot.onStageEnd = [&](const zelvint::autoplay::StageResult& r) { ended.push_back(r.stage); };
+    const auto report = nlohmann::json::parse(Play(bot));
+    EXPECT_TRUE(bot.finished());
+    EXPECT_TRUE(bot.allCleared());
+    EXPECT_EQ(ended, (std::vector<int>{1, 2}));
+    ASSERT_EQ(report["stages"].size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto& s = report["stages"][i];
+        EXPECT_EQ(s["stage"], i + 1);
+        EXPECT_EQ(s["cleared"], true);
+        EXPECT_GE(s["attempts"].get<int>(), 1);
+        EXPECT_LE(s["attempts"].get<int>(), 20);
+        EXPECT_GE(s["throws"].get<int>(), 1);
+        EXPECT_GT(s["frames"].get<int>(), 60);
+    }
+    // The record moved on by the stages cleared.
+    EXPECT_EQ(zelvint::GameDataManager::GameData().stage, 3);
+
+    // The report file is the same text.
+    const auto path = dataDir_ / "report.json";
+    ASSERT_TRUE(bot.WriteReport(path.string()));
+    std::ifstream in(path);
+    EXPECT_EQ(nlohmann::json::parse(in), report);
+}
+
+TEST_F(AutoplayRunTest, SameSeedSameReport) {
+    AutoplayOptions o;
+    o.stages = 3;
+    o.seed = 5;
+    Fresh(o.seed);
+    AutoplayBot first(o);
+    const std::string a = Play(first);
+    Fresh(o.seed);
+    AutoplayBot second(o);
+    const std::string b = Play(second);
+    EXPECT_TRUE(first.allCleared());
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(AutoplayRunTest, StopsWhenTheFramesRunOut) {
+    AutoplayOptions o;
+    o.stages = 5;
+    AutoplayBot bot(o);
+    const auto report = nlohmann::json::parse(Play(bot, 200));
+    EXPECT_FALSE(bot.finished());
+    EXPECT_FALSE(bot.allCleared());
+    EXPECT_TRUE(report["stages"].empty());
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The soak: the bot plays 300 stages of the shipped game in one process, every 30th frame drawn,
+// under the address and leak sanitizers in the sanitizer build. Every stage must be cleared, no
+// sanitizer may report, and resident memory may grow by less than 5 MB from stage 50 to 300.
+//
+// Long (tens of minutes under the sanitizers), so it is disabled in the quick run; the "soak"
+// ctest label (configure with -DZELVINT_SOAK=ON) runs it, as does
+//   tests_soak --gtest_also_run_disabled_tests
+// ZELVINT_SOAK_STAGES=N plays N stages instead (the memory check needs at least 60).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/render/render_system.h"
+#include "game/autoplay/process_memory.h"
+#include "tests/autoplay/autoplay_test_support.h"
+
+// A small quarantine: freed memory is still checked for later use, but the quarantine fills
+// within the first stages instead of growing resident memory for the whole run.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:detect_leaks=1"; }
+
+namespace {
+
+class Soak : public autoplaytest::AutoplayTest {};
+
+TEST_F(Soak, DISABLED_ThreeHundredStages) {
+    int stages = 300;
+    if (const char* n = std::getenv("ZELVINT_SOAK_STAGES")) stages = std::max(1, std::atoi(n));
+    const int from = 50;
+
+    zelvint::autoplay::AutoplayOptions o;
+    o.stages = stages;
+    zelvint::autoplay::AutoplayBot bot(o);
+    double residentAtFrom = 0, residentAtEnd = 0;
+    int failed = 0;
+    bot.onStageEnd = [&](const zelvint::autoplay::StageResult& r) {
+        const int played = static_cast<int>(bot.results().size());
+        if (!r.cleared) ++failed;
+        if (played == from) residentAtFrom = zelvint::autoplay::ResidentMegabytes();
+        if (played == stages) residentAtEnd = zelvint::autoplay::ResidentMegabytes();
+        if (played % 25 == 0)
+            std::printf("soak: %d stages, %.1f MB resident (peak %.1f MB)\n", played,
+                        zelvint::autoplay::ResidentMegabytes(), zelvint::autoplay::PeakResidentMegabytes());
+    };
+    engine::platform::RunOptions run;
+    // Drawing every frame would make the soak many times longer; every 30th still exercises it.
+    run.beforeFrame = [] { engine::RenderSystem::SetEnabled(engine::Time::frameCount() % 30 == 0); };
+    Play(bot, 60 * 60 * 60 * 6, run);
+
+    EXPECT_EQ(failed, 0) << bot.ReportJson();
+    EXPECT_TRUE(bot.allCleared()) << bot.ReportJson();
+    if (stages >= from + 10) {
+        std::printf("soak: resident %.1f MB at stage %d, %.1f MB at stage %d\n", residentAtFrom, from, residentAtEnd,
+                    stages);
+        EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
+    }
+}
+
+}  // namespace
