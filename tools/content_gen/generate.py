@@ -366,7 +366,7 @@ scene = {"objects": [
                                goal="Stage/Goal#Goal", resultFoodPivot="Stage/Goal/ResultFoodPivot",
                                backgroundRenderer="Background#SpriteRenderer", graffitiBoard="GraffitiBoard",
                                graffitiSpriteRenderer="GraffitiBoard/Graffiti#SpriteRenderer",
-                               graffitiSpriteArray=["Sprites/World/graffiti_001", "Sprites/World/graffiti_002"],
+                               graffitiSpriteArray=["Sprites/World/graffiti_%03d" % i for i in range(1, 6)],
                                stageTextArray=["Canvas/TitleStage#Text", "Canvas/PlayStage#Text"],
                                stageProgress="Canvas/Progress#GaugeX")],
         [obj("Gimmicks", (0, 0)),
