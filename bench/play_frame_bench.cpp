@@ -1,0 +1,158 @@
+// Frames of real play: the autoplay bot plays stages 1, 10 and 50 of the shipped game in this
+// process. For every frame in play it measures the engine frame (logic and physics, nothing
+// drawn) and then draws that frame once with the software renderer, timed on its own. Also the
+// stage assembly: loading the main scene of a stage and its first frame, where the stage is built.
+// Figures are the frame thread's CPU time (wall time is printed beside it), so other work on the
+// machine does not count.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_figures.h"
+#include "data/game_data_manager.h"
+#include "data/tavlo_storage_manager.h"
+#include "engine/core/engine.h"
+#include "engine/io/log.h"
+#include "engine/io/player_prefs.h"
+#include "engine/io/resources.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/event_system.h"
+#include "foundation/local_cache_manager.h"
+#include "game/autoplay/autoplay_session.h"
+#include "game/game_manager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)];
+}
+
+const std::filesystem::path kData = std::filesystem::temp_directory_path() / "zelvint_play_frame_bench";
+
+void FreshProcessState() {
+    engine::Engine::ResetWorld();
+    engine::Time::SetRealtimeSource(nullptr);
+    zelvint::GameDataManager::Unload();
+    zelvint::TavloStorageManager::Reset();
+    engine::PlayerPrefs::Close();
+    zelvint::LocalCacheManager::Clear();
+    std::filesystem::remove_all(kData);
+    std::filesystem::create_directories(kData);
+    engine::Random::SeedClock(0);
+    engine::Random::SeedShared(0);
+}
+
+struct StageFrames {
+    std::vector<double> logicCpu, logicWall, renderCpu;
+    bool cleared = false;
+};
+
+// The bot plays one stage, from its title; every frame of play is timed.
+StageFrames PlayStage(int stage) {
+    FreshProcessState();
+    zelvint::GameDataManager::GameData().stage = stage;
+    zelvint::autoplay::AutoplayOptions o;
+    o.stages = 1;
+    zelvint::autoplay::AutoplayBot bot(o);
+    StageFrames out;
+    double cpu0 = 0;
+    Clock::time_point wall0;
+    int playFrames = 0;
+    engine::platform::RunOptions run;
+    run.frames = 60 * 60 * 5;
+    run.beforeFrame = [&] {
+        cpu0 = CpuMs();
+        wall0 = Clock::now();
+    };
+    run.afterFrame = [&](int) {
+        const double cpu = CpuMs() - cpu0;
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+        if (!zelvint::GameManager::ExistsInstance() ||
+            zelvint::GameManager::Instance()->state != zelvint::GameState::Jumping)
+            return;
+        // The first frames of a play load pictures and sounds on first use.
+        if (++playFrames <= 30) return;
+        out.logicCpu.push_back(cpu);
+        out.logicWall.push_back(wall);
+        engine::RenderSystem::SetEnabled(true);
+        const double r0 = CpuMs();
+        engine::RenderSystem::RenderFrame();
+        out.renderCpu.push_back(CpuMs() - r0);
+        engine::RenderSystem::SetEnabled(false);
+    };
+    engine::RenderSystem::SetEnabled(false);
+    zelvint::autoplay::RunAutoplaySession(bot, run);
+    out.cleared = bot.allCleared();
+    return out;
+}
+
+// Loading the stage's main scene and running the frame that builds it, warm: median of 7.
+double AssemblyMs(int stage) {
+    FreshProcessState();
+    zelvint::GameDataManager::GameData().stage = stage;
+    engine::RenderSystem::SetEnabled(false);
+    auto* es = engine::GameObject::Create("EventSystem");
+    es->AddComponent<engine::EventSystem>();
+    engine::DontDestroyOnLoad(es);
+    std::vector<double> ms;
+    for (int i = 0; i < 8; ++i) {
+        const double c0 = CpuMs();
+        engine::SceneManager::LoadSceneImmediate("Main", engine::LoadSceneMode::Single);
+        engine::SceneManager::SetActiveScene(engine::SceneManager::GetSceneByName("Main"));
+        engine::Engine::Frame(1.0f / 60.0f);
+        if (i > 0) ms.push_back(CpuMs() - c0);
+    }
+    return Percentile(ms, 0.5);
+}
+
+}  // namespace
+
+int main() {
+    engine::Application::SetPersistentDataPath(kData.string());
+    engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
+    engine::Log::SetQuiet(true);
+    int status = 0;
+    double worstRender = 0;
+    for (int stage : {1, 10, 50}) {
+        const StageFrames f = PlayStage(stage);
+        if (!f.cleared || f.logicCpu.empty()) {
+            std::fprintf(stderr, "play frames: the bot did not clear stage %d\n", stage);
+            status = 1;
+        }
+        const std::string s = ".stage" + std::to_string(stage);
+        std::printf("stage %d: %zu frames of play; logic cpu p50 %.3f p95 %.3f p99 %.3f ms (wall p99 %.3f); "
+                    "drawing cpu p50 %.2f p95 %.2f ms\n",
+                    stage, f.logicCpu.size(), Percentile(f.logicCpu, 0.5), Percentile(f.logicCpu, 0.95),
+                    Percentile(f.logicCpu, 0.99), Percentile(f.logicWall, 0.99), Percentile(f.renderCpu, 0.5),
+                    Percentile(f.renderCpu, 0.95));
+        bench::ReportFigure("play.frame_p50_ms" + s, Percentile(f.logicCpu, 0.5), 1.0, "ms");
+        bench::ReportFigure("play.frame_p95_ms" + s, Percentile(f.logicCpu, 0.95), 1.0, "ms");
+        bench::ReportFigure("play.frame_p99_ms" + s, Percentile(f.logicCpu, 0.99), 1.0, "ms");
+        bench::ReportFigure("render.stage_frame_p95_ms" + s, Percentile(f.renderCpu, 0.95), 8.0, "ms");
+        worstRender = std::max(worstRender, Percentile(f.renderCpu, 0.95));
+    }
+    bench::ReportFigure("render.stage_frame_p95_ms", worstRender, 8.0, "ms");
+    for (int stage : {1, 10, 50})
+        bench::ReportFigure("play.stage_assembly_ms.stage" + std::to_string(stage), AssemblyMs(stage), 16.7, "ms");
+
+    FreshProcessState();
+    engine::Resources::ClearCache();
+    engine::RenderSystem::DropHeadlessTarget();
+    std::filesystem::remove_all(kData);
+    return status;
+}
