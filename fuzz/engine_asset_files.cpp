@@ -21,21 +21,18 @@
 #include "engine/platform/platform.h"
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
+#include "fuzz/fuzz_world.h"
 
 namespace {
 
-std::filesystem::path Root() {
+const std::filesystem::path& Root() {
     static const std::filesystem::path root = [] {
-        auto r = std::filesystem::temp_directory_path() / "zelvint_fuzz_assets";
-        std::filesystem::remove_all(r);
-        std::filesystem::create_directories(r / "Scenes");
+        auto r = fuzzworld::Start("zelvint_fuzz_assets");
         std::ofstream(r / "Scenes" / "Empty.json") << R"({"objects": []})";
         return r;
     }();
     return root;
 }
-
-double virtualTime = 0;
 
 // A controller (or a lone clip wrapped in one state) runs on a fresh object for a few frames.
 void Play(std::shared_ptr<engine::AnimatorController> controller) {
@@ -49,25 +46,14 @@ void Play(std::shared_ptr<engine::AnimatorController> controller) {
         animator->SetTrigger(p.name);
         animator->SetBool(p.name, true);
     }
-    for (int i = 0; i < 4; ++i) {
-        virtualTime += 0.25;
-        engine::Engine::Frame(0.25f);
-    }
+    fuzzworld::Frames(4, 0.25f);
     engine::Engine::ResetWorld();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool init = [] {
-        engine::Log::SetQuiet(true);
-        engine::RenderSystem::SetEnabled(false);
-        engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
-        engine::Resources::SetRoots({Root()});
-        engine::Time::SetRealtimeSource([] { return virtualTime; });
-        return true;
-    }();
-    (void)init;
+    (void)Root();
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string why;
