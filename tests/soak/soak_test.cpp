@@ -40,6 +40,7 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
         if (played % 25 == 0)
             std::printf("soak: %d stages, %.1f MB resident (peak %.1f MB)\n", played,
                         zelvint::autoplay::ResidentMegabytes(), zelvint::autoplay::PeakResidentMegabytes());
+        std::fflush(stdout);
     };
     engine::platform::RunOptions run;
     // Drawing every frame would make the soak many times longer; every 30th still exercises it.
