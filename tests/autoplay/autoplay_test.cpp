@@ -144,6 +144,25 @@ TEST_F(AutoplayRunTest, SameSeedSameReport) {
     EXPECT_EQ(a, b);
 }
 
+TEST_F(AutoplayRunTest, GoesHomeAfterItsThrowsAndGivesUpAfterItsAttempts) {
+    // With no throw allowed a play cannot clear: each ends on the home button, the title is
+    // tapped again, and after three plays the bot reports the stage as not cleared.
+    AutoplayOptions o;
+    o.stages = 2;
+    o.maxThrowsPerAttempt = 0;
+    o.maxAttempts = 3;
+    AutoplayBot bot(o);
+    const auto report = nlohmann::json::parse(Play(bot));
+    EXPECT_TRUE(bot.finished());
+    EXPECT_FALSE(bot.allCleared());
+    ASSERT_EQ(report["stages"].size(), 1u);
+    EXPECT_EQ(report["stages"][0]["stage"], 1);
+    EXPECT_EQ(report["stages"][0]["cleared"], false);
+    EXPECT_EQ(report["stages"][0]["attempts"], 3);
+    EXPECT_EQ(report["stages"][0]["throws"], 0);
+    EXPECT_EQ(zelvint::GameDataManager::GameData().stage, 1);
+}
+
 TEST_F(AutoplayRunTest, StopsWhenTheFramesRunOut) {
     AutoplayOptions o;
     o.stages = 5;
