@@ -1,8 +1,14 @@
 #include "game/autoplay/process_memory.h"
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+// Present only when the address sanitizer's runtime is linked in.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace zelvint::autoplay {
 
@@ -26,5 +32,12 @@ double StatusMegabytes(const std::string& name) {
 
 double ResidentMegabytes() { return StatusMegabytes("VmRSS"); }
 double PeakResidentMegabytes() { return StatusMegabytes("VmHWM"); }
+
+bool UnderAddressSanitizer() { return __sanitizer_get_current_allocated_bytes != nullptr; }
+
+double HeapMegabytes() {
+    if (UnderAddressSanitizer()) return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
 
 }  // namespace zelvint::autoplay

@@ -8,4 +8,11 @@ namespace zelvint::autoplay {
 double ResidentMegabytes();
 double PeakResidentMegabytes();
 
+// Bytes the program's allocations hold now, in megabytes: under the address sanitizer its own
+// count (resident memory there also holds shadow and allocator caches), otherwise the C
+// allocator's bytes in use.
+double HeapMegabytes();
+// Whether this build runs under the address sanitizer.
+bool UnderAddressSanitizer();
+
 }  // namespace zelvint::autoplay

@@ -1,6 +1,7 @@
 // The soak: the bot plays 300 stages of the shipped game in one process, every 30th frame drawn,
 // under the address and leak sanitizers in the sanitizer build. Every stage must be cleared, no
-// sanitizer may report, and resident memory may grow by less than 5 MB from stage 50 to 300.
+// sanitizer may report, and memory may grow by less than 5 MB from stage 50 to 300 (resident
+// memory; under the sanitizer, the bytes the game has allocated).
 //
 // Long (tens of minutes under the sanitizers), so it is disabled in the quick run; the "soak"
 // ctest label (configure with -DZELVINT_SOAK=ON) runs it, as does
@@ -30,13 +31,19 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
     zelvint::autoplay::AutoplayOptions o;
     o.stages = stages;
     zelvint::autoplay::AutoplayBot bot(o);
-    double residentAtFrom = 0, residentAtEnd = 0;
+    double residentAtFrom = 0, residentAtEnd = 0, heapAtFrom = 0, heapAtEnd = 0;
     int failed = 0;
     bot.onStageEnd = [&](const zelvint::autoplay::StageResult& r) {
         const int played = static_cast<int>(bot.results().size());
         if (!r.cleared) ++failed;
-        if (played == from) residentAtFrom = zelvint::autoplay::ResidentMegabytes();
-        if (played == stages) residentAtEnd = zelvint::autoplay::ResidentMegabytes();
+        if (played == from) {
+            residentAtFrom = zelvint::autoplay::ResidentMegabytes();
+            heapAtFrom = zelvint::autoplay::HeapMegabytes();
+        }
+        if (played == stages) {
+            residentAtEnd = zelvint::autoplay::ResidentMegabytes();
+            heapAtEnd = zelvint::autoplay::HeapMegabytes();
+        }
         if (played % 25 == 0)
             std::printf("soak: %d stages, %.1f MB resident (peak %.1f MB)\n", played,
                         zelvint::autoplay::ResidentMegabytes(), zelvint::autoplay::PeakResidentMegabytes());
@@ -50,9 +57,14 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
     EXPECT_EQ(failed, 0) << bot.ReportJson();
     EXPECT_TRUE(bot.allCleared()) << bot.ReportJson();
     if (stages >= from + 10) {
-        std::printf("soak: resident %.1f MB at stage %d, %.1f MB at stage %d\n", residentAtFrom, from, residentAtEnd,
-                    stages);
-        EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
+        std::printf("soak: resident %.1f MB at stage %d, %.1f MB at stage %d; allocations %.1f MB, %.1f MB\n",
+                    residentAtFrom, from, residentAtEnd, stages, heapAtFrom, heapAtEnd);
+        // Under the address sanitizer resident memory also holds its shadow and its allocator's
+        // caches, which grow on their own; what the game holds is its count of allocated bytes.
+        EXPECT_LT(heapAtEnd - heapAtFrom, 5.0);
+        if (!zelvint::autoplay::UnderAddressSanitizer()) {
+            EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
+        }
     }
 }
 
