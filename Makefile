@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: play test build bench fuzz clean bootstrap
+.PHONY: play test build bench fuzz soak clean bootstrap
 
 bootstrap:
 	@bash scripts/bootstrap
@@ -47,6 +47,14 @@ FUZZ_SECONDS ?= 30
 fuzz: bootstrap $(BUILD)/fuzz/build.ninja
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	bash scripts/run-fuzz $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+$(BUILD)/soak/build.ninja: | bootstrap
+	cmake -S . -B $(BUILD)/soak $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVINT_SANITIZE=ON \
+	  -DZELVINT_TESTS=ON -DZELVINT_SOAK=ON
+
+soak: bootstrap $(BUILD)/soak/build.ninja
+	cmake --build $(BUILD)/soak -j $(JOBS) --target tests_soak
+	cd $(BUILD)/soak && ASAN_OPTIONS=detect_leaks=1 ctest -L soak --output-on-failure
 
 clean:
 	rm -rf $(BUILD) compile_commands.json
