@@ -71,32 +71,38 @@ void Runtime::CallHook(int k) {
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------
-void Runtime::OnComponentAdded(Component* c) {
-    AddToLists(c);
+// Brings one component of an active object into play: Awake once, then, if enabled, the engine
+// activation, OnEnable and a pending Start. Hooks may destroy it or deactivate its object.
+void Runtime::EnterPlay(Component* c) {
     GameObject* go = c->gameObject_;
-    if (!go->activeInHierarchy_) return;
     Ref<Component> keep(c);
-    if (c->isBehaviour()) {
-        auto* b = static_cast<Behaviour*>(c);
-        b->awakened_ = true;
-        b->Awake();
-        if (!keep || !go->activeInHierarchy_) return;
-        if (b->enabled_) {
-            b->activeAndEnabled_ = true;
-            b->everEnabled_ = true;
-            b->OnEngineActivate();
-            b->OnEnable();
-            if (keep && !b->started_ && !b->startPending_) {
-                b->startPending_ = true;
-                pendingStart_.push_back(b);
-            }
-        }
-    } else {
+    if (!c->isBehaviour()) {
         c->awakened_ = true;
         c->activeAndEnabled_ = true;
         c->everEnabled_ = true;
         c->OnEngineActivate();
+        return;
     }
+    auto* b = static_cast<Behaviour*>(c);
+    if (!b->awakened_) {
+        b->awakened_ = true;
+        b->Awake();
+        if (!keep || !go->activeInHierarchy_) return;
+    }
+    if (!b->enabled_) return;
+    b->activeAndEnabled_ = true;
+    b->everEnabled_ = true;
+    b->OnEngineActivate();
+    b->OnEnable();
+    if (keep && !b->started_ && !b->startPending_) {
+        b->startPending_ = true;
+        pendingStart_.push_back(b);
+    }
+}
+
+void Runtime::OnComponentAdded(Component* c) {
+    AddToLists(c);
+    if (c->gameObject_->activeInHierarchy_) EnterPlay(c);
 }
 
 void Runtime::Activate(GameObject* go) {
@@ -107,31 +113,7 @@ void Runtime::Activate(GameObject* go) {
     for (size_t i = 0; i < go->components_.size(); ++i) {
         if (!keep || !go->activeInHierarchy_) return;
         Component* c = go->components_[i].get();
-        if (c->activeAndEnabled_) continue;
-        Ref<Component> kc(c);
-        if (c->isBehaviour()) {
-            auto* b = static_cast<Behaviour*>(c);
-            if (!b->awakened_) {
-                b->awakened_ = true;
-                b->Awake();
-                if (!kc || !keep || !go->activeInHierarchy_) continue;
-            }
-            if (b->enabled_) {
-                b->activeAndEnabled_ = true;
-                b->everEnabled_ = true;
-                b->OnEngineActivate();
-                b->OnEnable();
-                if (kc && !b->started_ && !b->startPending_) {
-                    b->startPending_ = true;
-                    pendingStart_.push_back(b);
-                }
-            }
-        } else {
-            c->awakened_ = true;
-            c->activeAndEnabled_ = true;
-            c->everEnabled_ = true;
-            c->OnEngineActivate();
-        }
+        if (!c->activeAndEnabled_) EnterPlay(c);
     }
     for (size_t i = 0; i < go->children_.size(); ++i) {
         if (!keep || !go->activeInHierarchy_) return;
