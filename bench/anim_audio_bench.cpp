@@ -104,19 +104,6 @@ void OneFrame() {
     engine::Engine::Frame(kFrame);
 }
 
-template <typename F>
-double MedianNsPerCall(int rounds, int calls, F&& f) {
-    std::vector<double> v;
-    for (int r = 0; r < rounds; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < calls; ++i) f();
-        auto t1 = std::chrono::steady_clock::now();
-        v.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / calls);
-    }
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_AnimAudioFrame(benchmark::State& state) {
     BuildWorld();
     for (auto _ : state) OneFrame();
@@ -145,7 +132,7 @@ int main(int argc, char** argv) {
 
     BuildWorld();
     const long long eventsBefore = g_events;
-    const double frameNs = MedianNsPerCall(31, 120, OneFrame);
+    const double frameNs = bench::MedianNsPerCall(31, 120, OneFrame);
     // The world must really be doing the work it claims.
     Require(g_events > eventsBefore, "no animation events fired");
     int playing = 0;

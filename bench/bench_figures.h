@@ -1,9 +1,12 @@
 // Reporting of benchmark figures to scripts/run-bench.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -18,6 +21,20 @@ inline void ReportFigure(const std::string& name, double value, double target, c
             std::fclose(f);
         }
     }
+}
+
+// The median over `runs` of the cost of `reps` calls of f, in nanoseconds per call.
+template <class F>
+double MedianNsPerCall(int runs, int reps, F&& f) {
+    std::vector<double> ns;
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < reps; ++i) f();
+        const auto t1 = std::chrono::steady_clock::now();
+        ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / reps);
+    }
+    std::nth_element(ns.begin(), ns.begin() + static_cast<long>(ns.size() / 2), ns.end());
+    return ns[ns.size() / 2];
 }
 
 }  // namespace bench

@@ -85,23 +85,6 @@ void BuildIdleWorld() {
     Require(g_updates == 10LL * kComponents, "the idle components did not all update");
 }
 
-double NowNs() {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The median over `runs` of the cost of `reps` calls of f, per call.
-template <class F>
-double MedianNsPerCall(int runs, int reps, F&& f) {
-    std::vector<double> ns;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = NowNs();
-        for (int i = 0; i < reps; ++i) f();
-        ns.push_back((NowNs() - t0) / reps);
-    }
-    std::sort(ns.begin(), ns.end());
-    return ns[ns.size() / 2];
-}
-
 void BM_IdleFrame(benchmark::State& state) {
     BuildIdleWorld();
     for (auto _ : state) engine::Engine::Frame(kFrame);
@@ -138,7 +121,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     BuildIdleWorld();
-    const double frameNs = MedianNsPerCall(31, 200, [] { engine::Engine::Frame(kFrame); });
+    const double frameNs = bench::MedianNsPerCall(31, 200, [] { engine::Engine::Frame(kFrame); });
     bench::ReportFigure("engine.update_ns_per_component", frameNs / kComponents, 30, "ns");
 
     const int frames = 600;
@@ -148,7 +131,7 @@ int main(int argc, char** argv) {
     bench::ReportFigure("engine.allocations_per_frame", perFrame, 0, "count");
 
     StartLerps();
-    const double stepNs = MedianNsPerCall(31, 100, [] { engine::RoutineScheduler::ResumeFrame(); }) / kRoutines;
+    const double stepNs = bench::MedianNsPerCall(31, 100, [] { engine::RoutineScheduler::ResumeFrame(); }) / kRoutines;
     bench::ReportFigure("routine.lerp_step_ns", stepNs, 100, "ns");
     const long long lerpBefore = g_allocations.load();
     for (int i = 0; i < 100; ++i) engine::RoutineScheduler::ResumeFrame();
