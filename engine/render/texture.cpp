@@ -56,9 +56,15 @@ std::shared_ptr<Texture2D> Texture2D::FromSurface(const SDL_Surface* src, Textur
 
 std::shared_ptr<Texture2D> Texture2D::Decode(const void* bytes, size_t size, const std::string& name) {
     if (!bytes || size == 0 || size > 0x7fffffff) return nullptr;
-    // A PNG states its size up front: refuse pictures no screen needs before decoding them.
     const auto* b = static_cast<const uint8_t*>(bytes);
-    if (size >= 24 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    // Only PNG: the art is SVG and PNG, and the other readers behind IMG_Load (XCF, TGA, PCX…)
+    // believe whatever size a damaged file states and allocate it before we could look.
+    if (size < 24 || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0) {
+        Log::Warning("Image " + name + " is not a PNG picture");
+        return nullptr;
+    }
+    {
+        // A PNG states its size up front: refuse pictures no screen needs before decoding them.
         const uint32_t w = (uint32_t{b[16]} << 24) | (uint32_t{b[17]} << 16) | (uint32_t{b[18]} << 8) | b[19];
         const uint32_t h = (uint32_t{b[20]} << 24) | (uint32_t{b[21]} << 16) | (uint32_t{b[22]} << 8) | b[23];
         if (w == 0 || h == 0 || w > 8192 || h > 8192) {
@@ -68,12 +74,7 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const void* bytes, size_t size, con
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!rw) return nullptr;
-    // SVG art goes through librsvg; SDL_image's own SVG reader leaks on broken files.
-    if (IMG_isSVG(rw)) {
-        SDL_RWclose(rw);
-        return nullptr;
-    }
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!s) return nullptr;
     // Images without alpha stay RGB, so a round trip keeps their encoding.
     bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr;

@@ -118,6 +118,25 @@ TEST(RendererTest, SavePngWritesTheFrame) {
     EXPECT_FALSE(r->SavePNG("/nonexistent-dir/x.png"));
 }
 
+// Pictures other than PNG are refused before any reader sees them: some readers allocate
+// whatever size a damaged header states (a 14-byte "XCF" file asked for 3 GB).
+TEST(TextureDecodeTest, RefusesWhatIsNotASensiblePng) {
+    const std::string xcf("\ngimp xcf \"YYE\0\0\0\0\0" "1\0X\"clorolor", 31);
+    std::string hugePng(Texture2D::PlaceholderPNG().begin(), Texture2D::PlaceholderPNG().end());
+    ASSERT_GE(hugePng.size(), 24u);
+    hugePng[16] = 0x00, hugePng[17] = 0x01, hugePng[18] = 0x00, hugePng[19] = 0x00;  // 65536 wide
+    const std::string bmp = std::string("BM") + std::string(60, '\x7f');
+    for (const std::string& bytes : {xcf, bmp, hugePng, std::string("\x89PNG\r\n\x1a\n", 8)}) {
+        ScopedLogCapture logs;
+        EXPECT_FALSE(Texture2D::Decode(bytes.data(), bytes.size(), "bad"));
+        EXPECT_EQ(logs.Count(LogLevel::Warning), 1u);
+    }
+    const auto& ok = Texture2D::PlaceholderPNG();
+    auto t = Texture2D::Decode(ok.data(), ok.size(), "ok");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 8);
+}
+
 TEST(RendererTest, TextureChangesAreUploadedAgain) {
     auto r = Renderer::CreateHeadless(8, 8);
     auto tex = Solid(2, 2, {255, 0, 0, 255});
