@@ -8,6 +8,11 @@ endif()
 if(ZELVINT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # GCC's flow analysis reports uninitialised reads inside the standard library's own code (std::regex,
+  # std::function) once the sanitizers' checks are optimised together; they are not ours to fix.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND ZELVINT_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # zelvint_library(NAME DIR [DEPS...]): a static library of every .cpp under DIR.

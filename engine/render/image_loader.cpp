@@ -6,8 +6,9 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
@@ -53,10 +54,22 @@ SpriteMeta SvgMeta(const std::string& svg) {
     if (start == std::string::npos) return m;
     auto end = svg.find('>', start);
     std::string tag = svg.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    auto attr = [&](const char* name) -> std::string {
-        std::regex re(std::string(name) + R"(\s*=\s*["']([^"']*)["'])");
-        std::smatch mm;
-        return std::regex_search(tag, mm, re) ? mm[1].str() : std::string();
+    // name = "value" or name='value', spaces allowed around the '='.
+    auto attr = [&](std::string_view name) -> std::string {
+        auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+            size_t i = at + name.size();
+            while (i < tag.size() && space(tag[i])) ++i;
+            if (i >= tag.size() || tag[i] != '=') continue;
+            ++i;
+            while (i < tag.size() && space(tag[i])) ++i;
+            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+            const char quote = tag[i];
+            const size_t close = tag.find_first_of("\"'", i + 1);
+            if (close == std::string::npos || tag[close] != quote) continue;
+            return tag.substr(i + 1, close - i - 1);
+        }
+        return std::string();
     };
     if (auto v = Floats(attr("data-pivot")); v.size() == 2) m.pivot = {v[0], v[1]};
     if (auto v = Floats(attr("data-pixels-per-unit")); v.size() == 1 && v[0] > 0) m.pixelsPerUnit = v[0];
