@@ -1,9 +1,13 @@
 #include "ui/transition_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/core/time.h"
+#include "ui/dialog_manager.h"
+#include "ui/overwrap_dialog_manager.h"
 
 namespace zelvint {
 
@@ -100,9 +104,33 @@ engine::Routine TransitionManager::UnloadWhenLoaded(std::string sceneName) {
     engine::SceneManager::UnloadScene(sceneName);
 }
 
+bool TransitionManager::IsLoading(GameScenes scene) const {
+    for (GameScenes s : loadingScenes_)
+        if (s == scene) return true;
+    return false;
+}
+
 engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneType sceneType) {
-    auto op = engine::SceneManager::LoadSceneAsync(SceneName(scene), engine::LoadSceneMode::Additive);
+    const std::string name = SceneName(scene);
+    loadingScenes_.push_back(scene);
+    auto op = engine::SceneManager::LoadSceneAsync(name, engine::LoadSceneMode::Additive);
     co_await op->Wait();
+    loadingScenes_.erase(std::find(loadingScenes_.begin(), loadingScenes_.end(), scene));
+    if (!engine::SceneManager::GetSceneByName(name)) {
+        // A dialog that never comes up never calls HideDialog: free its queue here, or every
+        // later dialog of that queue would wait for it for ever.
+        engine::Log::Error("Transition: the scene " + name + " could not be loaded");
+        switch (scene) {
+            case GameScenes::AvatarDialog:
+            case GameScenes::SettingsDialog:
+            case GameScenes::SaveFailedDialog:
+            case GameScenes::ApplicationExitConfirmDialog: DialogManager::HideDialog(); break;
+            case GameScenes::GetAvatarDialog:
+            case GameScenes::TimeSaleDialog: OverwrapDialogManager::HideDialog(); break;
+            default: break;
+        }
+        co_return;
+    }
     loadedSceneList.emplace_back(sceneType, scene);
 }
 

@@ -54,6 +54,8 @@ public:
     // callback runs once the scene is gone and its entry is out of the list.
     void UnloadScene(GameScenes scene, Action callback);
     bool Exists(GameScenes scene) const;
+    // An additive load of scene has been asked for and has not completed yet.
+    bool IsLoading(GameScenes scene) const;
 
     // The routines behind the operations; callers may start them on the manager directly.
     engine::Routine _LoadScene(GameScenes scene);
@@ -70,6 +72,7 @@ private:
     engine::Routine UnloadWhenLoaded(std::string sceneName);
     int replacingFrame_ = -1;
     GameScenes replacingScene_ = GameScenes::TransitionManager;
+    std::vector<GameScenes> loadingScenes_;
 };
 
 }  // namespace zelvint

@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include "engine/io/log.h"
 #include "startup_test_support.h"
+#include "ui/dialog_manager.h"
+#include "ui/overwrap_dialog_manager.h"
 #include "ui/transition_manager.h"
+#include "ui/unable_watch_video_dialog_manager.h"
 
 namespace zelvint {
 namespace {
@@ -24,6 +28,26 @@ protected:
         engine::SceneManager::LoadScene("TransitionManager");
         Frames(4);
         return TransitionManager::Instance();
+    }
+    // A dialog whose scene file is missing never comes up and never calls HideDialog; the load
+    // failure must free its queue, or every later dialog of that queue would wait for ever.
+    template <class Queue>
+    void MissingDialogSceneFreesItsQueue(TransitionManager* tm, GameScenes scene) {
+        Queue::ResetAll();
+        std::filesystem::remove(root_ / "res" / "Scenes" / (std::string(ToString(scene)) + ".json"));
+        engine::Resources::ClearCache();
+        engine::ScopedLogCapture log;
+        Queue::ShowDialog([tm, scene] { tm->LoadSceneAdditive(scene, SceneType::Default); });
+        bool nextCameUp = false;
+        Queue::ShowDialog([&] { nextCameUp = true; });
+        Frames(3);
+        EXPECT_TRUE(nextCameUp) << ToString(scene);
+        EXPECT_FALSE(tm->Exists(scene)) << "a scene that is not there is not listed";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                                 "Transition: the scene " + std::string(ToString(scene)) + " could not be loaded"));
+        Queue::HideDialog();
+        EXPECT_FALSE(Queue::ExistsDialog());
+        Queue::ResetAll();
     }
 };
 
@@ -178,6 +202,31 @@ TEST_F(TransitionTest, ASecondManagerRemovesItself) {
     Frames(3);
     EXPECT_EQ(TransitionManager::Instance(), tm);
     EXPECT_EQ(tm->loadedSceneList.size(), 1u) << "the duplicate loaded nothing";
+}
+
+TEST_F(TransitionTest, AMissingDialogSceneFreesItsQueue) {
+    TransitionManager* tm = Boot();
+    for (GameScenes s : {GameScenes::SettingsDialog, GameScenes::ApplicationExitConfirmDialog})
+        MissingDialogSceneFreesItsQueue<DialogManager>(tm, s);
+    for (GameScenes s : {GameScenes::GetAvatarDialog, GameScenes::TimeSaleDialog})
+        MissingDialogSceneFreesItsQueue<OverwrapDialogManager>(tm, s);
+    EXPECT_FALSE(DialogManager::IsShowingDialog());
+}
+
+TEST_F(TransitionTest, TheUnableToWatchNoticeComesUpOnceForTwoRequests) {
+    TransitionManager* tm = Boot();
+    UnableWatchVideoDialogManager::ShowDialog();
+    Frame();
+    UnableWatchVideoDialogManager::ShowDialog();  // still loading
+    Frames(2);
+    UnableWatchVideoDialogManager::ShowDialog();  // up
+    Frames(2);
+    int notices = 0;
+    for (int i = 0; i < engine::SceneManager::sceneCount(); ++i)
+        if (engine::SceneManager::GetSceneAt(i)->name() == "UnableWatchVideoDialog") ++notices;
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(tm->loadedSceneList, (std::vector<Entry>{{SceneType::Default, GameScenes::Main},
+                                                       {SceneType::ManualUnloadOnly, GameScenes::UnableWatchVideoDialog}}));
 }
 
 TEST(GameScenesTest, NamesAreTheMembers) {
