@@ -1,7 +1,7 @@
 // The soak: the bot plays 300 stages of the shipped game in one process, every 30th frame drawn,
 // under the address and leak sanitizers in the sanitizer build. Every stage must be cleared, no
-// sanitizer may report, and memory may grow by less than 5 MB from stage 50 to 300 (resident
-// memory; under the sanitizer, the bytes the game has allocated).
+// sanitizer may report, and neither resident memory nor the bytes the game has allocated may grow
+// by 5 MB or more from stage 50 to 300.
 //
 // Long (tens of minutes under the sanitizers), so it is disabled in the quick run; the "soak"
 // ctest label (configure with -DZELVINT_SOAK=ON) runs it, as does
@@ -17,7 +17,13 @@
 
 // A small quarantine: freed memory is still checked for later use, but the quarantine fills
 // within the first stages instead of growing resident memory for the whole run.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:detect_leaks=1"; }
+// Short allocation stacks: Box2D is built without frame pointers, so the sanitizer's fast
+// unwinder reads stack garbage as return addresses beyond it, every such stack is new, and the
+// sanitizer's stack store grew by gigabytes and slowed the run tenfold. Three frames still name
+// the caller; ASAN_OPTIONS=malloc_context_size=30 overrides it to study a finding.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16:malloc_context_size=3:detect_leaks=1";
+}
 
 namespace {
 
@@ -59,12 +65,8 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
     if (stages >= from + 10) {
         std::printf("soak: resident %.1f MB at stage %d, %.1f MB at stage %d; allocations %.1f MB, %.1f MB\n",
                     residentAtFrom, from, residentAtEnd, stages, heapAtFrom, heapAtEnd);
-        // Under the address sanitizer resident memory also holds its shadow and its allocator's
-        // caches, which grow on their own; what the game holds is its count of allocated bytes.
+        EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
         EXPECT_LT(heapAtEnd - heapAtFrom, 5.0);
-        if (!zelvint::autoplay::UnderAddressSanitizer()) {
-            EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
-        }
     }
 }
 
