@@ -1,11 +1,27 @@
 // Internal bookkeeping shared by the texture and renderer files; not part of the public API.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/render/texture.h"
+
+struct SDL_Surface;
 
 namespace engine::render_internal {
 
 // Destroys the uploaded copy of a texture if the renderer that owns it still lives.
 void ReleaseUpload(Texture2D::Upload& upload);
+
+// The software target's shortcuts (own blits, deferred clear, upright and one-colour quads);
+// off, everything takes the plain paths, which tests compare them with.
+bool& SoftFastPaths();
+
+// Row kernels of the software target (0xAARRGGBB). SourceRowARGB gives n texels of a row of a
+// texture's pixels (RGBA32 or RGB24) as straight-alpha 0xAARRGGBB, converted into scratch.
+const uint32_t* SourceRowARGB(const SDL_Surface* s, int x, int y, int n, std::vector<uint32_t>& scratch);
+void BlendRowPixelAlpha(uint32_t* dst, const uint32_t* src, int n);
+void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod);
+void FillRow(uint32_t* dst, int n, uint32_t color);
 
 }  // namespace engine::render_internal

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "engine/io/log.h"
@@ -142,6 +143,7 @@ bool Renderer::ResizeHeadless(int width, int height) {
     LiveIds().insert(id_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     soft_ = target_;
+    clearPending_ = false;
     return true;
 }
 
@@ -166,7 +168,101 @@ void Renderer::Clear(Color c) {
     Flush();
     Color32 q = Color32::From(c);
     SDL_SetRenderDrawColor(renderer_, q.r, q.g, q.b, q.a);
+    if (soft_ && soft_->format->format == SDL_PIXELFORMAT_ARGB8888 && render_internal::SoftFastPaths()) {
+        // Whatever SDL still has queued lands first; the clear (which ignores the clip, as
+        // SDL's does) waits for the first draw that is not an opaque copy.
+        SDL_RenderFlush(renderer_);
+        clearPending_ = true;
+        clearPixel_ = (uint32_t{q.a} << 24) | (uint32_t{q.r} << 16) | (uint32_t{q.g} << 8) | q.b;
+        coveredX0_.assign(static_cast<size_t>(soft_->h), 0);
+        coveredX1_.assign(static_cast<size_t>(soft_->h), 0);
+        return;
+    }
+    clearPending_ = false;
     SDL_RenderClear(renderer_);
+}
+
+void Renderer::ResolveClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (!soft_ || static_cast<int>(coveredX0_.size()) != soft_->h) return;
+    const int w = soft_->w;
+    for (int y = 0; y < soft_->h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(soft_->pixels) + static_cast<ptrdiff_t>(y) * soft_->pitch);
+        const int x0 = coveredX0_[static_cast<size_t>(y)], x1 = coveredX1_[static_cast<size_t>(y)];
+        if (x1 <= x0) {
+            render_internal::FillRow(row, w, clearPixel_);
+            continue;
+        }
+        render_internal::FillRow(row, x0, clearPixel_);
+        render_internal::FillRow(row + x1, w - x1, clearPixel_);
+    }
+}
+
+void Renderer::SoftClip(int& x0, int& y0, int& x1, int& y1) const {
+    // The rectangle ApplyClip gives SDL, cut to the surface.
+    x0 = 0;
+    y0 = 0;
+    x1 = soft_->w;
+    y1 = soft_->h;
+    if (clips_.empty()) return;
+    const Rect& c = clips_.back();
+    const auto toInt = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+    const int cx = toInt(std::floor(c.x)), cy = toInt(std::floor(c.y));
+    const int cw = std::max(0, toInt(std::ceil(c.width))), ch = std::max(0, toInt(std::ceil(c.height)));
+    x0 = std::max(x0, cx);
+    y0 = std::max(y0, cy);
+    x1 = std::min(x1, cx + cw);
+    y1 = std::min(y1, cy + ch);
+}
+
+bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c, BlendMode blend) {
+    const bool white = (c.r & c.g & c.b & c.a) == 255;
+    // Our kernels write 0xAARRGGBB and cover SDL's plain copy and its alpha blends; tinted
+    // copies, additive blends and other layouts stay with SDL.
+    if (!soft_ || soft_->format->format != SDL_PIXELFORMAT_ARGB8888 || !render_internal::SoftFastPaths()) return false;
+    if (!(blend == BlendMode::Alpha || (blend == BlendMode::Opaque && white))) return false;
+    const SDL_Surface* pixels = texture.surface();
+    if (!pixels || (pixels->format->BytesPerPixel != 3 && pixels->format->BytesPerPixel != 4)) return false;
+    Flush();
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    SoftClip(x0, y0, x1, y1);
+    x0 = std::max(x0, dx);
+    y0 = std::max(y0, dy);
+    x1 = std::min(x1, dx + src.w);
+    y1 = std::min(y1, dy + src.h);
+    stats_.drawCalls++;
+    stats_.triangles += 2;
+    if (x0 >= x1 || y0 >= y1) return true;
+    const int n = x1 - x0, sx = src.x + (x0 - dx);
+    const bool cover = blend == BlendMode::Opaque && clearPending_;
+    if (!cover) ResolveClear();
+    SDL_RenderFlush(renderer_);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(soft_->pixels) + static_cast<ptrdiff_t>(y) * soft_->pitch) + x0;
+        const uint32_t* texels = render_internal::SourceRowARGB(pixels, sx, src.y + (y - dy), n, rowScratch_);
+        if (blend == BlendMode::Opaque) {
+            std::memcpy(row, texels, static_cast<size_t>(n) * 4);
+            if (!cover) continue;
+            // Keep one covered span per row; a gap to a new span gets its clear now.
+            int& cx0 = coveredX0_[static_cast<size_t>(y)];
+            int& cx1 = coveredX1_[static_cast<size_t>(y)];
+            if (cx1 <= cx0) {
+                cx0 = x0;
+                cx1 = x1;
+            } else {
+                if (x1 < cx0) render_internal::FillRow(row - x0 + x1, cx0 - x1, clearPixel_);
+                if (x0 > cx1) render_internal::FillRow(row - x0 + cx1, x0 - cx1, clearPixel_);
+                cx0 = std::min(cx0, x0);
+                cx1 = std::max(cx1, x1);
+            }
+        } else if (white) {
+            render_internal::BlendRowPixelAlpha(row, texels, n);
+        } else {
+            render_internal::BlendRowModulated(row, texels, n, c);
+        }
+    }
+    return true;
 }
 
 SDL_Texture* Renderer::TextureOf(const Texture2D& t) {
@@ -234,6 +330,7 @@ void Renderer::Flush() {
         uv_.clear();
         return;
     }
+    ResolveClear();
     SDL_Texture* tex = batchTexture_ ? TextureOf(*batchTexture_) : nullptr;
     if (tex) SDL_SetTextureBlendMode(tex, ToSdl(batchBlend_));
     else SDL_SetRenderDrawBlendMode(renderer_, ToSdl(batchBlend_));
@@ -291,9 +388,13 @@ bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], cons
     dst.y = std::round(dst.y);
     dst.w = static_cast<float>(src.w);
     dst.h = static_cast<float>(src.h);
+    if (!flipX && !flipY && std::fabs(dst.x) < 1e8f && std::fabs(dst.y) < 1e8f &&
+        SoftBlit(texture, src, static_cast<int>(dst.x), static_cast<int>(dst.y), c, blend))
+        return true;
     SDL_Texture* tex = TextureOf(texture);
     if (!tex) return false;
     Flush();
+    ResolveClear();
     SDL_SetTextureBlendMode(tex, ToSdl(blend));
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
@@ -319,6 +420,7 @@ void Renderer::DrawQuad(const Texture2D* texture, const Vector2 corners[4], cons
         corners[2].y == corners[3].y) {
         // Upright fills are rectangle fills: a memset-like path instead of two triangles.
         Flush();
+        ResolveClear();
         SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         const SDL_FRect r{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y),
@@ -403,11 +505,13 @@ void Renderer::ApplyClip() {
 
 void Renderer::Present() {
     Flush();
+    ResolveClear();
     if (!target_) SDL_RenderPresent(renderer_);
 }
 
 SDL_Surface* Renderer::ReadPixels() {
     Flush();
+    ResolveClear();
     const int w = width(), h = height();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
@@ -423,6 +527,7 @@ SDL_Surface* Renderer::ReadPixels() {
 
 Color32 Renderer::ReadPixel(int x, int y) {
     Flush();
+    ResolveClear();
     uint8_t px[4] = {0, 0, 0, 0};
     SDL_Rect r{x, y, 1, 1};
     SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, px, 4);

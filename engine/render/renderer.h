@@ -19,6 +19,7 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -97,6 +98,11 @@ private:
     void Submit(const Texture2D* texture, BlendMode blend);
     bool BlitQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
     bool RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
+    bool SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c, BlendMode blend);
+    // The software target's pixel rectangle SDL's clip allows (x0, y0 inclusive, x1, y1 exclusive).
+    void SoftClip(int& x0, int& y0, int& x1, int& y1) const;
+    // Fills what an opaque copy has not covered since the last Clear.
+    void ResolveClear();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Window* window_ = nullptr;
@@ -107,6 +113,13 @@ private:
     uint64_t id_ = 0;
     std::vector<Rect> clips_;
     RendererStats stats_;
+
+    // On the software target a clear waits: opaque copies that come first (backgrounds, tiles)
+    // cover rows without it, and only what is left is filled, when anything else draws.
+    bool clearPending_ = false;
+    uint32_t clearPixel_ = 0;
+    std::vector<int> coveredX0_, coveredX1_;  // per row: the span already drawn (empty when x1 <= x0)
+    std::vector<uint32_t> rowScratch_;
 
     // Current batch.
     const Texture2D* batchTexture_ = nullptr;

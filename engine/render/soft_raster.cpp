@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/render_internal.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -29,8 +30,8 @@ inline uint32_t Scale(uint32_t c, uint32_t m) {
 }
 
 inline uint32_t Tint(uint32_t c, uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb) {  // each 0..256
-    const uint32_t a = ((c >> 24) * ta) >> 8, r = (((c >> 16) & 255) * tr) >> 8, g = (((c >> 8) & 255) * tg) >> 8,
-                   b = ((c & 255) * tb) >> 8;
+    const uint32_t a = ((c >> 24) * ta) >> 8, r = (((c >> 16) & 255) * tr) >> 8,
+                   g = (((c >> 8) & 255) * tg) >> 8, b = ((c & 255) * tb) >> 8;
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
@@ -38,6 +39,256 @@ inline uint32_t AddSat(uint32_t d, uint32_t s) {
     uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) out |= std::min(255u, ((d >> sh) & 255) + ((s >> sh) & 255)) << sh;
     return out;
+}
+
+#if defined(__SSE2__)
+// Two premultiplied samples (16-bit lanes) over two target pixels: s + d * (256 - a - a / 128) / 256.
+// Solid samples get a zero weight for the pixel and clear ones (all lanes zero) leave it as it
+// was, so no pixel needs a branch of its own.
+inline __m128i Over(__m128i pp, __m128i dd) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pp, 0xFF), 0xFF);
+    const __m128i inv = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), a), _mm_srli_epi16(a, 7));
+    return _mm_add_epi16(pp, _mm_srli_epi16(_mm_mullo_epi16(dd, inv), 8));
+}
+
+// Two pixels' samples from their blended-down texel columns: across by fx, tinted, laid over d.
+inline void AcrossTintOver(__m128i left, __m128i right, __m128i fx, bool white, __m128i tint2, uint32_t* d) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i pp = _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), fx), 7));
+    if (!white) pp = _mm_srli_epi16(_mm_mullo_epi16(pp, tint2), 8);
+    const __m128i dd = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(Over(pp, dd), zero));
+}
+#endif
+
+// One row's run of samples: bilinear (or point) texels, tint, and alpha or additive blend.
+struct Span {
+    const uint32_t* tex;
+    int tw, th, pw;
+    bool point;
+    int weightMask;
+    bool white;
+    uint32_t ta, tr, tg, tb;
+    int32_t dUdx, dVdx;
+    bool additive;
+    bool fast;
+
+    // Picks the upright path where it applies.
+    void RunRow(uint32_t* row, int xa, int xb, int32_t U, int32_t V) const {
+#if defined(__SSE2__)
+        if (fast && dVdx == 0 && !additive && RunUpright(row, xa, xb, U, V)) return;
+#endif
+        Run(row, xa, xb, U, V);
+    }
+
+#if defined(__SSE2__)
+    // An upright quad samples one pair of texel rows along a screen row: each texel column is
+    // blended down once, and each pixel only blends across. Same arithmetic as Run.
+    bool RunUpright(uint32_t* row, int xa, int xb, int32_t U, int32_t V) const {
+        if (xa >= xb) return true;
+        const int64_t uLast = static_cast<int64_t>(U) + static_cast<int64_t>(xb - 1 - xa) * dUdx;
+        const auto column = [&](int64_t u) {
+            return static_cast<int>(std::clamp<int64_t>(u >> 16, -1, tw - 1));
+        };
+        const int c0 = std::min(column(U), column(uLast)), c1 = std::max(column(U), column(uLast)) + 1;
+        const int ncols = c1 - c0 + 1;
+        if (ncols > 2 * (xb - xa) + 16) return false;  // shrunk a lot: most columns would go unused
+        thread_local std::vector<uint64_t> cols;
+        if (static_cast<int>(cols.size()) < ncols + 1) cols.resize(static_cast<size_t>(ncols) + 1);
+        const __m128i zero = _mm_setzero_si128();
+        const int iy = std::clamp(V >> 16, -1, th - 1);
+        const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
+        const uint32_t* top = tex + (iy + 1) * pw + 1 + c0;
+        const uint32_t* bottom = top + pw;
+        for (int c = 0; c < ncols; ++c) {
+            const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[c])), zero);
+            const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[c])), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&cols[static_cast<size_t>(c)]),
+                             _mm_add_epi16(t, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, t), fy), 7)));
+        }
+        const uint64_t* cv = cols.data();
+        const __m128i tint16 = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ta), static_cast<short>(tr),
+                                             static_cast<short>(tg), static_cast<short>(tb));
+        const __m128i tint2 = _mm_unpacklo_epi64(tint16, tint16);
+        int x = xa;
+        for (; x + 1 < xb; x += 2, U += 2 * dUdx) {
+            const int32_t U2 = U + dUdx;
+            const __m128i v1 = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(cv + (std::clamp(U >> 16, -1, tw - 1) - c0)));
+            const __m128i v2 = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(cv + (std::clamp(U2 >> 16, -1, tw - 1) - c0)));
+            const __m128i left = _mm_unpacklo_epi64(v1, v2), right = _mm_unpackhi_epi64(v1, v2);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(left, right), zero)) == 0xFFFF) continue;
+            const short fx1 = static_cast<short>((U >> 9) & weightMask),
+                        fx2 = static_cast<short>((U2 >> 9) & weightMask);
+            const __m128i fx = _mm_set_epi16(fx2, fx2, fx2, fx2, fx1, fx1, fx1, fx1);
+            AcrossTintOver(left, right, fx, white, tint2, row + x);
+        }
+        if (x < xb) Run(row, x, xb, U, V);
+        return true;
+    }
+#endif
+
+#if defined(__SSE2__)
+    // Two pixels at a time: each half of a register holds one pixel's four channels. Returns
+    // where it stopped (one pixel may be left); U and V follow.
+    template <bool kClamp>
+    int Pairs(uint32_t* row, int x, int xb, int32_t& U, int32_t& V) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tint2 = _mm_set_epi16(
+            static_cast<short>(ta), static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb),
+            static_cast<short>(ta), static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb));
+        const __m128i mask = _mm_set1_epi32(weightMask);
+        const auto at = [&](int32_t u, int32_t v) {
+            if constexpr (kClamp)
+                return tex + (std::clamp(v >> 16, -1, th - 1) + 1) * pw + std::clamp(u >> 16, -1, tw - 1) + 1;
+            else
+                return tex + ((v >> 16) + 1) * pw + (u >> 16) + 1;
+        };
+        for (; x + 1 < xb; x += 2, U += 2 * dUdx, V += 2 * dVdx) {
+            const int32_t U2 = U + dUdx, V2 = V + dVdx;
+            const uint32_t* p1 = at(U, V);
+            const uint32_t* p2 = at(U2, V2);
+            const __m128i top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)),
+                                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
+            const __m128i bottom =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + pw)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2 + pw)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
+            // The 7-bit weights of both pixels: lanes fx1, fy1, fx2, fy2, then the same again.
+            const __m128i w32 = _mm_and_si128(_mm_srai_epi32(_mm_set_epi32(V2, U2, V, U), 9), mask);
+            const __m128i w = _mm_packs_epi32(w32, w32);
+            const __m128i fy1 =
+                _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, 0x55), _mm_shufflelo_epi16(w, 0x55));
+            const __m128i fy2 =
+                _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, 0xFF), _mm_shufflelo_epi16(w, 0xFF));
+            const __m128i fx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0x00), 0xAA);
+            // Down the columns: pixel 1's two texel columns, then pixel 2's.
+            const __m128i t1 = _mm_unpacklo_epi8(top, zero), b1 = _mm_unpacklo_epi8(bottom, zero);
+            const __m128i t2 = _mm_unpackhi_epi8(top, zero), b2 = _mm_unpackhi_epi8(bottom, zero);
+            const __m128i c1 =
+                _mm_add_epi16(t1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), fy1), 7));
+            const __m128i c2 =
+                _mm_add_epi16(t2, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b2, t2), fy2), 7));
+            // Across: left columns of both pixels, right columns of both.
+            const __m128i left = _mm_unpacklo_epi64(c1, c2), right = _mm_unpackhi_epi64(c1, c2);
+            AcrossTintOver(left, right, fx, white, tint2, row + x);
+        }
+        return x;
+    }
+#endif
+
+    void Run(uint32_t* row, int xa, int xb, int32_t U, int32_t V) const {
+        if (xa >= xb) return;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tint16 = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ta), static_cast<short>(tr),
+                                             static_cast<short>(tg), static_cast<short>(tb));
+        if (!additive) {
+            int x = xa;
+            // Rows whose samples all fall on the padded texels need no clamping.
+            const int64_t n1 = xb - 1 - xa;
+            const auto inside = [](int64_t a, int64_t b, int size) {
+                return std::min(a, b) >= -65536 && (std::max(a, b) >> 16) <= size - 1;
+            };
+            if (inside(U, U + n1 * dUdx, tw) && inside(V, V + n1 * dVdx, th))
+                x = Pairs<false>(row, x, xb, U, V);
+            else
+                x = Pairs<true>(row, x, xb, U, V);
+            for (; x < xb; ++x, U += dUdx, V += dVdx) {
+                const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
+                const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
+                // Two texels of each row, widened to 16 bits per channel; 7-bit weights keep the
+                // products inside signed 16 bits.
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + pw));
+                // Four clear texels (the empty corners around a picture) draw nothing.
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
+                const __m128i a = _mm_unpacklo_epi8(top, zero);
+                const __m128i b = _mm_unpacklo_epi8(bottom, zero);
+                const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
+                const __m128i v =
+                    _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
+                const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & weightMask));
+                const __m128i hi = _mm_srli_si128(v, 8);
+                __m128i p = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, v), fx), 7));
+                if (!white) p = _mm_srli_epi16(_mm_mullo_epi16(p, tint16), 8);
+                const int sa = _mm_extract_epi16(p, 3);
+                if (sa == 0) continue;
+                uint32_t& d = row[x];
+                if (sa >= 255) {
+                    d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
+                    continue;
+                }
+                const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+                const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - sa - (sa >> 7)));
+                const __m128i out = _mm_add_epi16(p, _mm_srli_epi16(_mm_mullo_epi16(d16, inv), 8));
+                d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+            }
+            return;
+        }
+#endif
+        for (int x = xa; x < xb; ++x, U += dUdx, V += dVdx) {
+            const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
+            const uint32_t fx = point ? 0 : (static_cast<uint32_t>(U) >> 8) & 0xFF,
+                           fy = point ? 0 : (static_cast<uint32_t>(V) >> 8) & 0xFF;
+            const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
+            const uint32_t* r1 = r0 + pw;
+            uint32_t p = Lerp2(Lerp2(r0[0], r0[1], fx), Lerp2(r1[0], r1[1], fx), fy);
+            if (!white) p = Tint(p, ta, tr, tg, tb);
+            const uint32_t sa = p >> 24;
+            if (sa == 0) continue;
+            uint32_t& d = row[x];
+            if (additive)
+                d = AddSat(d, p & 0x00FFFFFFu) | (d & 0xFF000000u);
+            else
+                d = sa == 255 ? p : p + Scale(d, 256 - (sa + (sa >> 7)));
+        }
+    }
+};
+
+// A run of one premultiplied colour laid over the row, as Span would for equal texels.
+void ConstSpan(uint32_t* d, int n, uint32_t p) {
+    const uint32_t sa = p >> 24;
+    if (sa == 0 || n <= 0) return;
+    if (sa >= 255) {
+        std::fill_n(d, n, p);
+        return;
+    }
+    const uint32_t inv = 256 - (sa + (sa >> 7));
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+    const __m128i inv16 = _mm_set1_epi16(static_cast<short>(inv));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo =
+            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv16), 8));
+        const __m128i hi =
+            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv16), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = p + Scale(d[i], inv);
+}
+
+// Narrows [ka, kb) to the k in [0, n) with lo <= a + k * step < hi; false when none is left.
+bool LinearRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int n, int& ka, int& kb) {
+    auto floorDiv = [](int64_t x, int64_t y) { return x / y - ((x % y != 0) && ((x < 0) != (y < 0))); };
+    int64_t k0 = 0, k1 = n;  // [k0, k1)
+    if (step == 0) {
+        if (a < lo || a >= hi) k1 = 0;
+    } else if (step > 0) {
+        k0 = -floorDiv(a - lo, step);  // ceil((lo - a) / step)
+        k1 = floorDiv(hi - a - 1, step) + 1;
+    } else {
+        k0 = floorDiv(a - hi, -step) + 1;
+        k1 = floorDiv(a - lo, -step) + 1;
+    }
+    ka = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(ka, k0), 0, n));
+    kb = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(kb, k1), 0, n));
+    return ka < kb;
 }
 
 }  // namespace
@@ -52,6 +303,7 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const uint32_t* tex = texture.PremultipliedARGB();
     if (!tex) return false;
     Flush();
+    ResolveClear();
     SDL_RenderFlush(renderer_);
 
     const int tw = texture.width(), th = texture.height(), pw = tw + 2;
@@ -73,13 +325,16 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         clipX1 = std::min(clipX1, static_cast<int>(std::ceil(cr.xMax())));
         clipY1 = std::min(clipY1, static_cast<int>(std::ceil(cr.yMax())));
     }
-    const int y0 = std::max(clipY0, static_cast<int>(std::floor(minY))), y1 = std::min(clipY1, static_cast<int>(std::ceil(maxY)));
-    const int bx0 = std::max(clipX0, static_cast<int>(std::floor(minX))), bx1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)));
+    const int y0 = std::max(clipY0, static_cast<int>(std::floor(minY))),
+              y1 = std::min(clipY1, static_cast<int>(std::ceil(maxY)));
+    const int bx0 = std::max(clipX0, static_cast<int>(std::floor(minX))),
+              bx1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)));
     if (y0 >= y1 || bx0 >= bx1) return true;
 
     // Texels are premultiplied, so their colour takes the tint's alpha as well as its colour.
     const uint32_t ta = c.a + (c.a >> 7);
-    const uint32_t tr = ((c.r + (c.r >> 7)) * ta) >> 8, tg = ((c.g + (c.g >> 7)) * ta) >> 8, tb = ((c.b + (c.b >> 7)) * ta) >> 8;
+    const uint32_t tr = ((c.r + (c.r >> 7)) * ta) >> 8, tg = ((c.g + (c.g >> 7)) * ta) >> 8,
+                   tb = ((c.b + (c.b >> 7)) * ta) >> 8;
     const bool white = (c.r & c.g & c.b & c.a) == 255;
     // Texel coordinates in 16.16 fixed point, per screen pixel step in x.
     const float uScale = static_cast<float>(tw) * 65536.0f, vScale = static_cast<float>(th) * 65536.0f;
@@ -88,6 +343,39 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const int32_t dVdx = static_cast<int32_t>((du.y * dsdx + dv.y * dtdx) * vScale);
     const int pitch = soft_->pitch / 4;
     uint32_t* dst = static_cast<uint32_t*>(soft_->pixels);
+    const Span span{tex,
+                    tw,
+                    th,
+                    pw,
+                    point,
+                    weightMask,
+                    white,
+                    ta,
+                    tr,
+                    tg,
+                    tb,
+                    dUdx,
+                    dVdx,
+                    blend == BlendMode::Additive,
+                    render_internal::SoftFastPaths()};
+
+    // Small pictures of one colour (the fade's 2 x 2 texture over the whole screen): where the
+    // four texels sampled are all inside, the sample is that colour, tinted the same way.
+    bool uniform = false;
+    uint32_t uniformPixel = 0;
+    const int64_t uniformHiU = static_cast<int64_t>(point ? tw : tw - 1) << 16;
+    const int64_t uniformHiV = static_cast<int64_t>(point ? th : th - 1) << 16;
+    if (span.fast && tw * th <= 256 && uniformHiU > 0 && uniformHiV > 0) {
+        const uint32_t first = tex[pw + 1];
+        uniform = true;
+        for (int y = 0; y < th && uniform; ++y)
+            for (int x = 0; x < tw; ++x)
+                if (tex[(y + 1) * pw + x + 1] != first) {
+                    uniform = false;
+                    break;
+                }
+        uniformPixel = white ? first : Tint(first, ta, tr, tg, tb);
+    }
 
     for (int y = y0; y < y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f - corners[0].y;
@@ -116,92 +404,16 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         int32_t U = static_cast<int32_t>((uvs[0].x + du.x * s + dv.x * t) * uScale) - (point ? 0 : 32768);
         int32_t V = static_cast<int32_t>((uvs[0].y + du.y * s + dv.y * t) * vScale) - (point ? 0 : 32768);
         uint32_t* row = dst + y * pitch;
-        const bool additive = blend == BlendMode::Additive;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i tint16 = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ta), static_cast<short>(tr),
-                                             static_cast<short>(tg), static_cast<short>(tb));
-        if (!additive) {
-            const __m128i tint2 = _mm_unpacklo_epi64(tint16, tint16);
-            int x = xa;
-            // Two pixels at a time: each half of a register holds one pixel's four channels.
-            for (; x + 1 < xb; x += 2, U += 2 * dUdx, V += 2 * dVdx) {
-                const int32_t U2 = U + dUdx, V2 = V + dVdx;
-                const uint32_t* p1 = tex + (std::clamp(V >> 16, -1, th - 1) + 1) * pw + std::clamp(U >> 16, -1, tw - 1) + 1;
-                const uint32_t* p2 = tex + (std::clamp(V2 >> 16, -1, th - 1) + 1) * pw + std::clamp(U2 >> 16, -1, tw - 1) + 1;
-                const __m128i top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)),
-                                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
-                const __m128i bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + pw)),
-                                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2 + pw)));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
-                const short fy1 = static_cast<short>((V >> 9) & weightMask), fy2 = static_cast<short>((V2 >> 9) & weightMask);
-                const short fx1 = static_cast<short>((U >> 9) & weightMask), fx2 = static_cast<short>((U2 >> 9) & weightMask);
-                // Down the columns: pixel 1's two texel columns, then pixel 2's.
-                const __m128i t1 = _mm_unpacklo_epi8(top, zero), b1 = _mm_unpacklo_epi8(bottom, zero);
-                const __m128i t2 = _mm_unpackhi_epi8(top, zero), b2 = _mm_unpackhi_epi8(bottom, zero);
-                const __m128i c1 = _mm_add_epi16(t1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), _mm_set1_epi16(fy1)), 7));
-                const __m128i c2 = _mm_add_epi16(t2, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b2, t2), _mm_set1_epi16(fy2)), 7));
-                // Across: left columns of both pixels, right columns of both.
-                const __m128i left = _mm_unpacklo_epi64(c1, c2), right = _mm_unpackhi_epi64(c1, c2);
-                const __m128i fx = _mm_set_epi16(fx2, fx2, fx2, fx2, fx1, fx1, fx1, fx1);
-                __m128i pp = _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), fx), 7));
-                if (!white) pp = _mm_srli_epi16(_mm_mullo_epi16(pp, tint2), 8);
-                const int sa1 = _mm_extract_epi16(pp, 3), sa2 = _mm_extract_epi16(pp, 7);
-                uint32_t* d = row + x;
-                if (sa1 >= 255 && sa2 >= 255) {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(pp, zero));
-                    continue;
-                }
-                const __m128i dd = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
-                const short i1 = static_cast<short>(256 - sa1 - (sa1 >> 7)), i2 = static_cast<short>(256 - sa2 - (sa2 >> 7));
-                const __m128i inv = _mm_set_epi16(i2, i2, i2, i2, i1, i1, i1, i1);
-                const __m128i out = _mm_add_epi16(pp, _mm_srli_epi16(_mm_mullo_epi16(dd, inv), 8));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(out, zero));
-            }
-            for (; x < xb; ++x, U += dUdx, V += dVdx) {
-                const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
-                const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
-                // Two texels of each row, widened to 16 bits per channel; 7-bit weights keep the
-                // products inside signed 16 bits.
-                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
-                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + pw));
-                // Four clear texels (the empty corners around a picture) draw nothing.
-                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
-                const __m128i a = _mm_unpacklo_epi8(top, zero);
-                const __m128i b = _mm_unpacklo_epi8(bottom, zero);
-                const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
-                const __m128i v = _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
-                const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & weightMask));
-                const __m128i hi = _mm_srli_si128(v, 8);
-                __m128i p = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, v), fx), 7));
-                if (!white) p = _mm_srli_epi16(_mm_mullo_epi16(p, tint16), 8);
-                const int sa = _mm_extract_epi16(p, 3);
-                if (sa == 0) continue;
-                uint32_t& d = row[x];
-                if (sa >= 255) {
-                    d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
-                    continue;
-                }
-                const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
-                const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - sa - (sa >> 7)));
-                const __m128i out = _mm_add_epi16(p, _mm_srli_epi16(_mm_mullo_epi16(d16, inv), 8));
-                d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
-            }
-            continue;
-        }
-#endif
-        for (int x = xa; x < xb; ++x, U += dUdx, V += dVdx) {
-            const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
-            const uint32_t fx = point ? 0 : (static_cast<uint32_t>(U) >> 8) & 0xFF, fy = point ? 0 : (static_cast<uint32_t>(V) >> 8) & 0xFF;
-            const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
-            const uint32_t* r1 = r0 + pw;
-            uint32_t p = Lerp2(Lerp2(r0[0], r0[1], fx), Lerp2(r1[0], r1[1], fx), fy);
-            if (!white) p = Tint(p, ta, tr, tg, tb);
-            const uint32_t sa = p >> 24;
-            if (sa == 0) continue;
-            uint32_t& d = row[x];
-            if (additive) d = AddSat(d, p & 0x00FFFFFFu) | (d & 0xFF000000u);
-            else d = sa == 255 ? p : p + Scale(d, 256 - (sa + (sa >> 7)));
+        const int n = xb - xa;
+        // The part of the row whose every sample lies inside a uniform texture is one colour.
+        int ka = 0, kb = n;
+        if (uniform && blend != BlendMode::Additive && LinearRange(U, dUdx, 0, uniformHiU, n, ka, kb) &&
+            LinearRange(V, dVdx, 0, uniformHiV, n, ka, kb) && ka < kb) {
+            span.RunRow(row, xa, xa + ka, U, V);
+            ConstSpan(row + xa + ka, kb - ka, uniformPixel);
+            span.RunRow(row, xa + kb, xb, U + kb * dUdx, V + kb * dVdx);
+        } else {
+            span.RunRow(row, xa, xb, U, V);
         }
     }
     stats_.drawCalls++;

@@ -1,0 +1,267 @@
+// The software target's shortcuts (own copies and blends, the deferred clear, upright and
+// one-colour quads) must draw exactly what the plain paths through SDL draw.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/render_internal.h"
+#include "engine/render/renderer.h"
+
+using namespace engine;
+
+namespace {
+
+// Random pixels where clear and solid texels are common, as in real pictures.
+std::shared_ptr<Texture2D> Noise(int w, int h, uint32_t seed, TextureFormat format = TextureFormat::RGBA32) {
+    std::mt19937 rng(seed);
+    auto t = std::make_shared<Texture2D>(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = rng();
+            uint8_t a = static_cast<uint8_t>(v >> 24);
+            if (v % 3 == 0) a = 255;
+            if (v % 5 == 0) a = 0;
+            t->SetPixel(
+                x, y,
+                {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), a});
+        }
+    return t;
+}
+
+std::shared_ptr<Texture2D> Solid(int w, int h, Color32 c) {
+    auto t = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t->SetPixel(x, y, c);
+    return t;
+}
+
+void Rect4(float x, float y, float w, float h, Vector2 out[4]) {
+    out[0] = {x, y};
+    out[1] = {x + w, y};
+    out[2] = {x + w, y + h};
+    out[3] = {x, y + h};
+}
+
+void Rotated(Vector2 center, float hw, float hh, float deg, Vector2 out[4]) {
+    const float a = deg * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    const Vector2 local[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int i = 0; i < 4; ++i)
+        out[i] = {center.x + local[i].x * c - local[i].y * s, center.y + local[i].x * s + local[i].y * c};
+}
+
+const Vector2 kUV[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const Vector2 kMirroredUV[4] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+
+struct Textures {
+    std::shared_ptr<Texture2D> back = Noise(97, 61, 1);
+    std::shared_ptr<Texture2D> sprite = Noise(23, 17, 2);
+    std::shared_ptr<Texture2D> opaque = Solid(13, 11, {40, 90, 200, 255});
+    std::shared_ptr<Texture2D> rgb = Noise(19, 9, 3, TextureFormat::RGB24);
+    std::shared_ptr<Texture2D> fade = Solid(2, 2, {255, 255, 255, 255});
+    std::shared_ptr<Texture2D> tinyClear = Solid(3, 3, {0, 0, 0, 0});
+};
+
+std::vector<uint8_t> Draw(bool fast, int w, int h, const std::function<void(Renderer&, Textures&)>& scene) {
+    render_internal::SoftFastPaths() = fast;
+    auto r = Renderer::CreateHeadless(w, h);
+    Textures t;
+    scene(*r, t);
+    SDL_Surface* s = r->ReadPixels();
+    render_internal::SoftFastPaths() = true;
+    std::vector<uint8_t> out;
+    if (!s) return out;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        out.insert(out.end(), row, row + s->w * 4);
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+struct Scene {
+    const char* name;
+    std::function<void(Renderer&, Textures&)> draw;
+};
+
+// Lays the noisy background down as a plain copy so blends have something to show.
+void Background(Renderer& r, Textures& t, int w, int h) {
+    Vector2 q[4];
+    for (int y = 0; y < h; y += t.back->height())
+        for (int x = 0; x < w; x += t.back->width()) {
+            Rect4(static_cast<float>(x), static_cast<float>(y), static_cast<float>(t.back->width()),
+                  static_cast<float>(t.back->height()), q);
+            r.DrawQuad(t.back.get(), q, kUV, Color::white(), BlendMode::Opaque);
+        }
+}
+
+}  // namespace
+
+TEST(SoftPathsTest, BlendKernelsMatchSdlCopies) {
+    // SDL's own software renderer blending a texture over a surface, against the row kernels.
+    std::mt19937 rng(7);
+    const int w = 63, h = 48;  // not a multiple of four: the scalar tails run too
+    auto src = Noise(w, h, 11);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(src->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_TRUE(argb);
+    const Color32 mods[] = {
+        {255, 255, 255, 255}, {255, 255, 255, 77}, {200, 30, 255, 255}, {12, 250, 128, 190}, {0, 0, 0, 1}};
+    for (const Color32 m : mods) {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto* px = static_cast<uint32_t*>(target->pixels);
+        for (int i = 0; i < w * h; ++i) px[i] = rng();
+        std::vector<uint32_t> ours(px, px + w * h);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, argb);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, m.r, m.g, m.b);
+        SDL_SetTextureAlphaMod(tex, m.a);
+        SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+        SDL_RenderFlush(sdl);
+        std::vector<uint32_t> scratch;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* texels = render_internal::SourceRowARGB(src->surface(), 0, y, w, scratch);
+            if ((m.r & m.g & m.b & m.a) == 255)
+                render_internal::BlendRowPixelAlpha(&ours[static_cast<size_t>(y) * w], texels, w);
+            else
+                render_internal::BlendRowModulated(&ours[static_cast<size_t>(y) * w], texels, w, m);
+        }
+        int wrong = 0;
+        for (int i = 0; i < w * h; ++i) wrong += ours[static_cast<size_t>(i)] != px[i];
+        EXPECT_EQ(wrong, 0) << "mod " << int(m.r) << "," << int(m.g) << "," << int(m.b) << "," << int(m.a);
+        SDL_DestroyTexture(tex);
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(target);
+    }
+    SDL_FreeSurface(argb);
+}
+
+TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
+    const int W = 160, H = 120;
+    const Scene scenes[] = {
+        {"opaque copies with gaps, then a blend",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0.2f, 0.4f, 0.6f));
+             Vector2 q[4];
+             // Same rows: right of, left of, inside of and overlapping what is covered.
+             for (float x : {60.0f, 120.0f, 5.0f, 64.0f, 50.0f, 150.0f}) {
+                 Rect4(x, 20, 13, 11, q);
+                 r.DrawQuad(t.opaque.get(), q, kUV, Color::white());
+             }
+             Rect4(30, 26, 19, 9, q);
+             r.DrawQuad(t.rgb.get(), q, kUV, Color::white());
+             Rect4(-5, 100, 13, 11, q);  // partly off the target
+             r.DrawQuad(t.opaque.get(), q, kUV, Color::white());
+             Rect4(40, 15, 23, 17, q);
+             r.DrawQuad(t.sprite.get(), q, kUV, Color(1, 1, 1, 0.6f));
+         }},
+        {"only copies before the capture",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(1, 0.5f, 0));
+             Vector2 q[4];
+             Rect4(7, 3, 97, 61, q);
+             r.DrawQuad(t.back.get(), q, kUV, Color::white(), BlendMode::Opaque);
+             Rect4(150, 3, 19, 9, q);
+             r.DrawQuad(t.rgb.get(), q, kUV, Color::white());
+         }},
+        {"a second clear over a drawn frame",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0, 0, 0));
+             Background(r, t, 160, 120);
+             r.FillRect({10, 10, 30, 30}, Color(1, 0, 0, 0.5f));
+             r.Clear(Color(0.1f, 0.9f, 0.3f));
+             Vector2 q[4];
+             Rect4(80, 40, 13, 11, q);
+             r.DrawQuad(t.opaque.get(), q, kUV, Color::white());
+         }},
+        {"blended copies, tinted and not, clipped",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0, 0, 0));
+             Background(r, t, 160, 120);
+             Vector2 q[4];
+             const Color tints[] = {Color::white(), Color(1, 1, 1, 0.3f), Color(0.9f, 0.2f, 0.5f),
+                                    Color(0.3f, 0.7f, 1, 0.8f)};
+             for (int i = 0; i < 4; ++i) {
+                 Rect4(10.0f + i * 37, 10.0f + i * 5, 23, 17, q);
+                 r.DrawQuad(t.sprite.get(), q, kUV, tints[i]);
+                 Rect4(12.0f + i * 37, 30.0f, 23, 17, q);
+                 r.DrawQuad(t.sprite.get(), q, kMirroredUV, tints[i]);  // mirrored: SDL's own copy
+             }
+             r.PushClip({20.5f, 55.25f, 70.6f, 30.3f});
+             for (int i = 0; i < 5; ++i) {
+                 Rect4(5.0f + i * 20, 50.0f + i * 3, 23, 17, q);
+                 r.DrawQuad(t.sprite.get(), q, kUV, i % 2 ? Color::white() : Color(0.5f, 1, 0.5f, 0.7f));
+                 r.DrawQuad(t.opaque.get(), q, kUV, Color::white());
+             }
+             r.PushClip({200, 200, 5, 5});  // nothing left of the clip
+             Rect4(30, 60, 23, 17, q);
+             r.DrawQuad(t.sprite.get(), q, kUV, Color::white());
+             r.PopClip();
+             r.PopClip();
+             r.DrawQuad(t.sprite.get(), q, kUV, Color::white(), BlendMode::Additive);
+         }},
+        {"a fade over the whole target",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0, 0, 0));
+             Background(r, t, 160, 120);
+             Vector2 q[4];
+             Rect4(0, 0, 160, 120, q);
+             r.DrawQuad(t.fade.get(), q, kUV, Color(1, 1, 1, 0.55f));
+             r.DrawQuad(t.fade.get(), q, kUV, Color(0.2f, 0.1f, 0.9f, 0.3f));
+             t.fade->filterMode = FilterMode::Point;
+             Rect4(-10.5f, 20.25f, 90.3f, 50.7f, q);
+             r.DrawQuad(t.fade.get(), q, kUV, Color(1, 0.5f, 1, 0.5f));
+             Rect4(100.2f, 3.7f, 40.1f, 60.3f, q);
+             r.DrawQuad(t.tinyClear.get(), q, kUV, Color::white());
+         }},
+        {"upright quads scaled up and down",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0, 0, 0));
+             Background(r, t, 160, 120);
+             Vector2 q[4];
+             const float scales[] = {2.37f, 0.61f, 1.5f, 0.23f, 4.0f};
+             for (int i = 0; i < 5; ++i) {
+                 Rect4(-7.3f + i * 33.1f, 5.6f + i * 19.7f, 23 * scales[i], 17 * scales[i], q);
+                 r.DrawQuad(t.sprite.get(), q, kUV, i % 2 ? Color::white() : Color(0.7f, 0.9f, 0.4f, 0.85f));
+                 t.sprite->filterMode = i % 2 ? FilterMode::Point : FilterMode::Bilinear;
+                 Rect4(100.0f - i * 11.3f, 60.4f + i * 4.1f, 23 * scales[i], -17 * scales[i],
+                       q);  // upside down
+                 r.DrawQuad(t.sprite.get(), q, kMirroredUV, Color::white());
+             }
+             r.PushClip({30.7f, 20.2f, 60.1f, 50.9f});
+             Rect4(10.5f, 10.5f, 130.2f, 70.7f, q);
+             r.DrawQuad(t.back.get(), q, kUV, Color(1, 1, 1, 0.7f));
+             r.PopClip();
+         }},
+        {"rotated and additive quads",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0.3f, 0.3f, 0.3f));
+             Background(r, t, 160, 120);
+             Vector2 q[4];
+             for (int i = 0; i < 6; ++i) {
+                 Rotated({20.0f + i * 25, 60.0f}, 15, 11, 17.0f + i * 41, q);
+                 r.DrawQuad(i < 3 ? t.sprite.get() : t.fade.get(), q, kUV, Color(1, 0.8f, 0.6f, 0.9f),
+                            i % 2 ? BlendMode::Additive : BlendMode::Alpha);
+             }
+         }},
+    };
+    for (const auto& s : scenes) {
+        const auto fast = Draw(true, W, H, s.draw);
+        const auto plain = Draw(false, W, H, s.draw);
+        ASSERT_EQ(fast.size(), plain.size()) << s.name;
+        ASSERT_FALSE(fast.empty()) << s.name;
+        size_t wrong = 0, first = fast.size();
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != plain[i]) {
+                ++wrong;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(wrong, 0u) << s.name << ": first difference at pixel " << first / 4 << " (x "
+                             << (first / 4) % W << ", y " << (first / 4) / W << ")";
+    }
+}
