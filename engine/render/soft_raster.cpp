@@ -8,6 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Machines with AVX2 run the rotated quads' inner loop four pixels at a time; the arithmetic is
+// the same lane for lane.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZELVINT_SOFT_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include "engine/render/render_internal.h"
 #include "engine/render/renderer.h"
@@ -61,6 +67,65 @@ inline void AcrossTintOver(__m128i left, __m128i right, __m128i fx, bool white, 
 }
 #endif
 
+// A run of one premultiplied colour laid over the row, as Span would for equal texels.
+void ConstSpan(uint32_t* d, int n, uint32_t p) {
+    const uint32_t sa = p >> 24;
+    if (sa == 0 || n <= 0) return;
+    if (sa >= 255) {
+        std::fill_n(d, n, p);
+        return;
+    }
+    const uint32_t inv = 256 - (sa + (sa >> 7));
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+    const __m128i inv16 = _mm_set1_epi16(static_cast<short>(inv));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo =
+            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv16), 8));
+        const __m128i hi =
+            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv16), 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = p + Scale(d[i], inv);
+}
+
+// Narrows [ka, kb) to the k in [0, n) with lo <= a + k * step < hi; false when none is left.
+bool LinearRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int n, int& ka, int& kb) {
+    auto floorDiv = [](int64_t x, int64_t y) { return x / y - ((x % y != 0) && ((x < 0) != (y < 0))); };
+    int64_t k0 = 0, k1 = n;  // [k0, k1)
+    if (step == 0) {
+        if (a < lo || a >= hi) k1 = 0;
+    } else if (step > 0) {
+        k0 = -floorDiv(a - lo, step);  // ceil((lo - a) / step)
+        k1 = floorDiv(hi - a - 1, step) + 1;
+    } else {
+        k0 = floorDiv(a - hi, -step) + 1;
+        k1 = floorDiv(a - lo, -step) + 1;
+    }
+    ka = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(ka, k0), 0, n));
+    kb = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(kb, k1), 0, n));
+    return ka < kb;
+}
+
+#if defined(ZELVINT_SOFT_AVX2)
+struct Span;
+template <bool kClamp>
+__attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int x, int xb, int32_t& U,
+                                              int32_t& V);
+
+__attribute__((target("avx2"))) int UprightQuadsAvx2(const Span& s, uint32_t* row, int x, int xe, int32_t& u,
+                                                     const uint64_t* cv, int c0);
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // One row's run of samples: bilinear (or point) texels, tint, and alpha or additive blend.
 struct Span {
     const uint32_t* tex;
@@ -72,6 +137,8 @@ struct Span {
     int32_t dUdx, dVdx;
     bool additive;
     bool fast;
+    bool uniform;        // one colour (set after construction)
+    int64_t uniformHiU;  // where sampling stays inside it: 0 <= U < uniformHiU
 
     // Picks the upright path where it applies.
     void RunRow(uint32_t* row, int xa, int xb, int32_t U, int32_t V) const {
@@ -100,7 +167,16 @@ struct Span {
         const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
         const uint32_t* top = tex + (iy + 1) * pw + 1 + c0;
         const uint32_t* bottom = top + pw;
-        for (int c = 0; c < ncols; ++c) {
+        int c = 0;
+        for (; c + 1 < ncols; c += 2) {  // two columns a register
+            const __m128i t =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c)), zero);
+            const __m128i b =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + c)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cols[static_cast<size_t>(c)]),
+                             _mm_add_epi16(t, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, t), fy), 7)));
+        }
+        for (; c < ncols; ++c) {
             const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[c])), zero);
             const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[c])), zero);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(&cols[static_cast<size_t>(c)]),
@@ -110,21 +186,41 @@ struct Span {
         const __m128i tint16 = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ta), static_cast<short>(tr),
                                              static_cast<short>(tg), static_cast<short>(tb));
         const __m128i tint2 = _mm_unpacklo_epi64(tint16, tint16);
-        int x = xa;
-        for (; x + 1 < xb; x += 2, U += 2 * dUdx) {
-            const int32_t U2 = U + dUdx;
-            const __m128i v1 = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(cv + (std::clamp(U >> 16, -1, tw - 1) - c0)));
-            const __m128i v2 = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(cv + (std::clamp(U2 >> 16, -1, tw - 1) - c0)));
-            const __m128i left = _mm_unpacklo_epi64(v1, v2), right = _mm_unpackhi_epi64(v1, v2);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(left, right), zero)) == 0xFFFF) continue;
-            const short fx1 = static_cast<short>((U >> 9) & weightMask),
-                        fx2 = static_cast<short>((U2 >> 9) & weightMask);
-            const __m128i fx = _mm_set_epi16(fx2, fx2, fx2, fx2, fx1, fx1, fx1, fx1);
-            AcrossTintOver(left, right, fx, white, tint2, row + x);
+        const __m128i mask = _mm_set1_epi32(weightMask);
+        const auto pairs = [&](int x, int xe, int32_t u) {
+#if defined(ZELVINT_SOFT_AVX2)
+            if (HasAvx2()) x = UprightQuadsAvx2(*this, row, x, xe, u, cv, c0);
+#endif
+            for (; x + 1 < xe; x += 2, u += 2 * dUdx) {
+                const int32_t u2 = u + dUdx;
+                const __m128i v1 = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(cv + (std::clamp(u >> 16, -1, tw - 1) - c0)));
+                const __m128i v2 = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(cv + (std::clamp(u2 >> 16, -1, tw - 1) - c0)));
+                const __m128i left = _mm_unpacklo_epi64(v1, v2), right = _mm_unpackhi_epi64(v1, v2);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(left, right), zero)) == 0xFFFF) continue;
+                // Lanes fx1 x 4, fx2 x 4.
+                const __m128i w32 = _mm_and_si128(_mm_srai_epi32(_mm_set_epi32(u2, u2, u, u), 9), mask);
+                const __m128i w = _mm_packs_epi32(w32, w32);
+                const __m128i fx = _mm_unpacklo_epi32(w, w);
+                AcrossTintOver(left, right, fx, white, tint2, row + x);
+            }
+            if (x < xe) Run(row, x, xe, u, V);
+        };
+        // A uniform picture: wherever both columns are inside it they are the same column, so
+        // the sample does not change along that run.
+        int ka = 0, kb = xb - xa;
+        if (uniform && LinearRange(U, dUdx, 0, uniformHiU, xb - xa, ka, kb)) {
+            const int64_t ix = (static_cast<int64_t>(U) + static_cast<int64_t>(ka) * dUdx) >> 16;
+            __m128i col = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cv + (ix - c0)));
+            if (!white) col = _mm_srli_epi16(_mm_mullo_epi16(col, tint16), 8);
+            pairs(xa, xa + ka, U);
+            ConstSpan(row + xa + ka, kb - ka,
+                      static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(col, zero))));
+            pairs(xa + kb, xb, U + kb * dUdx);
+            return true;
         }
-        if (x < xb) Run(row, x, xb, U, V);
+        pairs(xa, xb, U);
         return true;
     }
 #endif
@@ -133,7 +229,10 @@ struct Span {
     // Two pixels at a time: each half of a register holds one pixel's four channels. Returns
     // where it stopped (one pixel may be left); U and V follow.
     template <bool kClamp>
-    int Pairs(uint32_t* row, int x, int xb, int32_t& U, int32_t& V) const {
+    int Pairs(uint32_t* row, int x, int xb, int32_t& UOut, int32_t& VOut) const {
+        int32_t U = UOut;  // a local: through the reference every store to row would reload it
+        int32_t V = VOut;
+
         const __m128i zero = _mm_setzero_si128();
         const __m128i tint2 = _mm_set_epi16(
             static_cast<short>(ta), static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb),
@@ -174,6 +273,8 @@ struct Span {
             const __m128i left = _mm_unpacklo_epi64(c1, c2), right = _mm_unpackhi_epi64(c1, c2);
             AcrossTintOver(left, right, fx, white, tint2, row + x);
         }
+        UOut = U;
+        VOut = V;
         return x;
     }
 #endif
@@ -191,10 +292,13 @@ struct Span {
             const auto inside = [](int64_t a, int64_t b, int size) {
                 return std::min(a, b) >= -65536 && (std::max(a, b) >> 16) <= size - 1;
             };
-            if (inside(U, U + n1 * dUdx, tw) && inside(V, V + n1 * dVdx, th))
-                x = Pairs<false>(row, x, xb, U, V);
-            else
-                x = Pairs<true>(row, x, xb, U, V);
+            const bool clamp = !(inside(U, U + n1 * dUdx, tw) && inside(V, V + n1 * dVdx, th));
+#if defined(ZELVINT_SOFT_AVX2)
+            if (fast && HasAvx2())
+                x = clamp ? QuadsAvx2<true>(*this, row, x, xb, U, V)
+                          : QuadsAvx2<false>(*this, row, x, xb, U, V);
+#endif
+            x = clamp ? Pairs<true>(row, x, xb, U, V) : Pairs<false>(row, x, xb, U, V);
             for (; x < xb; ++x, U += dUdx, V += dVdx) {
                 const int ix = std::clamp(U >> 16, -1, tw - 1), iy = std::clamp(V >> 16, -1, th - 1);
                 const uint32_t* r0 = tex + (iy + 1) * pw + ix + 1;
@@ -247,49 +351,129 @@ struct Span {
     }
 };
 
-// A run of one premultiplied colour laid over the row, as Span would for equal texels.
-void ConstSpan(uint32_t* d, int n, uint32_t p) {
-    const uint32_t sa = p >> 24;
-    if (sa == 0 || n <= 0) return;
-    if (sa >= 255) {
-        std::fill_n(d, n, p);
-        return;
+#if defined(ZELVINT_SOFT_AVX2)
+// Span::Pairs with two pairs side by side, one in each 128-bit half.
+template <bool kClamp>
+__attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int x, int xb, int32_t& UOut,
+                                              int32_t& VOut) {
+    int32_t U = UOut, V = VOut;
+    const __m256i zero = _mm256_setzero_si256();
+    const short ta = static_cast<short>(s.ta), tr = static_cast<short>(s.tr), tg = static_cast<short>(s.tg),
+                tb = static_cast<short>(s.tb);
+    const __m256i tint = _mm256_set_epi16(ta, tr, tg, tb, ta, tr, tg, tb, ta, tr, tg, tb, ta, tr, tg, tb);
+    const __m256i mask = _mm256_set1_epi32(s.weightMask);
+    const int tw = s.tw, th = s.th, pw = s.pw;
+    const int32_t dU = s.dUdx, dV = s.dVdx;
+    const auto at = [&](int32_t u, int32_t v) {
+        if constexpr (kClamp)
+            return s.tex + (std::clamp(v >> 16, -1, th - 1) + 1) * pw + std::clamp(u >> 16, -1, tw - 1) + 1;
+        else
+            return s.tex + ((v >> 16) + 1) * pw + (u >> 16) + 1;
+    };
+    const auto load2 = [](const uint32_t* a, const uint32_t* b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    };
+    // The four pixels' (u, v), stepped along with the scalars.
+    __m256i uv = _mm256_set_epi32(V + 3 * dV, U + 3 * dU, V + 2 * dV, U + 2 * dU, V + dV, U + dU, V, U);
+    const __m256i step = _mm256_set_epi32(4 * dV, 4 * dU, 4 * dV, 4 * dU, 4 * dV, 4 * dU, 4 * dV, 4 * dU);
+    for (; x + 3 < xb; x += 4, U += 4 * dU, V += 4 * dV, uv = _mm256_add_epi32(uv, step)) {
+        const int32_t U1 = U + dU, V1 = V + dV, U2 = U1 + dU, V2 = V1 + dV, U3 = U2 + dU, V3 = V2 + dV;
+        const uint32_t *p0 = at(U, V), *p1 = at(U1, V1), *p2 = at(U2, V2), *p3 = at(U3, V3);
+        const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(load2(p0, p1)), load2(p2, p3), 1);
+        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(load2(p0 + pw, p1 + pw)),
+                                                       load2(p2 + pw, p3 + pw), 1);
+        const __m256i any = _mm256_or_si256(top, bottom);
+        if (_mm256_testz_si256(any, any)) continue;
+        const __m256i w32 = _mm256_and_si256(_mm256_srai_epi32(uv, 9), mask);
+        const __m256i w = _mm256_packs_epi32(w32, w32);
+        const __m256i fy1 =
+            _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(w, 0x55), _mm256_shufflelo_epi16(w, 0x55));
+        const __m256i fy2 =
+            _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(w, 0xFF), _mm256_shufflelo_epi16(w, 0xFF));
+        const __m256i fx = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0x00), 0xAA);
+        const __m256i t1 = _mm256_unpacklo_epi8(top, zero), b1 = _mm256_unpacklo_epi8(bottom, zero);
+        const __m256i t2 = _mm256_unpackhi_epi8(top, zero), b2 = _mm256_unpackhi_epi8(bottom, zero);
+        const __m256i c1 =
+            _mm256_add_epi16(t1, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b1, t1), fy1), 7));
+        const __m256i c2 =
+            _mm256_add_epi16(t2, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b2, t2), fy2), 7));
+        const __m256i left = _mm256_unpacklo_epi64(c1, c2), right = _mm256_unpackhi_epi64(c1, c2);
+        __m256i pp = _mm256_add_epi16(
+            left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
+        if (!s.white) pp = _mm256_srli_epi16(_mm256_mullo_epi16(pp, tint), 8);
+        uint32_t* d = row + x;
+        const __m256i dd = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pp, 0xFF), 0xFF);
+        const __m256i inv =
+            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), _mm256_srli_epi16(a, 7));
+        const __m256i out = _mm256_add_epi16(pp, _mm256_srli_epi16(_mm256_mullo_epi16(dd, inv), 8));
+        // Pixels 0, 1 sit in the low half's first 8 bytes, 2, 3 in the high half's.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(out, zero), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
     }
-    const uint32_t inv = 256 - (sa + (sa >> 7));
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i p16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
-    const __m128i inv16 = _mm_set1_epi16(static_cast<short>(inv));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo =
-            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv16), 8));
-        const __m128i hi =
-            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv16), 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i) d[i] = p + Scale(d[i], inv);
+    UOut = U;
+    VOut = V;
+    return x;
 }
 
-// Narrows [ka, kb) to the k in [0, n) with lo <= a + k * step < hi; false when none is left.
-bool LinearRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int n, int& ka, int& kb) {
-    auto floorDiv = [](int64_t x, int64_t y) { return x / y - ((x % y != 0) && ((x < 0) != (y < 0))); };
-    int64_t k0 = 0, k1 = n;  // [k0, k1)
-    if (step == 0) {
-        if (a < lo || a >= hi) k1 = 0;
-    } else if (step > 0) {
-        k0 = -floorDiv(a - lo, step);  // ceil((lo - a) / step)
-        k1 = floorDiv(hi - a - 1, step) + 1;
-    } else {
-        k0 = floorDiv(a - hi, -step) + 1;
-        k1 = floorDiv(a - lo, -step) + 1;
+// Span::RunUpright's pairs, two pairs side by side.
+template <bool kClamp>
+__attribute__((target("avx2"))) int UprightQuadsAvx2Impl(const Span& s, uint32_t* row, int x, int xe,
+                                                         int32_t& uOut, const uint64_t* cv, int c0) {
+    int32_t u = uOut;
+    const __m256i zero = _mm256_setzero_si256();
+    const short ta = static_cast<short>(s.ta), tr = static_cast<short>(s.tr), tg = static_cast<short>(s.tg),
+                tb = static_cast<short>(s.tb);
+    const __m256i tint = _mm256_set_epi16(ta, tr, tg, tb, ta, tr, tg, tb, ta, tr, tg, tb, ta, tr, tg, tb);
+    const __m256i mask = _mm256_set1_epi32(s.weightMask);
+    const int32_t dU = s.dUdx;
+    const int tw = s.tw;
+    const bool white = s.white;
+    const auto columns = [&](int32_t v) {
+        const int ix = kClamp ? std::clamp(v >> 16, -1, tw - 1) : v >> 16;
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cv + (ix - c0)));
+    };
+    // Each pixel's u twice (its weight fills both 16-bit halves after packing).
+    __m256i us = _mm256_set_epi32(u + 3 * dU, u + 3 * dU, u + 2 * dU, u + 2 * dU, u + dU, u + dU, u, u);
+    const __m256i step = _mm256_set1_epi32(4 * dU);
+    for (; x + 3 < xe; x += 4, u += 4 * dU, us = _mm256_add_epi32(us, step)) {
+        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(columns(u)), columns(u + 2 * dU), 1);
+        const __m256i b =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(columns(u + dU)), columns(u + 3 * dU), 1);
+        const __m256i left = _mm256_unpacklo_epi64(a, b), right = _mm256_unpackhi_epi64(a, b);
+        const __m256i any = _mm256_or_si256(left, right);
+        if (_mm256_testz_si256(any, any)) continue;
+        const __m256i w32 = _mm256_and_si256(_mm256_srai_epi32(us, 9), mask);
+        const __m256i w = _mm256_packs_epi32(w32, w32);
+        const __m256i fx = _mm256_unpacklo_epi32(w, w);
+        __m256i pp = _mm256_add_epi16(
+            left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
+        if (!white) pp = _mm256_srli_epi16(_mm256_mullo_epi16(pp, tint), 8);
+        uint32_t* d = row + x;
+        const __m256i dd = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+        const __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pp, 0xFF), 0xFF);
+        const __m256i inv =
+            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), al), _mm256_srli_epi16(al, 7));
+        const __m256i out = _mm256_add_epi16(pp, _mm256_srli_epi16(_mm256_mullo_epi16(dd, inv), 8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(out, zero), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
     }
-    ka = static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(ka, k0), 0, n));
-    kb = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(kb, k1), 0, n));
-    return ka < kb;
+    uOut = u;
+    return x;
 }
+
+__attribute__((target("avx2"))) int UprightQuadsAvx2(const Span& s, uint32_t* row, int x, int xe, int32_t& u,
+                                                     const uint64_t* cv, int c0) {
+    if (x + 3 >= xe) return x;
+    // Without clamping when every column the run reads is one the row blended down.
+    const int64_t last = static_cast<int64_t>(u) + static_cast<int64_t>(xe - 1 - x) * s.dUdx;
+    const bool inside =
+        std::min<int64_t>(u, last) >= -65536 && (std::max<int64_t>(u, last) >> 16) <= s.tw - 1;
+    return inside ? UprightQuadsAvx2Impl<false>(s, row, x, xe, u, cv, c0)
+                  : UprightQuadsAvx2Impl<true>(s, row, x, xe, u, cv, c0);
+}
+#endif
 
 }  // namespace
 
@@ -343,21 +527,21 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const int32_t dVdx = static_cast<int32_t>((du.y * dsdx + dv.y * dtdx) * vScale);
     const int pitch = soft_->pitch / 4;
     uint32_t* dst = static_cast<uint32_t*>(soft_->pixels);
-    const Span span{tex,
-                    tw,
-                    th,
-                    pw,
-                    point,
-                    weightMask,
-                    white,
-                    ta,
-                    tr,
-                    tg,
-                    tb,
-                    dUdx,
-                    dVdx,
-                    blend == BlendMode::Additive,
-                    render_internal::SoftFastPaths()};
+    Span span{tex,
+              tw,
+              th,
+              pw,
+              point,
+              weightMask,
+              white,
+              ta,
+              tr,
+              tg,
+              tb,
+              dUdx,
+              dVdx,
+              blend == BlendMode::Additive,
+              render_internal::SoftFastPaths()};
 
     // Small pictures of one colour (the fade's 2 x 2 texture over the whole screen): where the
     // four texels sampled are all inside, the sample is that colour, tinted the same way.
@@ -376,6 +560,8 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
                 }
         uniformPixel = white ? first : Tint(first, ta, tr, tg, tb);
     }
+    span.uniform = uniform;
+    span.uniformHiU = uniformHiU;
 
     for (int y = y0; y < y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f - corners[0].y;
