@@ -20,6 +20,8 @@ bool& SoftFastPaths();
 // Row kernels of the software target (0xAARRGGBB). SourceRowARGB gives n texels of a row of a
 // texture's pixels (RGBA32 or RGB24) as straight-alpha 0xAARRGGBB, converted into scratch.
 const uint32_t* SourceRowARGB(const SDL_Surface* s, int x, int y, int n, std::vector<uint32_t>& scratch);
+// The same texels written straight into out (a plain copy).
+void CopyRowARGB(uint32_t* out, const SDL_Surface* s, int x, int y, int n);
 void BlendRowPixelAlpha(uint32_t* dst, const uint32_t* src, int n);
 void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod);
 void FillRow(uint32_t* dst, int n, uint32_t color);

@@ -240,9 +240,8 @@ bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, i
     SDL_RenderFlush(renderer_);
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(soft_->pixels) + static_cast<ptrdiff_t>(y) * soft_->pitch) + x0;
-        const uint32_t* texels = render_internal::SourceRowARGB(pixels, sx, src.y + (y - dy), n, rowScratch_);
         if (blend == BlendMode::Opaque) {
-            std::memcpy(row, texels, static_cast<size_t>(n) * 4);
+            render_internal::CopyRowARGB(row, pixels, sx, src.y + (y - dy), n);
             if (!cover) continue;
             // Keep one covered span per row; a gap to a new span gets its clear now.
             int& cx0 = coveredX0_[static_cast<size_t>(y)];
@@ -256,11 +255,11 @@ bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, i
                 cx0 = std::min(cx0, x0);
                 cx1 = std::max(cx1, x1);
             }
-        } else if (white) {
-            render_internal::BlendRowPixelAlpha(row, texels, n);
-        } else {
-            render_internal::BlendRowModulated(row, texels, n, c);
+            continue;
         }
+        const uint32_t* texels = render_internal::SourceRowARGB(pixels, sx, src.y + (y - dy), n, rowScratch_);
+        if (white) render_internal::BlendRowPixelAlpha(row, texels, n);
+        else render_internal::BlendRowModulated(row, texels, n, c);
     }
     return true;
 }

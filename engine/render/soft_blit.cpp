@@ -40,16 +40,17 @@ bool& SoftFastPaths() {
     return on;
 }
 
-const uint32_t* SourceRowARGB(const SDL_Surface* s, int x, int y, int n, std::vector<uint32_t>& scratch) {
-    if (static_cast<int>(scratch.size()) < n) scratch.resize(static_cast<size_t>(n));
+void CopyRowARGB(uint32_t* out, const SDL_Surface* s, int x, int y, int n) {
     const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-    uint32_t* out = scratch.data();
-    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return reinterpret_cast<const uint32_t*>(row) + x;
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        std::memcpy(out, reinterpret_cast<const uint32_t*>(row) + x, static_cast<size_t>(n) * 4);
+        return;
+    }
     if (s->format->BytesPerPixel == 3) {
         const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 3;
         for (int i = 0; i < n; ++i, p += 3)
             out[i] = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        return out;
+        return;
     }
     // RGBA32: bytes R, G, B, A whatever the machine's byte order.
     const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
@@ -67,7 +68,16 @@ const uint32_t* SourceRowARGB(const SDL_Surface* s, int x, int y, int n, std::ve
         const uint8_t* q = p + i * 4;
         out[i] = (uint32_t{q[3]} << 24) | (uint32_t{q[0]} << 16) | (uint32_t{q[1]} << 8) | q[2];
     }
-    return out;
+}
+
+const uint32_t* SourceRowARGB(const SDL_Surface* s, int x, int y, int n, std::vector<uint32_t>& scratch) {
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888)
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                 static_cast<ptrdiff_t>(y) * s->pitch) +
+               x;
+    if (static_cast<int>(scratch.size()) < n) scratch.resize(static_cast<size_t>(n));
+    CopyRowARGB(scratch.data(), s, x, y, n);
+    return scratch.data();
 }
 
 void BlendRowPixelAlpha(uint32_t* dst, const uint32_t* src, int n) {

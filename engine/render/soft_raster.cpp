@@ -120,6 +120,9 @@ __attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int 
 __attribute__((target("avx2"))) int UprightQuadsAvx2(const Span& s, uint32_t* row, int x, int xe, int32_t& u,
                                                      const uint64_t* cv, int c0);
 
+__attribute__((target("avx2"))) int ColumnsAvx2(const uint32_t* top, const uint32_t* bottom, int n, short fy,
+                                                uint64_t* out);
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -168,6 +171,10 @@ struct Span {
         const uint32_t* top = tex + (iy + 1) * pw + 1 + c0;
         const uint32_t* bottom = top + pw;
         int c = 0;
+#if defined(ZELVINT_SOFT_AVX2)
+        if (HasAvx2())
+            c = ColumnsAvx2(top, bottom, ncols, static_cast<short>((V >> 9) & weightMask), cols.data());
+#endif
         for (; c + 1 < ncols; c += 2) {  // two columns a register
             const __m128i t =
                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c)), zero);
@@ -415,6 +422,21 @@ __attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int 
     UOut = U;
     VOut = V;
     return x;
+}
+
+// RunUpright's texel columns blended down, four at a time; returns how many it did.
+__attribute__((target("avx2"))) int ColumnsAvx2(const uint32_t* top, const uint32_t* bottom, int n, short fy,
+                                                uint64_t* out) {
+    const __m256i w = _mm256_set1_epi16(fy);
+    int c = 0;
+    for (; c + 3 < n; c += 4) {
+        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + c)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + c)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + c),
+            _mm256_add_epi16(t, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, t), w), 7)));
+    }
+    return c;
 }
 
 // Span::RunUpright's pairs, two pairs side by side.
