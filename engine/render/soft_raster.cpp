@@ -501,6 +501,12 @@ __attribute__((target("avx2"))) int UprightQuadsAvx2(const Span& s, uint32_t* ro
 
 bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c,
                           BlendMode blend) {
+    // A transform gone to infinity or NaN (a body flung away by the physics) draws nothing;
+    // converting such coordinates to integers below would be undefined.
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y) || !std::isfinite(uvs[i].x) ||
+            !std::isfinite(uvs[i].y))
+            return true;
     const Vector2 ex = corners[1] - corners[0], ey = corners[3] - corners[0];
     // Only parallelograms (every sprite, image and glyph quad); anything else goes to SDL.
     if ((corners[2] - (corners[1] + ey)).sqrMagnitude() > 0.25f) return false;
@@ -523,6 +529,11 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
     float minY = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
     float maxY = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    // Far off the target: the span is clipped anyway, and the integers below stay in range.
+    minX = std::clamp(minX, -1e8f, 1e8f);
+    maxX = std::clamp(maxX, -1e8f, 1e8f);
+    minY = std::clamp(minY, -1e8f, 1e8f);
+    maxY = std::clamp(maxY, -1e8f, 1e8f);
     int clipX0 = 0, clipY0 = 0, clipX1 = soft_->w, clipY1 = soft_->h;
     if (!clips_.empty()) {
         const Rect& cr = clips_.back();

@@ -265,3 +265,27 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
                              << (first / 4) % W << ", y " << (first / 4) / W << ")";
     }
 }
+
+TEST(SoftPathsTest, BrokenCoordinatesDrawNothing) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const auto scene = [&](bool broken) {
+        return Draw(true, 64, 48, [&](Renderer& r, Textures& t) {
+            r.BeginFrame(Color(0.2f, 0.3f, 0.4f));
+            Background(r, t, 64, 48);
+            if (!broken) return;
+            Vector2 q[4];
+            Rotated({20, 20}, 10, 8, 30, q);
+            q[2].x = nan;
+            r.DrawQuad(t.sprite.get(), q, kUV, Color::white());
+            Rotated({20, 20}, 10, 8, 30, q);
+            q[0].y = -inf;
+            r.DrawQuad(t.sprite.get(), q, kUV, Color::white());
+            Rect4(3e30f, -2e30f, 4e30f, 1e30f, q);  // finite but far beyond any integer pixel
+            r.DrawQuad(t.sprite.get(), q, kUV, Color(1, 1, 1, 0.5f));
+            Rect4(10, 10, 20, 20, q);
+            const Vector2 badUV[4] = {{nan, 0}, {1, 0}, {1, 1}, {0, 1}};
+            r.DrawQuad(t.sprite.get(), q, badUV, Color(1, 1, 1, 0.5f));
+        });
+    };
+    EXPECT_EQ(scene(true), scene(false));
+}
