@@ -140,6 +140,7 @@ struct Span {
     int32_t dUdx, dVdx;
     bool additive;
     bool fast;
+    bool opaque;         // every texel solid, no alpha in the tint (set after construction)
     bool uniform;        // one colour (set after construction)
     int64_t uniformHiU;  // where sampling stays inside it: 0 <= U < uniformHiU
 
@@ -451,7 +452,8 @@ __attribute__((target("avx2"))) int UprightQuadsAvx2Impl(const Span& s, uint32_t
     const __m256i mask = _mm256_set1_epi32(s.weightMask);
     const int32_t dU = s.dUdx;
     const int tw = s.tw;
-    const bool white = s.white;
+    const bool white = s.white, opaque = s.opaque;
+    const __m256i alphaLanes = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
     const auto columns = [&](int32_t v) {
         const int ix = kClamp ? std::clamp(v >> 16, -1, tw - 1) : v >> 16;
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cv + (ix - c0)));
@@ -473,6 +475,13 @@ __attribute__((target("avx2"))) int UprightQuadsAvx2Impl(const Span& s, uint32_t
             left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
         if (!white) pp = _mm256_srli_epi16(_mm256_mullo_epi16(pp, tint), 8);
         uint32_t* d = row + x;
+        // A solid picture away from its edges: the samples replace the pixels.
+        if (opaque &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(pp, alphaLanes), alphaLanes)) == -1) {
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pp, zero), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+            continue;
+        }
         const __m256i dd = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
         const __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pp, 0xFF), 0xFF);
         const __m256i inv =
@@ -594,6 +603,7 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         uniformPixel = white ? first : Tint(first, ta, tr, tg, tb);
     }
     span.uniform = uniform;
+    span.opaque = c.a == 255 && texture.isOpaque();
     span.uniformHiU = uniformHiU;
 
     for (int y = y0; y < y1; ++y) {

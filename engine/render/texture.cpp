@@ -210,13 +210,22 @@ const uint32_t* Texture2D::PremultipliedARGB() const {
     if (premultipliedVersion_ == version_ && !premultiplied_.empty()) return premultiplied_.data();
     const int pw = width_ + 2;
     premultiplied_.assign(static_cast<size_t>(pw) * (height_ + 2), 0u);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            Color32 c = GetPixel(x, y);
-            auto pm = [&](uint8_t v) { return static_cast<uint32_t>((v * c.a + 127) / 255); };
-            premultiplied_[static_cast<size_t>(y + 1) * pw + x + 1] =
-                (static_cast<uint32_t>(c.a) << 24) | (pm(c.r) << 16) | (pm(c.g) << 8) | pm(c.b);
+    // Straight from the rows (a whole background is half a million texels, built on its first
+    // draw); opaque texels keep their colour, as (v * 255 + 127) / 255 is v.
+    const int bpp = surface_->format->BytesPerPixel;
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(y) * surface_->pitch;
+        uint32_t* out = premultiplied_.data() + static_cast<size_t>(y + 1) * pw + 1;
+        for (int x = 0; x < width_; ++x, p += bpp) {
+            const uint32_t a = format_ == TextureFormat::RGB24 ? 255u : p[3];
+            if (a == 255) {
+                out[x] = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+                continue;
+            }
+            auto pm = [a](uint8_t v) { return (v * a + 127) / 255; };
+            out[x] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
         }
+    }
     premultipliedVersion_ = version_;
     return premultiplied_.data();
 }

@@ -233,6 +233,11 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
                        q);  // upside down
                  r.DrawQuad(t.sprite.get(), q, kMirroredUV, Color::white());
              }
+             // A solid picture, plain and tinted: its inside replaces the pixels.
+             Rect4(5.5f, 70.2f, 19 * 3.3f, 9 * 2.1f, q);
+             r.DrawQuad(t.rgb.get(), q, kUV, Color::white());
+             Rect4(80.25f, 90.6f, 19 * 1.7f, 9 * 2.9f, q);
+             r.DrawQuad(t.rgb.get(), q, kUV, Color(0.4f, 0.8f, 1));
              r.PushClip({30.7f, 20.2f, 60.1f, 50.9f});
              Rect4(10.5f, 10.5f, 130.2f, 70.7f, q);
              r.DrawQuad(t.back.get(), q, kUV, Color(1, 1, 1, 0.7f));
