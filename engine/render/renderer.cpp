@@ -27,6 +27,10 @@ std::vector<Renderer*>& LiveRenderers() {
     return *v;
 }
 
+uint32_t* RowOf(SDL_Surface* s, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+}
+
 SDL_BlendMode ToSdl(BlendMode b) {
     switch (b) {
         case BlendMode::Additive: return SDL_BLENDMODE_ADD;
@@ -188,7 +192,7 @@ void Renderer::ResolveClear() {
     if (!soft_ || static_cast<int>(coveredX0_.size()) != soft_->h) return;
     const int w = soft_->w;
     for (int y = 0; y < soft_->h; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(soft_->pixels) + static_cast<ptrdiff_t>(y) * soft_->pitch);
+        uint32_t* row = RowOf(soft_, y);
         const int x0 = coveredX0_[static_cast<size_t>(y)], x1 = coveredX1_[static_cast<size_t>(y)];
         if (x1 <= x0) {
             render_internal::FillRow(row, w, clearPixel_);
@@ -216,11 +220,13 @@ void Renderer::SoftClip(int& x0, int& y0, int& x1, int& y1) const {
     y1 = std::min(y1, cy + ch);
 }
 
-bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c, BlendMode blend) {
+bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c,
+                        BlendMode blend) {
     const bool white = (c.r & c.g & c.b & c.a) == 255;
     // Our kernels write 0xAARRGGBB and cover SDL's plain copy and its alpha blends; tinted
     // copies, additive blends and other layouts stay with SDL.
-    if (!soft_ || soft_->format->format != SDL_PIXELFORMAT_ARGB8888 || !render_internal::SoftFastPaths()) return false;
+    if (!soft_ || soft_->format->format != SDL_PIXELFORMAT_ARGB8888 || !render_internal::SoftFastPaths())
+        return false;
     if (!(blend == BlendMode::Alpha || (blend == BlendMode::Opaque && white))) return false;
     const SDL_Surface* pixels = texture.surface();
     if (!pixels || (pixels->format->BytesPerPixel != 3 && pixels->format->BytesPerPixel != 4)) return false;
@@ -239,7 +245,7 @@ bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, i
     if (!cover) ResolveClear();
     SDL_RenderFlush(renderer_);
     for (int y = y0; y < y1; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(soft_->pixels) + static_cast<ptrdiff_t>(y) * soft_->pitch) + x0;
+        uint32_t* row = RowOf(soft_, y) + x0;
         if (blend == BlendMode::Opaque) {
             render_internal::CopyRowARGB(row, pixels, sx, src.y + (y - dy), n);
             if (!cover) continue;
