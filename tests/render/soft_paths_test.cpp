@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,14 +69,31 @@ struct Textures {
     std::shared_ptr<Texture2D> tinyClear = Solid(3, 3, {0, 0, 0, 0});
 };
 
-std::vector<uint8_t> Draw(bool fast, int w, int h, const std::function<void(Renderer&, Textures&)>& scene) {
+// The frame a scene draws, on a headless target or on a hidden window's software surface;
+// empty when there is no such target here.
+std::vector<uint8_t> Draw(bool fast, int w, int h, const std::function<void(Renderer&, Textures&)>& scene,
+                          bool window = false) {
+    std::vector<uint8_t> out;
+    SDL_Window* win = nullptr;
+    std::unique_ptr<Renderer> r;
+    if (window) {
+        win = SDL_CreateWindow("soft paths", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        if (win) r = Renderer::CreateForWindow(win, false);
+        if (!r || !r->isSoftware()) {
+            r.reset();
+            if (win) SDL_DestroyWindow(win);
+            return out;
+        }
+    } else {
+        r = Renderer::CreateHeadless(w, h);
+    }
     render_internal::SoftFastPaths() = fast;
-    auto r = Renderer::CreateHeadless(w, h);
     Textures t;
     scene(*r, t);
     SDL_Surface* s = r->ReadPixels();
     render_internal::SoftFastPaths() = true;
-    std::vector<uint8_t> out;
+    r.reset();
+    if (win) SDL_DestroyWindow(win);
     if (!s) return out;
     for (int y = 0; y < s->h; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
@@ -255,20 +274,28 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
              }
          }},
     };
-    for (const auto& s : scenes) {
-        const auto fast = Draw(true, W, H, s.draw);
-        const auto plain = Draw(false, W, H, s.draw);
-        ASSERT_EQ(fast.size(), plain.size()) << s.name;
-        ASSERT_FALSE(fast.empty()) << s.name;
-        size_t wrong = 0, first = fast.size();
-        for (size_t i = 0; i < fast.size(); ++i)
-            if (fast[i] != plain[i]) {
-                ++wrong;
-                first = std::min(first, i);
-            }
-        EXPECT_EQ(wrong, 0u) << s.name << ": first difference at pixel " << first / 4 << " (x "
-                             << (first / 4) % W << ", y " << (first / 4) / W << ")";
-    }
+    // The window's surface too: the software renderer of a machine without a GPU draws there.
+    const bool windows = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!windows) std::printf("no video driver (%s): window surfaces not compared\n", SDL_GetError());
+    for (const bool window : {false, true})
+        for (const auto& s : scenes) {
+            if (window && !windows) break;
+            const auto fast = Draw(true, W, H, s.draw, window);
+            const auto plain = Draw(false, W, H, s.draw, window);
+            ASSERT_EQ(fast.size(), plain.size()) << s.name;
+            if (window && fast.empty()) break;  // no software window renderer here
+            ASSERT_FALSE(fast.empty()) << s.name;
+            size_t wrong = 0, first = fast.size();
+            for (size_t i = 0; i < fast.size(); ++i)
+                if (fast[i] != plain[i]) {
+                    ++wrong;
+                    first = std::min(first, i);
+                }
+            EXPECT_EQ(wrong, 0u) << s.name << (window ? " (window)" : "") << ": first difference at pixel "
+                                 << first / 4 << " (x " << (first / 4) % W << ", y " << (first / 4) / W
+                                 << ")";
+        }
+    if (windows) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(SoftPathsTest, BrokenCoordinatesDrawNothing) {
