@@ -275,7 +275,8 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
          }},
     };
     // The window's surface too: the software renderer of a machine without a GPU draws there.
-    const bool windows = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // SDL's dummy driver: a real one would probe the machine's display (and leak doing it).
+    const bool windows = SDL_VideoInit("dummy") == 0;
     if (!windows) std::printf("no video driver (%s): window surfaces not compared\n", SDL_GetError());
     for (const bool window : {false, true})
         for (const auto& s : scenes) {
@@ -295,7 +296,7 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
                                  << first / 4 << " (x " << (first / 4) % W << ", y " << (first / 4) / W
                                  << ")";
         }
-    if (windows) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (windows) SDL_VideoQuit();
 }
 
 TEST(SoftPathsTest, BrokenCoordinatesDrawNothing) {
