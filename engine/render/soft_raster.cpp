@@ -1,5 +1,7 @@
-// The headless renderer's filler for rotated textured quads: bilinear sampling of premultiplied
-// ARGB texels, tint, and alpha or additive blending straight into the target surface.
+// The software target's filler for textured quads that are not plain copies (rotated, scaled):
+// bilinear sampling of premultiplied ARGB texels, tint, and alpha or additive blending straight
+// into the target surface. Upright quads and one-colour pictures take shortcuts that compute the
+// same values with less work.
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,8 +10,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Machines with AVX2 run the rotated quads' inner loop four pixels at a time; the arithmetic is
-// the same lane for lane.
+// Machines with AVX2 run the inner loops four pixels at a time; the arithmetic is the same lane
+// for lane.
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define ZELVINT_SOFT_AVX2 1
 #include <immintrin.h>
