@@ -203,6 +203,30 @@ void Renderer::ResolveClear() {
     }
 }
 
+void Renderer::CoverRow(int y, int x0, int x1, int keep0, int keep1) {
+    uint32_t* row = RowOf(soft_, y);
+    int& cx0 = coveredX0_[static_cast<size_t>(y)];
+    int& cx1 = coveredX1_[static_cast<size_t>(y)];
+    // [a, b) outside the kept part gets the clear colour.
+    const auto clear = [&](int a, int b) {
+        if (a < std::min(b, keep0)) render_internal::FillRow(row + a, std::min(b, keep0) - a, clearPixel_);
+        if (std::max(a, keep1) < b) render_internal::FillRow(row + std::max(a, keep1), b - std::max(a, keep1), clearPixel_);
+    };
+    if (cx1 <= cx0) {
+        clear(x0, x1);
+        cx0 = x0;
+        cx1 = x1;
+        return;
+    }
+    // One covered span per row: the parts of [x0, x1) outside it, and a gap between the two.
+    clear(x0, std::min(x1, cx0));
+    clear(std::max(x0, cx1), x1);
+    if (x1 < cx0) render_internal::FillRow(row + x1, cx0 - x1, clearPixel_);
+    if (x0 > cx1) render_internal::FillRow(row + cx1, x0 - cx1, clearPixel_);
+    cx0 = std::min(cx0, x0);
+    cx1 = std::max(cx1, x1);
+}
+
 void Renderer::SoftClip(int& x0, int& y0, int& x1, int& y1) const {
     // The rectangle ApplyClip gives SDL, cut to the surface.
     x0 = 0;
@@ -248,19 +272,7 @@ bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, i
         uint32_t* row = RowOf(soft_, y) + x0;
         if (blend == BlendMode::Opaque) {
             render_internal::CopyRowARGB(row, pixels, sx, src.y + (y - dy), n);
-            if (!cover) continue;
-            // Keep one covered span per row; a gap to a new span gets its clear now.
-            int& cx0 = coveredX0_[static_cast<size_t>(y)];
-            int& cx1 = coveredX1_[static_cast<size_t>(y)];
-            if (cx1 <= cx0) {
-                cx0 = x0;
-                cx1 = x1;
-            } else {
-                if (x1 < cx0) render_internal::FillRow(row - x0 + x1, cx0 - x1, clearPixel_);
-                if (x0 > cx1) render_internal::FillRow(row - x0 + cx1, x0 - cx1, clearPixel_);
-                cx0 = std::min(cx0, x0);
-                cx1 = std::max(cx1, x1);
-            }
+            if (cover) CoverRow(y, x0, x1, x0, x1);
             continue;
         }
         const uint32_t* texels = render_internal::SourceRowARGB(pixels, sx, src.y + (y - dy), n, rowScratch_);

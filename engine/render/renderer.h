@@ -103,6 +103,9 @@ private:
     void SoftClip(int& x0, int& y0, int& x1, int& y1) const;
     // Fills what an opaque copy has not covered since the last Clear.
     void ResolveClear();
+    // With a clear waiting: pixels [x0, x1) of row y are about to be drawn; those still waiting
+    // get the clear now, except [keep0, keep1), which the draw replaces whatever they hold.
+    void CoverRow(int y, int x0, int x1, int keep0, int keep1);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Window* window_ = nullptr;

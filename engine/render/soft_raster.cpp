@@ -526,7 +526,12 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const uint32_t* tex = texture.PremultipliedARGB();
     if (!tex) return false;
     Flush();
-    ResolveClear();
+    // A solid picture over a waiting clear (a background drawn scaled): where all four texels
+    // sampled are inside it, its samples replace the pixels, so only its edges need the clear.
+    const bool keepClear = clearPending_ && c.a == 255 && blend != BlendMode::Additive &&
+                           texture.isOpaque() && render_internal::SoftFastPaths() &&
+                           static_cast<int>(coveredX0_.size()) == soft_->h;
+    if (!keepClear) ResolveClear();
     SDL_RenderFlush(renderer_);
 
     const int tw = texture.width(), th = texture.height(), pw = tw + 2;
@@ -636,6 +641,13 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         int32_t V = static_cast<int32_t>((uvs[0].y + du.y * s + dv.y * t) * vScale) - (point ? 0 : 32768);
         uint32_t* row = dst + y * pitch;
         const int n = xb - xa;
+        if (keepClear) {
+            int ia = 0, ib = n;
+            if (!(LinearRange(U, dUdx, 0, uniformHiU, n, ia, ib) &&
+                  LinearRange(V, dVdx, 0, uniformHiV, n, ia, ib)))
+                ia = ib = 0;
+            CoverRow(y, xa, xb, xa + ia, xa + ib);
+        }
         // The part of the row whose every sample lies inside a uniform texture is one colour.
         int ka = 0, kb = n;
         if (uniform && blend != BlendMode::Additive && LinearRange(U, dUdx, 0, uniformHiU, n, ka, kb) &&

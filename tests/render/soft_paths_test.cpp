@@ -188,6 +188,26 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
              Rect4(150, 3, 19, 9, q);
              r.DrawQuad(t.rgb.get(), q, kUV, Color::white());
          }},
+        {"a solid background drawn scaled over a waiting clear",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0.9f, 0.1f, 0.2f));
+             Vector2 q[4];
+             // Pieces side by side with seams, a tinted one, one point sampled, one rotated.
+             for (int i = 0; i < 3; ++i) {
+                 Rect4(-12.3f + i * 58.6f, -3.2f, 58.6f, 90.4f, q);
+                 r.DrawQuad(t.rgb.get(), q, kUV, i == 1 ? Color(0.5f, 0.9f, 1) : Color::white());
+             }
+             t.rgb->filterMode = FilterMode::Point;
+             Rect4(20.5f, 95.5f, 60.2f, 20.1f, q);
+             r.DrawQuad(t.rgb.get(), q, kUV, Color::white());
+             t.rgb->filterMode = FilterMode::Bilinear;
+             Rotated({130, 100}, 25, 12, 20, q);
+             r.DrawQuad(t.rgb.get(), q, kUV, Color::white());
+             Rect4(100, 10, 13, 11, q);  // a copy after them
+             r.DrawQuad(t.opaque.get(), q, kUV, Color::white());
+             Rect4(30, 30, 23, 17, q);
+             r.DrawQuad(t.sprite.get(), q, kUV, Color(1, 1, 1, 0.7f));
+         }},
         {"a second clear over a drawn frame",
          [](Renderer& r, Textures& t) {
              r.BeginFrame(Color(0, 0, 0));
