@@ -52,8 +52,15 @@ $(BUILD)/soak/build.ninja: | bootstrap
 	cmake -S . -B $(BUILD)/soak $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVINT_SANITIZE=ON \
 	  -DZELVINT_TESTS=ON -DZELVINT_SOAK=ON
 
-soak: bootstrap $(BUILD)/soak/build.ninja
+$(BUILD)/soak-plain/build.ninja: | bootstrap
+	cmake -S . -B $(BUILD)/soak-plain $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVINT_TESTS=ON -DZELVINT_SOAK=ON
+
+# The sanitizer run finds memory errors and leaks and checks the game's allocated bytes; the plain
+# run checks resident memory, which under the sanitizer also holds the sanitizer's own growth.
+soak: bootstrap $(BUILD)/soak/build.ninja $(BUILD)/soak-plain/build.ninja
 	cmake --build $(BUILD)/soak -j $(JOBS) --target tests_soak
+	cmake --build $(BUILD)/soak-plain -j $(JOBS) --target tests_soak
+	cd $(BUILD)/soak-plain && ctest -L soak --output-on-failure
 	cd $(BUILD)/soak && ASAN_OPTIONS=detect_leaks=1 ctest -L soak --output-on-failure
 
 clean:

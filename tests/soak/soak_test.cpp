@@ -1,7 +1,7 @@
 // The soak: the bot plays 300 stages of the shipped game in one process, every 30th frame drawn,
 // under the address and leak sanitizers in the sanitizer build. Every stage must be cleared, no
-// sanitizer may report, and neither resident memory nor the bytes the game has allocated may grow
-// by 5 MB or more from stage 50 to 300.
+// sanitizer may report, and the bytes the game has allocated (and, without the sanitizer, its
+// resident memory) may grow by less than 5 MB from stage 50 to 300.
 //
 // Long (tens of minutes under the sanitizers), so it is disabled in the quick run; the "soak"
 // ctest label (configure with -DZELVINT_SOAK=ON) runs it, as does
@@ -65,8 +65,13 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
     if (stages >= from + 10) {
         std::printf("soak: resident %.1f MB at stage %d, %.1f MB at stage %d; allocations %.1f MB, %.1f MB\n",
                     residentAtFrom, from, residentAtEnd, stages, heapAtFrom, heapAtEnd);
-        EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
         EXPECT_LT(heapAtEnd - heapAtFrom, 5.0);
+        // Under the address sanitizer resident memory also holds its shadow, its allocator's free
+        // lists and its stack store, which creep up on their own (17 MB over 250 stages while the
+        // game's own bytes grew by 1 MB); `make soak` checks resident memory in a plain build too.
+        if (!zelvint::autoplay::UnderAddressSanitizer()) {
+            EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
+        }
     }
 }
 
