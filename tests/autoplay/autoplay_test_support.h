@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/engine.h"
@@ -26,7 +28,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir_ = std::filesystem::temp_directory_path() /
-                   (std::string("zelvint_autoplay_") + info->test_suite_name() + "_" + info->name());
+                   (std::string("zelvint_autoplay_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         Fresh();
         engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
         engine::Log::SetQuiet(true);

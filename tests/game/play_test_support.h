@@ -10,6 +10,8 @@
 #include <vector>
 #include <string>
 
+#include <unistd.h>
+
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/engine.h"
@@ -34,7 +36,7 @@ protected:
         engine::Resources::ClearCache();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir_ = std::filesystem::temp_directory_path() /
-                   (std::string("zelvint_play_") + info->test_suite_name() + "_" + info->name());
+                   (std::string("zelvint_play_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         engine::Application::SetPersistentDataPath(dataDir_.string());

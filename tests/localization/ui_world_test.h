@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,8 +28,10 @@ protected:
     void SetUp() override {
         engine::Engine::ResetWorld();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = std::filesystem::temp_directory_path() /
-                ("zelvint_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        // Parameterised suites are named "Prefix/Suite": one folder level, so removing it leaves nothing behind.
+        std::string name = "zelvint_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        base_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(base_);
         root_ = base_ / "resources";
         std::filesystem::create_directories(root_ / "Scenes");

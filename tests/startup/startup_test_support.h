@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
@@ -21,7 +23,7 @@ protected:
         engine::Engine::ResetWorld();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = std::filesystem::temp_directory_path() /
-                (std::string("zelvint_startup_") + info->test_suite_name() + "_" + info->name());
+                (std::string("zelvint_startup_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "res" / "Scenes");
         std::filesystem::create_directories(root_ / "data");
