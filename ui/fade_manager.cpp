@@ -86,7 +86,9 @@ void FadeManager::OnGUI() {
     const float w = static_cast<float>(r->width());
     const float h = static_cast<float>(r->height());
     const engine::Vector2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    const engine::Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Texel centres only: sampling out to the texture's edge blends in the transparent border, and
+    // the screen's edges would stay half visible at full fade.
+    const engine::Vector2 uvs[4] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}};
     r->DrawQuad(texture.get(), corners, uvs, fadeColor);
 }
 

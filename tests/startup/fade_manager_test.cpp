@@ -78,6 +78,11 @@ TEST_F(FadeTest, FadeOutCoversTheScreenInItsColour) {
     EXPECT_FLOAT_EQ(f->fadeAlpha, 1.0f);
     EXPECT_EQ(Centre().r, 255);
     EXPECT_EQ(Centre().g, 0);
+    // Edges and corners as well: the fade's little texture must not fade out towards its border.
+    engine::Renderer* r = engine::RenderSystem::headlessTarget();
+    ASSERT_TRUE(r);
+    for (auto [x, y] : {std::pair{0, 0}, {r->width() - 1, 0}, {0, r->height() / 2}, {r->width() - 1, r->height() - 1}})
+        EXPECT_EQ(r->ReadPixel(x, y).r, 255) << x << "," << y;
 }
 
 TEST_F(FadeTest, ANewFadeReplacesTheRunningOneAndItsCallback) {
