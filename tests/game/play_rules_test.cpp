@@ -207,6 +207,8 @@ TEST_F(PlayRules, ThrowRampForFiveBonesStuckByHeadAndByTail) {
 TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {
     StartStuck();
     Mushroom* m = Character();
+    // A weak handle, not the address: a fresh character may well be allocated where the old one was.
+    engine::Ref<Mushroom> old(m);
     // Hold the chain still where the test puts it.
     for (const auto& j : m->avatar->JointArray()) j->SetBodyType(engine::RigidbodyType2D::Kinematic);
     auto* head = m->avatar->JointHead();
@@ -220,7 +222,8 @@ TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {
     EXPECT_TRUE(LocalCacheManager::Load<bool>(GameManager::RestartTag, false));
     Frames(3);
     ASSERT_TRUE(Game());
-    EXPECT_NE(Game()->mushroom.get(), m) << "the scene was loaded afresh";
+    EXPECT_FALSE(old) << "the scene was loaded afresh";
+    EXPECT_TRUE(Game()->mushroom);
     EXPECT_EQ(Game()->state, GameState::Jumping) << "no title after a death";
     EXPECT_EQ(PlayReport::deaths(), 1);
 }
