@@ -60,8 +60,8 @@ $(BUILD)/soak-plain/build.ninja: | bootstrap
 soak: bootstrap $(BUILD)/soak/build.ninja $(BUILD)/soak-plain/build.ninja
 	cmake --build $(BUILD)/soak -j $(JOBS) --target tests_soak
 	cmake --build $(BUILD)/soak-plain -j $(JOBS) --target tests_soak
-	cd $(BUILD)/soak-plain && ctest -L soak --output-on-failure
-	cd $(BUILD)/soak && ASAN_OPTIONS=detect_leaks=1 ctest -L soak --output-on-failure
+	cd $(BUILD)/soak-plain && ctest -L soak -V
+	cd $(BUILD)/soak && ASAN_OPTIONS=detect_leaks=1 ctest -L soak -V
 
 clean:
 	rm -rf $(BUILD) compile_commands.json
