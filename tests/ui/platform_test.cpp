@@ -31,6 +31,8 @@ TEST(WindowToScreenTest, FlipsAndScalesToOutputPixels) {
 }
 
 TEST_F(UiTest, WindowedRunFeedsInputPausesAndCaptures) {
+    // SDL offers its dummy video driver only when it is asked for by name through this hint.
+    SDL_SetHint("SDL_VIDEODRIVER", "dummy");
     if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
     SDL_VideoQuit();
     Canvas* c = MakeCanvas("C");
