@@ -75,4 +75,74 @@ void AnalyticsManager::Initialize() {
     Send("Initialize");
 }
 
+void AnalyticsManager::ConnectDataReports() {
+    DataReports::Receivers receivers = DataReports::Current();
+    receivers.dataLoadWarning = [](const std::vector<LoadState>& states) { DataLoadWarning(states); };
+    receivers.dataSaveWarning = [](const std::string& position, SaveState state) {
+        engine::Log::Warning("Save Warning :" + position + " " + std::string(ToString(state)));
+        DataSaveWarning(position, state);
+    };
+    DataReports::SetReceivers(std::move(receivers));
+}
+
+bool AnalyticsManager::ReportsStageClear(int32_t stage) {
+    return stage <= 30 || stage % 100 == 0 || (stage <= 200 && stage % 10 == 0);
+}
+
+void AnalyticsManager::StageClear(int32_t stage, int32_t dailyLoginCount, int32_t adCount) {
+    if (!ReportsStageClear(stage)) return;
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("stage", stage);
+    analysisParametersDic.emplace_back("daily_login_count", dailyLoginCount);
+    analysisParametersDic.emplace_back("ad_count", adCount);
+    Send("StageClear");
+}
+
+void AnalyticsManager::ShowAd(const std::string& adType) {
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("ad_type", adType);
+    Send("ShowAd");
+}
+
+std::string AnalyticsManager::JoinLoadStates(const std::vector<LoadState>& loadStateArray) {
+    std::string text;
+    for (LoadState state : loadStateArray) {
+        if (!text.empty()) text += '_';
+        text += ToString(state);
+    }
+    return text;
+}
+
+void AnalyticsManager::DataLoadWarning(const std::vector<LoadState>& loadStateArray) {
+    const std::string text = JoinLoadStates(loadStateArray);
+    engine::Log::Warning("Load Warning :" + text);
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("state", text);
+    Send("DataLoadWarning");
+}
+
+void AnalyticsManager::DataSaveWarning(const std::string& position, SaveState saveState) {
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("state", position + " " + std::string(ToString(saveState)));
+    Send("DataSaveWarning");
+}
+
+void AnalyticsManager::Share(const std::string& snsName) {
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("sns_name", snsName);
+    Send("Share");
+}
+
+void AnalyticsManager::ReviewTransition(bool transition) {
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("transition", transition);
+    Send("ReviewTransition");
+}
+
+void AnalyticsManager::TimeValidate(const GameData& /*gameData*/, TimeValidationResult result) {
+    analysisParametersDic.clear();
+    analysisParametersDic.emplace_back("result", std::string(ToString(result)));
+    Send("TimeValidate");
+}
+
 }  // namespace zelvint

@@ -13,7 +13,13 @@
 #include <variant>
 #include <vector>
 
+#include "data/data_reports.h"
+#include "data/tavlo_storage_manager.h"
+#include "services/time_validation_result.h"
+
 namespace zelvint {
+
+class GameData;
 
 using AnalyticsValue = std::variant<int32_t, bool, std::string>;
 // Parameters in the order the event fills them in.
@@ -58,6 +64,27 @@ class AnalyticsManager {
 public:
     // "Initialize" with "version" = "Ver " + the app version.
     static void Initialize();
+    // "StageClear" with "stage", "daily_login_count", "ad_count"; sampled (see ReportsStageClear).
+    static void StageClear(int32_t stage, int32_t dailyLoginCount, int32_t adCount);
+    // "ShowAd" with "ad_type" ("avatar", "brazier", "skip").
+    static void ShowAd(const std::string& adType);
+    // "DataLoadWarning" with "state" = the state names joined by "_"; also logs
+    // "Load Warning :<names>" as a warning.
+    static void DataLoadWarning(const std::vector<LoadState>& loadStateArray);
+    // "DataSaveWarning" with "state" = "<position> <state name>".
+    static void DataSaveWarning(const std::string& position, SaveState saveState);
+    // Events that no flow sends yet; they work like the others.
+    static void Share(const std::string& snsName);
+    static void ReviewTransition(bool transition);
+    static void TimeValidate(const GameData& gameData, TimeValidationResult result);
+
+    // Points the record's load and save warnings (DataReports) at the events above and the log,
+    // keeping whatever receives the save-failed dialog.
+    static void ConnectDataReports();
+
+    // Stage clears are reported for every stage up to 30, every tenth up to 200 and every
+    // hundredth after that, so the stream stays small for long-time players.
+    static bool ReportsStageClear(int32_t stage);
 
     // The sink in use: analytics.jsonl in the data folder unless one was installed.
     static AnalyticsSink& Sink();
@@ -67,6 +94,7 @@ public:
 
 private:
     static void Send(const std::string& eventName);
+    static std::string JoinLoadStates(const std::vector<LoadState>& loadStateArray);
     static inline AnalyticsParameters analysisParametersDic;
 };
 

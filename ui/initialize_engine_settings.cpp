@@ -12,6 +12,7 @@ namespace zelvint {
 
 void InitializeEngineSettings::Initialize() {
     AnalyticsManager::Initialize();
+    AnalyticsManager::ConnectDataReports();
 
     if (auto prefab = engine::Resources::Load<engine::Prefab>(DontDestroyObjectTemplate)) {
         if (engine::GameObject* root = engine::Instantiate(*prefab))
