@@ -1,5 +1,7 @@
 #include "presentation/sound_manager.h"
 
+#include <cctype>
+#include <string_view>
 #include <utility>
 
 #include "data/tavlo_storage_manager.h"
@@ -234,8 +236,28 @@ void SoundManager::SaveVolumeVoice(float volume) {
 
 // ---- Clips and sources ----------------------------------------------------------------------
 
+namespace {
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+// The hooks ask for voices under "Sounds/VOICE/" and the manager's own prefix is "Sounds/Voice/":
+// the sound folders are named without regard to letter case, so both find the one stored clip.
+std::string SoundManager::CanonicalSoundPath(const std::string& path) {
+    static constexpr std::string_view kFolders[] = {"Sounds/BGM/", "Sounds/SE/", "Sounds/Voice/"};
+    for (std::string_view folder : kFolders)
+        if (path.size() > folder.size() && SameLetters(std::string_view(path).substr(0, folder.size()), folder))
+            return std::string(folder) + path.substr(folder.size());
+    return path;
+}
+
 AudioClipPtr SoundManager::LoadAudioClip(const std::string& filePath, SoundType type) {
-    std::string path = filePath;
+    std::string path = CanonicalSoundPath(filePath);
     if (path.find('/') == std::string::npos) {
         switch (Normalise(type)) {
             case SoundType::Voice: path = "Sounds/Voice/" + path; break;

@@ -141,6 +141,10 @@ public:
     bool isPause = false;
     bool isPausing = false;
 
+    // "sounds/voice/x" and "Sounds/VOICE/x" → "Sounds/Voice/x" (likewise SE and BGM); other
+    // paths unchanged.
+    static std::string CanonicalSoundPath(const std::string& path);
+
     // The sweep of finished sounds (the end of every frame runs it).
     void SweepFinished();
 

@@ -62,6 +62,37 @@ void AudioVoice::UnPause() {
     if (state == VoiceState::Paused) state = VoiceState::Playing;
 }
 
+void MasterLimiter::Process(float* d, size_t frames, int sampleRate) {
+    const float top = std::isfinite(ceiling) && ceiling > 0 ? std::min(ceiling, 1.0f) : kDefaultCeiling;
+    const int rate = sampleRate > 0 ? sampleRate : 48000;
+    const int holdFrames = std::max(0, static_cast<int>(std::lround(Finite(holdSeconds, 0.0f) * rate)));
+    const float release = std::max(Finite(releaseSeconds, 0.0f), 1e-4f);
+    // One-pole recovery toward 1 with the release time as its time constant.
+    const float k = 1.0f - std::exp(-1.0f / (release * static_cast<float>(rate)));
+    float g = gain_;
+    int hold = hold_;
+    for (size_t i = 0; i < frames; ++i) {
+        float& l = d[i * 2];
+        float& r = d[i * 2 + 1];
+        if (!std::isfinite(l)) l = 0;
+        if (!std::isfinite(r)) r = 0;
+        if (hold > 0)
+            --hold;
+        else if (g < 1.0f)
+            g = std::min(1.0f, g + (1.0f - g) * k);
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (peak * g > top) {
+            g = top / peak;
+            hold = holdFrames;
+        }
+        // The clamp only catches the last bit of rounding in top / peak × peak.
+        l = std::clamp(l * g, -top, top);
+        r = std::clamp(r * g, -top, top);
+    }
+    gain_ = g;
+    hold_ = hold;
+}
+
 std::shared_ptr<AudioVoice> SoftwareMixer::CreateVoice() {
     auto v = std::make_shared<AudioVoice>();
     voices_.push_back(v);
@@ -77,6 +108,7 @@ void SoftwareMixer::Render(float* out, size_t frames) {
     if (paused) return;
     for (const auto& v : voices_)
         if (v->state == VoiceState::Playing) MixVoice(*v, out, frames);
+    limiter.Process(out, frames, sampleRate_);
 }
 
 void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
@@ -235,6 +267,7 @@ void Audio::Initialize(AudioBackend backend, int sampleRate) {
     StopCapture();
     s.sampleRate = std::clamp(sampleRate, 8000, 192000);
     s.mixer.SetSampleRate(s.sampleRate);  // voices of live sources carry on
+    s.mixer.limiter.Reset();
     s.requested = 0;
     s.produced = 0;
     s.device.reset();

@@ -44,6 +44,33 @@ struct AudioVoice {
     void UnPause();
 };
 
+// The master bus limiter: keeps the summed stream under `ceiling` without clipping. The gain
+// drops at once to what the loudest sample needs (so nothing ever passes the ceiling and nothing
+// is delayed), holds for `holdSeconds` so the gain does not ripple with the waveform, then
+// recovers smoothly toward 1 over about `releaseSeconds`. A stream that stays under the ceiling
+// passes untouched, so an effect keeps its loudness when it plays alone.
+class MasterLimiter {
+  public:
+    static constexpr float kDefaultCeiling = 0.98f;  // about -0.18 dBFS: the clips peak at 0.92
+
+    float ceiling = kDefaultCeiling;
+    float holdSeconds = 0.02f;
+    float releaseSeconds = 0.15f;
+
+    // Limits frames × 2 interleaved floats in place (non-finite samples become silence).
+    void Process(float* interleaved, size_t frames, int sampleRate);
+    // The gain applied to the last frame (1 when idle).
+    float gain() const { return gain_; }
+    void Reset() {
+        gain_ = 1.0f;
+        hold_ = 0;
+    }
+
+  private:
+    float gain_ = 1.0f;
+    int hold_ = 0;
+};
+
 class SoftwareMixer {
   public:
     static constexpr int kChannels = 2;
@@ -61,6 +88,8 @@ class SoftwareMixer {
     // Listener-wide gain and pause (a paused listener keeps every voice where it is).
     float masterVolume = 1.0f;
     bool paused = false;
+    // Runs on the summed stream of every Render.
+    MasterLimiter limiter;
 
   private:
     void MixVoice(AudioVoice& v, float* out, size_t frames) const;

@@ -113,15 +113,21 @@ void HotPlate::OnCollisionStay2D(const engine::Collision2D& collision) {
 
 void Brazier::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!IsBone(other.gameObject())) return;
-    if (counter++ == 0) GameSound::PlaySELoop(FireSound);
+    if (counter++ == 0) GameSound::HoldSELoop(FireSound);
 }
 
 void Brazier::OnTriggerExit2D(engine::Collider2D& other) {
     if (!IsBone(other.gameObject())) return;
-    if (counter-- == 1) GameSound::StopSELoop(FireSound);
+    if (counter <= 0) return;
+    if (--counter == 0) GameSound::ReleaseSELoop(FireSound);
 }
 
-void Brazier::OnDestroy() { GameSound::StopSELoop(FireSound); }
+// Each brazier holds the shared fire loop while a bone is inside it, so one fire going out
+// never silences another that still burns.
+void Brazier::OnDestroy() {
+    if (counter > 0) GameSound::ReleaseSELoop(FireSound);
+    counter = 0;
+}
 
 void Noodle::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!IsBone(other.gameObject()) || !effect || effect->activeSelf()) return;

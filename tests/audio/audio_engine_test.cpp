@@ -241,3 +241,64 @@ TEST(AudioMixerFile, DamagedFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<AudioClip> Tone(size_t frames, float amplitude, float hz) {
+    std::vector<float> s(frames);
+    for (size_t i = 0; i < frames; ++i)
+        s[i] = amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * static_cast<double>(i) / 48000.0));
+    return AudioClip::Create("tone", 1, 48000, std::move(s));
+}
+
+float Peak(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
+    float p = 0;
+    for (size_t i = from; i < std::min(to, v.size()); ++i) p = std::max(p, std::fabs(v[i]));
+    return p;
+}
+
+}  // namespace
+
+TEST_F(AudioEngineTest, TenFullScaleEffectsTogetherStayUnderTheLimitersCeiling) {
+    std::vector<std::shared_ptr<engine::AudioVoice>> voices;
+    for (int i = 0; i < 10; ++i) {
+        auto v = Audio::mixer().CreateVoice();
+        v->clip = Tone(4800, 1.0f, 220.0f + 30.0f * static_cast<float>(i));  // 0.1 s each
+        v->Play();
+        voices.push_back(v);
+    }
+    for (int i = 0; i < 12; ++i) Audio::Advance(kFrame);
+    ASSERT_EQ(out.size(), 9600u * 2);
+    const float ceiling = engine::MasterLimiter::kDefaultCeiling;
+    EXPECT_LE(Peak(out), ceiling);
+    EXPECT_GT(Peak(out, 0, 4800 * 2), ceiling * 0.9f) << "loud, only not over the top";
+    for (float s : out) ASSERT_LT(std::lround(s * 32767.0f), 32767);
+}
+
+TEST_F(AudioEngineTest, AnEffectAloneKeepsItsLoudnessAndTheGainComesBackAfterABurst) {
+    auto clip = Tone(4800, 0.92f, 440.0f);  // as loud as a shipped effect gets
+    auto alone = Audio::mixer().CreateVoice();
+    alone->clip = clip;
+    alone->Play();
+    for (int i = 0; i < 6; ++i) Audio::Advance(kFrame);
+    EXPECT_NEAR(Peak(out), 0.92f, 1e-3f) << "untouched under the ceiling";
+    EXPECT_FLOAT_EQ(Audio::mixer().limiter.gain(), 1.0f);
+
+    std::vector<std::shared_ptr<engine::AudioVoice>> burst;
+    for (int i = 0; i < 10; ++i) {
+        auto v = Audio::mixer().CreateVoice();
+        v->clip = Tone(2400, 1.0f, 300.0f);
+        v->Play();
+        burst.push_back(v);
+    }
+    for (int i = 0; i < 3; ++i) Audio::Advance(kFrame);
+    EXPECT_LT(Audio::mixer().limiter.gain(), 0.2f) << "the burst is held down";
+    // A second later the limiter has let go: the same lone effect is as loud as before.
+    for (int i = 0; i < 60; ++i) Audio::Advance(kFrame);
+    out.clear();
+    alone->Stop();
+    alone->Play();
+    for (int i = 0; i < 6; ++i) Audio::Advance(kFrame);
+    EXPECT_GT(Peak(out), 0.9f);
+    EXPECT_LE(Peak(out), 0.92f + 1e-3f);
+}

@@ -7,6 +7,7 @@
 #include "engine/physics/collider2d.h"
 #include "game/gimmicks/gimmicks.h"
 #include "game/play_math.h"
+#include "game/sound.h"
 #include "game/time_manager.h"
 #include "presentation/sound_manager.h"
 
@@ -118,6 +119,27 @@ TEST_F(Gimmicks, BrazierFireSoundsWhileAnyBoneIsInside) {
     ASSERT_TRUE(playing());
     engine::DestroyImmediate(brazier->gameObject());
     EXPECT_FALSE(playing()) << "the loop never outlives its fire";
+}
+
+TEST_F(Gimmicks, OneBrazierGoingOutLeavesTheFireOfAnotherBurning) {
+    engine::Resources::AddRoot(std::string(ZELVINT_BINARY_DIR) + "/resources");
+    auto* sound = NewObject("Sound")->AddComponent<SoundManager>();
+    auto* first = NewObject("Brazier1")->AddComponent<Brazier>();
+    auto* second = NewObject("Brazier2")->AddComponent<Brazier>();
+    auto playing = [&] { return sound->seLoopSourceDic.count(Brazier::FireSound) > 0; };
+    auto* head = Bone("bone_kinoko_0")->GetComponent<engine::Collider2D>();
+    auto* tail = Bone("bone_kinoko_3")->GetComponent<engine::Collider2D>();
+    first->OnTriggerEnter2D(*head);
+    second->OnTriggerEnter2D(*tail);
+    first->OnTriggerExit2D(*head);
+    EXPECT_TRUE(playing()) << "the second brazier still burns a bone";
+    first->OnTriggerExit2D(*head);  // a stray exit never takes the other's hold
+    EXPECT_TRUE(playing());
+    engine::DestroyImmediate(first->gameObject());
+    EXPECT_TRUE(playing());
+    second->OnTriggerExit2D(*tail);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(GameSound::SELoopHolders(Brazier::FireSound), 0);
 }
 
 TEST_F(Gimmicks, ClockShowsLocalTimeWithClockwiseHands) {
