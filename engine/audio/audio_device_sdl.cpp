@@ -1,6 +1,7 @@
 // The SDL audio device: the mixed stream is queued from the main thread, so the audio thread
 // never touches game state and no lock is needed.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "engine/audio/audio_engine.h"
 
@@ -35,9 +36,29 @@ class SdlDevice final : public AudioDevice {
     std::string name_;
 };
 
+// alsa-lib prints its own errors to stderr (eight lines on a machine without a sound card)
+// while SDL probes it; SDL's error string already says what failed and we log that once.
+// SDL loads the library by name, so our handle is the same instance and the handler holds.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaLibraryErrors() {
+    static const bool once = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        set(&IgnoreAlsaError);
+        return true;  // the handle stays open for the life of the process, as SDL's does
+    }();
+    (void)once;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenSdlDevice(int sampleRate, std::string* error) {
+    SilenceAlsaLibraryErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;

@@ -41,10 +41,14 @@ SystemLanguage Application::LanguageFromLocale(const std::string& raw) {
     auto starts = [&](const char* p) { return l.rfind(p, 0) == 0; };
     if (starts("ja")) return SystemLanguage::Japanese;
     if (starts("zh")) {
-        if (l.find("TW") != std::string::npos || l.find("HK") != std::string::npos ||
-            l.find("MO") != std::string::npos || l.find("Hant") != std::string::npos)
-            return SystemLanguage::ChineseTraditional;
-        return SystemLanguage::ChineseSimplified;
+        // Only a script or a region says which Chinese; a bare "zh" (or "zh.UTF-8") says neither.
+        const std::string rest = l.substr(2, l.find_first_of(".@") == std::string::npos
+                                                 ? std::string::npos
+                                                 : l.find_first_of(".@") - 2);
+        auto has = [&](const char* tag) { return rest.find(tag) != std::string::npos; };
+        if (has("Hant") || has("TW") || has("HK") || has("MO")) return SystemLanguage::ChineseTraditional;
+        if (has("Hans") || has("CN") || has("SG")) return SystemLanguage::ChineseSimplified;
+        return SystemLanguage::Chinese;
     }
     if (starts("en")) return SystemLanguage::English;
     if (starts("ko")) return SystemLanguage::Korean;

@@ -42,7 +42,7 @@ protected:
 
 struct ChoiceCase {
     const char* name;
-    SystemLanguage device;
+    const char* locale;  // the device's locale as the environment gives it
     int stored;  // -1: nothing stored
     LanguageDataType expected;
     const char* font;
@@ -53,7 +53,7 @@ class LanguageChoice : public LanguageManagerTest, public ::testing::WithParamIn
 
 TEST_P(LanguageChoice, PicksLanguageFontSheetsAndScript) {
     const ChoiceCase& c = GetParam();
-    engine::Application::SetSystemLanguage(c.device);
+    engine::Application::SetSystemLanguage(engine::Application::LanguageFromLocale(c.locale));
     if (c.stored >= 0) Store(c.stored);
     LanguageManager* lm = Create();
 
@@ -70,24 +70,49 @@ TEST_P(LanguageChoice, PicksLanguageFontSheetsAndScript) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoice,
     ::testing::Values(
-        ChoiceCase{"SimplifiedChineseDevice", SystemLanguage::ChineseSimplified, -1, LanguageDataType::ChinaCn,
+        ChoiceCase{"SimplifiedChineseDevice", "zh_CN.UTF-8", -1, LanguageDataType::ChinaCn,
                    "DFPYuanW7-GB", true},
-        ChoiceCase{"TraditionalChineseDevice", SystemLanguage::ChineseTraditional, -1, LanguageDataType::ChinaTw,
+        ChoiceCase{"TraditionalChineseDevice", "zh_TW.UTF-8", -1, LanguageDataType::ChinaTw,
                    "DFPGHaoTaiWangBeiW4", true},
-        ChoiceCase{"JapaneseDevice", SystemLanguage::Japanese, -1, LanguageDataType::Japan, "KTEGAKI", true},
-        ChoiceCase{"GermanDevice", SystemLanguage::Other, -1, LanguageDataType::English, "KTEGAKI", false},
-        ChoiceCase{"ChineseWithoutScript", SystemLanguage::Chinese, -1, LanguageDataType::English, "KTEGAKI", false},
-        ChoiceCase{"StoredEnglishOverJapanese", SystemLanguage::Japanese, 1, LanguageDataType::English, "KTEGAKI",
+        ChoiceCase{"JapaneseDevice", "ja_JP.UTF-8", -1, LanguageDataType::Japan, "KTEGAKI", true},
+        ChoiceCase{"GermanDevice", "de_DE.UTF-8", -1, LanguageDataType::English, "KTEGAKI", false},
+        ChoiceCase{"ChineseWithoutScript", "zh.UTF-8", -1, LanguageDataType::English, "KTEGAKI", false},
+        ChoiceCase{"StoredEnglishOverJapanese", "ja_JP.UTF-8", 1, LanguageDataType::English, "KTEGAKI",
                    false},
         // Japan is 0: a stored 0 is a choice, not "nothing stored".
-        ChoiceCase{"StoredJapanOverEnglish", SystemLanguage::English, 0, LanguageDataType::Japan, "KTEGAKI", true},
-        ChoiceCase{"StoredJapanOverJapanese", SystemLanguage::Japanese, 0, LanguageDataType::Japan, "KTEGAKI", true},
-        ChoiceCase{"StoredTraditionalOverSimplified", SystemLanguage::ChineseSimplified, 3, LanguageDataType::ChinaTw,
+        ChoiceCase{"StoredJapanOverEnglish", "en_US.UTF-8", 0, LanguageDataType::Japan, "KTEGAKI", true},
+        ChoiceCase{"StoredJapanOverJapanese", "ja", 0, LanguageDataType::Japan, "KTEGAKI", true},
+        ChoiceCase{"StoredTraditionalOverSimplified", "zh_Hans_CN", 3, LanguageDataType::ChinaTw,
                    "DFPGHaoTaiWangBeiW4", true},
         // A number no language has falls back to the device instead of indexing past the tables.
-        ChoiceCase{"StoredOutOfRange", SystemLanguage::ChineseSimplified, 9, LanguageDataType::ChinaCn,
+        ChoiceCase{"StoredOutOfRange", "zh_SG", 9, LanguageDataType::ChinaCn,
                    "DFPYuanW7-GB", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LocaleParsing, ScriptOrRegionDecidesWhichChinese) {
+    struct Case {
+        const char* locale;
+        SystemLanguage expected;
+    };
+    const Case cases[] = {
+        {"zh", SystemLanguage::Chinese},
+        {"zh.UTF-8", SystemLanguage::Chinese},
+        {"zh@pinyin", SystemLanguage::Chinese},
+        {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+        {"zh-SG", SystemLanguage::ChineseSimplified},
+        {"zh_Hans", SystemLanguage::ChineseSimplified},
+        {"zh_TW.Big5", SystemLanguage::ChineseTraditional},
+        {"zh_HK.UTF-8", SystemLanguage::ChineseTraditional},
+        {"zh-Hant-MO", SystemLanguage::ChineseTraditional},
+        {"ja_JP.eucJP", SystemLanguage::Japanese},
+        {"en_GB.UTF-8", SystemLanguage::English},
+        {"C.UTF-8", SystemLanguage::English},
+        {"", SystemLanguage::English},
+        {"de_DE.UTF-8", SystemLanguage::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::Application::LanguageFromLocale(c.locale), c.expected) << c.locale;
+}
 
 TEST_F(LanguageManagerTest, StoringAnotherLanguageTakesEffectOnUpdateLang) {
     engine::Application::SetSystemLanguage(SystemLanguage::Japanese);
