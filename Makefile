@@ -20,8 +20,7 @@ play: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/release/app/zelvint; \
 	else \
-	  echo "No display: running headless (zelvint --headless --frames 120)."; \
-	  $(BUILD)/release/app/zelvint --headless --frames 120; \
+	  bash scripts/play-headless $(BUILD)/release; \
 	fi
 
 $(BUILD)/asan/build.ninja: | bootstrap
