@@ -1,6 +1,7 @@
-# Generates the game's templates, scene and animations (JSON) into resources/.
-import json, os, copy
-R = '/work/main/resources'
+# Generates the game's templates, scene and animations (JSON) into resources/ of this checkout
+# (or into the folder given as the first argument).
+import json, os, sys, copy
+R = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources')
 def write(rel, obj):
     p = os.path.join(R, rel)
     os.makedirs(os.path.dirname(p), exist_ok=True)
