@@ -19,7 +19,7 @@
 #include "game/play_report.h"
 #include "game/sound.h"
 #include "game/stage_manager.h"
-#include "game/time_manager.h"
+#include "foundation/time_manager.h"
 #include "services/native_utils.h"
 #include "ui/dialog_manager.h"
 #include "ui/transition_manager.h"

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_engine.h"
@@ -12,6 +13,8 @@
 #include "engine/render/render_system.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
+#include "services/scripted_ad_network.h"
+#include "ui/ad_manager.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
 
@@ -21,7 +24,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
                  "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
-                 "               [--autoplay [--stages N]] [--seed S]\n"
+                 "               [--autoplay [--stages N]] [--seed S] [--ads ready|none|fail|closed-early]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -36,7 +39,10 @@ void Usage() {
                  "                          the run ends when it has cleared --stages N stages (default 1) and\n"
                  "                          --report then lists each stage's attempts, throws and frames\n"
                  "                          (exit code 3 when a stage could not be cleared)\n"
-                 "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n");
+                 "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n"
+                 "  --ads MODE              rewarded videos for this run: ready (default: every video is watched\n"
+                 "                          to the end), none (no video is ever available), fail (showing fails),\n"
+                 "                          closed-early (each video is closed before its reward)\n");
 }
 
 // The device language a --lang value stands for.
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
     bool autoplay = false;
     zelvint::autoplay::AutoplayOptions autoplayOptions;
     bool seeded = false;
+    zelvint::ScriptedAdMode adMode = zelvint::ScriptedAdMode::Ready;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -140,6 +147,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             seeded = true;
+        } else if (a == "--ads") {
+            auto mode = next(v) ? zelvint::ParseScriptedAdMode(v) : std::nullopt;
+            if (!mode) {
+                std::fprintf(stderr, "zelvint: --ads needs ready, none, fail or closed-early\n");
+                return 2;
+            }
+            adMode = *mode;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -169,6 +183,7 @@ int main(int argc, char** argv) {
         opt.beforeFrame = [&bot] { bot->BeforeFrame(); };
         opt.afterFrame = [&bot](int) { bot->AfterFrame(); };
     }
+    zelvint::AdManager::UseNetwork(std::make_shared<zelvint::ScriptedAdNetwork>(adMode));
     zelvint::InitializeEngineSettings::Initialize();
     engine::SceneManager::LoadScene(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
 

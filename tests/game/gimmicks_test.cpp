@@ -5,10 +5,10 @@
 
 #include "../core/core_test_support.h"
 #include "engine/physics/collider2d.h"
+#include "foundation/time_manager.h"
 #include "game/gimmicks/gimmicks.h"
 #include "game/play_math.h"
 #include "game/sound.h"
-#include "game/time_manager.h"
 #include "presentation/sound_manager.h"
 
 namespace zelvint {

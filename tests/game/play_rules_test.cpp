@@ -6,7 +6,7 @@
 #include "data/const.h"
 #include "engine/physics/collider2d.h"
 #include "game/camera_pivot.h"
-#include "game/time_manager.h"
+#include "foundation/time_manager.h"
 #include "ui/dialog_manager.h"
 #include "play_test_support.h"
 

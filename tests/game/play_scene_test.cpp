@@ -5,7 +5,7 @@
 
 #include "engine/io/log.h"
 #include "game/camera_pivot.h"
-#include "game/time_manager.h"
+#include "foundation/time_manager.h"
 #include "play_test_support.h"
 
 namespace zelvint {

@@ -1,4 +1,4 @@
-#include "game/time_manager.h"
+#include "foundation/time_manager.h"
 
 #include "engine/core/engine.h"
 
