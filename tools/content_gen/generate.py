@@ -338,7 +338,9 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
     button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog",
            children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
     ui("GoalEffectUI", (0.5, 0.5), (0, 320), (600, 200),
-       [image("UI/goal_banner", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner")], active=False),
+       [image("UI/goal_banner", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner"),
+        comp("ImageLocalizer", localizeDataArray=[{"image": "Canvas/GoalEffectUI#Image", "localizeSpriteArray": [
+            "Sprites/UI/goal_banner_en", "Sprites/UI/goal_banner_zh_cn", "Sprites/UI/goal_banner_zh_tw"]}])], active=False),
 ]}
 # Gauge bar lives under Progress.
 canvas["children"][2]["components"].append(comp("GaugeX", gauge="Canvas/Progress/Fill#RectTransform"))
