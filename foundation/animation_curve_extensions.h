@@ -1,7 +1,7 @@
 // A shared ease-in-out curve and the extreme key values of a keyed curve.
 #pragma once
 
-#include "engine/anim/animation_curve.h"
+#include "engine/core/animation_curve.h"
 
 namespace zelvint {
 

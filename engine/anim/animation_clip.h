@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/anim/animation_curve.h"
+#include "engine/core/animation_curve.h"
 
 namespace engine {
 

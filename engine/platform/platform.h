@@ -1,5 +1,5 @@
-// Running the game: options shared by the windowed and the headless runner, and the hooks the
-// rendering and audio backends install.
+// Running the game: options shared by the windowed and the headless runner, the screen capture,
+// and the hook through which the SDL backend installs the windowed runner.
 #pragma once
 
 #include <functional>
@@ -39,8 +39,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
 // The headless runner: same loop, virtual clock, scripted input. Returns the exit code.
 int RunHeadless(const RunOptions& options);
 
-// Installed by the rendering backend: draws the current frame into a PNG file.
-void SetCaptureHandler(std::function<bool(const std::string& path)> fn);
+// Draws the current frame into a PNG file (windowed and headless alike).
 bool CaptureScreenshot(const std::string& path);
 // Installed by the rendering backend: the windowed runner.
 void SetWindowedRunner(std::function<int(const RunOptions&)> fn);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animation_curve.h"
+#include "engine/core/animation_curve.h"
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/render/renderer.h"

@@ -7,7 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
-#include "engine/platform/platform.h"
+#include "engine/io/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/renderers.h"
@@ -160,17 +160,6 @@ void RenderWorld(Renderer& r, const Camera& cam) {
 
 [[maybe_unused]] const bool installed = [] {
     Engine::AddSystem(Phase::Render, 0, [] { RenderSystem::RenderFrame(); });
-    platform::SetCaptureHandler([](const std::string& path) {
-        Renderer* r = Renderer::Current();
-        if (!r) {
-            // A capture with nothing drawing (a headless run that is not marked as one, a tool):
-            // draw this frame into a surface of the screen's size now.
-            RenderSystem::EnsureHeadlessTarget();
-            RenderSystem::RenderFrame();
-            r = Renderer::Current();
-        }
-        return r && r->SavePNG(path);
-    });
     return true;
 }();
 
@@ -222,6 +211,22 @@ Renderer* RenderSystem::EnsureHeadlessTarget() {
     return S().headless.get();
 }
 void RenderSystem::DropHeadlessTarget() { S().headless.reset(); }
+
+bool RenderSystem::CaptureFrame(const std::string& path) {
+    Renderer* r = Renderer::Current();
+    if (!r) {
+        // A capture with nothing drawing (a headless run that is not marked as one, a tool):
+        // draw this frame into a surface of the screen's size now.
+        EnsureHeadlessTarget();
+        RenderFrame();
+        r = Renderer::Current();
+    }
+    if (!r) {
+        Log::Error("Screenshot " + path + ": no renderer is available");
+        return false;
+    }
+    return r->SavePNG(path);
+}
 
 void RenderSystem::RenderFrame() {
     if (!S().enabled) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -50,6 +51,9 @@ public:
     // Makes (once) a software target of the screen's size and draws into it from then on.
     static Renderer* EnsureHeadlessTarget();
     static void DropHeadlessTarget();
+
+    // Writes the current frame as a PNG (drawing one first when nothing has drawn yet).
+    static bool CaptureFrame(const std::string& path);
 };
 
 }  // namespace engine

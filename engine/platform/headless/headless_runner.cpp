@@ -6,28 +6,17 @@
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
 #include "engine/platform/platform.h"
+#include "engine/render/render_system.h"
 
 namespace engine::platform {
 namespace {
-std::function<bool(const std::string&)>& Capture() {
-    static std::function<bool(const std::string&)> f;
-    return f;
-}
 std::function<int(const RunOptions&)>& Windowed() {
     static std::function<int(const RunOptions&)> f;
     return f;
 }
 }  // namespace
 
-void SetCaptureHandler(std::function<bool(const std::string&)> fn) { Capture() = std::move(fn); }
-
-bool CaptureScreenshot(const std::string& path) {
-    if (!Capture()) {
-        Log::Error("Screenshot " + path + ": no renderer is available");
-        return false;
-    }
-    return Capture()(path);
-}
+bool CaptureScreenshot(const std::string& path) { return RenderSystem::CaptureFrame(path); }
 
 void SetWindowedRunner(std::function<int(const RunOptions&)> fn) { Windowed() = std::move(fn); }
 bool HasWindowedRunner() { return static_cast<bool>(Windowed()); }

@@ -2,8 +2,8 @@
 // finger as one primary pointer, Escape and the Android back key as the back key, and
 // minimising or losing focus reported as a pause.
 //
-// Linking the engine installs RunWindowed as platform::RunWindowed and the frame capture as
-// platform::CaptureScreenshot, so app code calls those. Headless runs need nothing: the render
+// Linking the engine installs RunWindowed as platform::RunWindowed, so app code calls that (and
+// platform::CaptureScreenshot for the frame capture). Headless runs need nothing: the render
 // system draws into a software surface of the screen's size when Application::platform() is
 // Headless (or into a target made here, for tools that want their own).
 #pragma once

@@ -1,7 +1,7 @@
 // Keyed curves: values over time with linear, constant or smooth (tangent) segments.
 //
-// Used by animation clips and by particle systems (start lifetimes, sizes), so it is kept
-// header-only (the render module uses it without linking the animation module).
+// Used by animation clips and by particle systems (start lifetimes, sizes), so it lives in the
+// core module, below both, and is header-only.
 //
 // JSON form, as clips and scene fields write it:
 //   [[0, 0], [0.5, 1]]                       linear keys (time, value)
