@@ -49,7 +49,7 @@ function(zelvint_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${ZELVINT_WARNINGS})
-  target_link_libraries(${name} PRIVATE zelvint::game GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE zelvint::game zelvint_test_support GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
       ZELVINT_TEST_DIR="${CMAKE_SOURCE_DIR}/tests"
       ZELVINT_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -6,6 +6,7 @@
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
 #include "services/device_bridge.h"
+#include "tests/support/recording_device_bridge.h"
 #include "services/native_utils.h"
 
 namespace zelvint {
