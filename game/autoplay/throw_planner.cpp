@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/game_manager.h"
 #include "game/mushroom.h"
+#include "game/play_math.h"
 
 namespace zelvint::autoplay {
 
@@ -42,13 +43,6 @@ const engine::Collider2D* SolidNear(const StageView& view, Vector2 p, bool ignor
         if (!best || (!best->attachedRigidbody() && c->attachedRigidbody())) best = c;
     }
     return best;
-}
-
-Vector2 LaunchVelocity(const StageView& view, Vector2 drag) {
-    const float len = drag.magnitude();
-    if (len < view.jumpDistanceMin || len <= 0) return {};
-    const float strength = std::min(len / view.jumpDistanceMax, 1.0f);
-    return drag * (strength / len) * (view.power * view.launchFactor);
 }
 
 // How good one flight is on its own: progress toward the goal where it sticks.
@@ -96,9 +90,16 @@ Candidate Evaluate(const StageView& view, Vector2 from, Vector2 drag, const engi
 
 }  // namespace
 
+Vector2 ThrowPlanner::LaunchVelocity(const StageView& view, Vector2 drag) {
+    // The play controller's own jump for this drag, scaled as Mushroom::Jump scales it.
+    const auto jump = PlayMath::JumpVector(drag, view.jumpDistanceMin, view.jumpDistanceMax);
+    if (!jump) return {};
+    return *jump * (view.power * view.launchFactor);
+}
+
 ThrowPlanner::Flight ThrowPlanner::Fly(const StageView& view, Vector2 from, Vector2 drag) {
     Flight f;
-    Vector2 v = LaunchVelocity(view, drag);
+    Vector2 v = ThrowPlanner::LaunchVelocity(view, drag);
     Vector2 p = from;
     f.point = p;
     if (v.sqrMagnitude() == 0) return f;
@@ -185,10 +186,17 @@ bool ThrowPlanner::Read(const Mushroom& mushroom, float goalX, StageView& out) {
     out.deadHeight = mushroom.deadHeight;
     out.goalX = goalX;
     out.gravity = engine::Physics2D::gravity();
+    // The chain flies as its centre of mass does: the mass-weighted mean of the shares that
+    // Mushroom::Jump gives each bone, from whichever end it hangs by.
     const int n = avatar->JointCount();
-    float share = 0;
-    for (int i = 0; i < n; ++i) share += static_cast<float>(i + 1) / static_cast<float>(n) + 0.2f;
-    out.launchFactor = share / static_cast<float>(n);
+    float share = 0, mass = 0;
+    for (int i = 0; i < n; ++i) {
+        const engine::Rigidbody2D* bone = avatar->JointArray()[static_cast<size_t>(i)].get();
+        const float m = bone && bone->mass() > 0 ? bone->mass() : 1.0f;
+        share += m * PlayMath::JointVelocityFactor(i, n, mushroom.isHead);
+        mass += m;
+    }
+    out.launchFactor = mass > 0 ? share / mass : 1.0f;
     if (GameManager::ExistsInstance()) {
         const GameManager* gm = GameManager::Instance();
         out.jumpDistanceMax = gm->jumpDistanceMax;

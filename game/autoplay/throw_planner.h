@@ -30,7 +30,7 @@ struct ThrowChoice {
 // What the planner needs to know about the stage, read once per decision.
 struct StageView {
     engine::Vector2 center{};        // the character's middle bone
-    float launchFactor = 0.8f;       // the chain's mean share of the throw velocity
+    float launchFactor = 0.8f;       // the chain's mass-weighted mean share of the throw velocity
     float power = 1;                 // the character's throw power (velocity per unit of jump vector)
     float jumpDistanceMax = 4;       // drag length of a full-strength throw
     float jumpDistanceMin = 0.5f;    // shortest drag that throws
@@ -58,6 +58,10 @@ public:
         engine::Vector2 point{};     // where it met it (or where the flight ended)
         float time = 0;
     };
+    // The velocity the chain's centre of mass leaves with for one drag (zero when the drag is too
+    // short to throw), by the play code's own jump and per-bone velocity rules.
+    static engine::Vector2 LaunchVelocity(const StageView& view, engine::Vector2 drag);
+
     // The imagined flight of the character's middle for one drag.
     static Flight Fly(const StageView& view, engine::Vector2 from, engine::Vector2 drag);
 };
