@@ -2,6 +2,7 @@
 // title (every frame drawn, as the game does), then what 100 stages played by the autoplay bot
 // add: resident memory after the first stage against after the 101st (every 30th frame drawn,
 // so each stage's pictures are drawn too without the run taking minutes).
+#include <unistd.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -28,7 +29,7 @@ double HeldMegabytes() {
 }  // namespace
 
 int main() {
-    const auto dir = std::filesystem::temp_directory_path() / "zelvint_memory_bench";
+    const auto dir = std::filesystem::temp_directory_path() / ("zelvint_memory_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::Application::SetPersistentDataPath(dir.string());

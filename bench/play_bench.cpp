@@ -1,5 +1,6 @@
 // The play loop: one headless frame of a stage of 10 gimmick groups (logic and physics, no
 // drawing), with the character being thrown through it; and the assembly of such a stage.
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -93,7 +94,7 @@ BENCHMARK(BM_StageBuild)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto dir = std::filesystem::temp_directory_path() / "zelvint_play_bench";
+    const auto dir = std::filesystem::temp_directory_path() / ("zelvint_play_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::Application::SetPersistentDataPath(dir.string());

@@ -4,6 +4,7 @@
 // stage assembly: loading the main scene of a stage and its first frame, where the stage is built.
 // Figures are the frame thread's CPU time (wall time is printed beside it), so other work on the
 // machine does not count.
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)];
 }
 
-const std::filesystem::path kData = std::filesystem::temp_directory_path() / "zelvint_play_frame_bench";
+const std::filesystem::path kData = std::filesystem::temp_directory_path() / ("zelvint_play_frame_bench_" + std::to_string(::getpid()));
 
 void FreshProcessState() {
     engine::Engine::ResetWorld();

@@ -1,6 +1,7 @@
 // A typical stage screen drawn by the software renderer: a tiled background, 150 sprites of
 // about 80 x 80 pixels (two thirds of them rotated, turning every frame) and 20 labels in the
 // four languages, at 750 x 1334. Reports the 95th percentile of the frame's drawing time.
+#include <unistd.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ Stage Build() {
 
 int main() {
     Log::SetQuiet(true);
-    const auto dir = std::filesystem::temp_directory_path() / "zelvint_render_bench";
+    const auto dir = std::filesystem::temp_directory_path() / ("zelvint_render_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Scenes");
     std::ofstream(dir / "Scenes/Bench.json") << R"({"objects": []})";
     Resources::SetRoots({dir, ZELVINT_RESOURCE_DIR});
@@ -122,7 +123,7 @@ int main() {
             wall.push_back(d);
         }
     }
-    renderer->SavePNG((std::filesystem::temp_directory_path() / "zelvint_stage_frame.png").string());
+    renderer->SavePNG((std::filesystem::temp_directory_path() / ("zelvint_stage_frame_" + std::to_string(::getpid()) + ".png")).string());
     std::sort(cpu.begin(), cpu.end());
     std::sort(wall.begin(), wall.end());
     auto pct = [](const std::vector<double>& v, double q) { return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)]; };

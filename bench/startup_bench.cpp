@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return Child(std::atoi(argv[2]), argv[3]);
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string dataDir = (std::filesystem::temp_directory_path() / "zelvint_startup_bench").string();
+    const std::string dataDir = (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
     std::vector<double> ms;
     (void)Sample(self, dataDir);  // the first start fills the page cache and the font cache
     for (int i = 0; i < 15; ++i) {

@@ -2,6 +2,8 @@
 // the only root (nothing shipped is read), no drawing, no log output, a virtual clock.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -16,7 +18,7 @@ inline double virtualTime = 0;
 
 // Empties and returns the target's folder (with Scenes/ and data/) and sets the world up.
 inline std::filesystem::path Start(const std::string& name) {
-    const auto root = std::filesystem::temp_directory_path() / name;
+    const auto root = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Scenes");
     std::filesystem::create_directories(root / "data");

@@ -10,6 +10,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "tests/support/temp_path.h"
 
 namespace fs = std::filesystem;
 using engine::AudioClip;
@@ -208,7 +209,7 @@ TEST(OggDecode, DamagedStreamsAreRefusedWithoutCrashing) {
 }
 
 TEST(AudioClipLoader, LoadsByResourcePathAndLogsBadFiles) {
-    fs::path root = fs::temp_directory_path() / "zelvint_audio_loader";
+    fs::path root = testsupport::TempPath("zelvint_audio_loader");
     fs::remove_all(root);
     fs::create_directories(root / "Sounds/SE");
     const float s[] = {0.1f, 0.2f};

@@ -8,6 +8,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "tests/support/temp_path.h"
 
 namespace fs = std::filesystem;
 using engine::Audio;
@@ -154,7 +155,7 @@ TEST_F(AudioEngineTest, ReleasedVoicesLeaveTheMixer) {
 }
 
 TEST_F(AudioEngineTest, CaptureWritesTheMixedStreamToAWavFile) {
-    fs::path file = fs::temp_directory_path() / "zelvint_capture_test/out.wav";
+    fs::path file = testsupport::TempPath("zelvint_capture_test") / "out.wav";
     fs::remove_all(file.parent_path());
     ASSERT_TRUE(Audio::StartCapture(file.string()));
     auto v = Audio::mixer().CreateVoice();

@@ -16,6 +16,7 @@
 #include "ui/text_with_font_changer.h"
 #include "ui/transition_manager.h"
 #include "ui/unable_watch_video_dialog_manager.h"
+#include "tests/support/temp_path.h"
 
 using namespace zelvint;
 
@@ -249,8 +250,7 @@ TEST_P(DialogLook, EveryCharacterIsDrawn) {
             UnableWatchVideoDialogManager::ShowDialog();
         Settle();
         ASSERT_TRUE(Loaded(dialog));
-        const auto shot = std::filesystem::temp_directory_path() /
-                          (std::string("zelvint_") + dialog + "_" + GetParam().name + ".png");
+        const auto shot = testsupport::TempPath(std::string("zelvint_") + dialog + "_" + GetParam().name, ".png");
         EXPECT_TRUE(engine::platform::CaptureScreenshot(shot.string()));
 
         int labels = 0;

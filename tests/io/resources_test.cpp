@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/io/log.h"
+#include "tests/support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -14,8 +15,8 @@ namespace {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("zelvint_res_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = testsupport::TempPath(std::string("zelvint_res_") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "Sounds/Voice");
         std::ofstream(root / "Sounds/Voice/hello.txt") << "hi";

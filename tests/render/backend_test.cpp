@@ -12,6 +12,7 @@
 #include "engine/render/image_loader.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_draw.h"
+#include "tests/support/temp_path.h"
 
 using namespace engine;
 
@@ -102,7 +103,7 @@ TEST(RendererTest, ClipLimitsDrawingAndNests) {
 TEST(RendererTest, SavePngWritesTheFrame) {
     auto r = Renderer::CreateHeadless(8, 6);
     r->BeginFrame(Color(1, 0.5f, 0));
-    auto path = std::filesystem::temp_directory_path() / "zelvint_render_capture.png";
+    auto path = testsupport::TempPath("zelvint_render_capture", ".png");
     ASSERT_TRUE(r->SavePNG(path.string()));
     auto bytes = ReadFileBytes(path);
     ASSERT_TRUE(bytes);
@@ -163,7 +164,7 @@ TEST(RendererTest, TextureChangesAreUploadedAgain) {
 }
 
 TEST(ImageLoaderTest, SvgRasterisesAtTheDensityWithItsPivotAndScale) {
-    auto dir = std::filesystem::temp_directory_path() / "zelvint_svg_test";
+    auto dir = testsupport::TempPath("zelvint_svg_test");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "box.svg") << kRedSquareSvg;
     ImageLoader::SetDensity(1.0f);
@@ -187,7 +188,7 @@ TEST(ImageLoaderTest, SvgRasterisesAtTheDensityWithItsPivotAndScale) {
 }
 
 TEST(ImageLoaderTest, DamagedPicturesYieldThePlaceholder) {
-    auto dir = std::filesystem::temp_directory_path() / "zelvint_bad_images";
+    auto dir = testsupport::TempPath("zelvint_bad_images");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bad.png") << "not a png at all";
     std::ofstream(dir / "bad.svg") << "<svg><unclosed";

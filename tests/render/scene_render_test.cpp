@@ -14,6 +14,7 @@
 #include "engine/render/renderers.h"
 #include "engine/ui/canvas.h"
 #include "tests/core/core_test_support.h"
+#include "tests/support/temp_path.h"
 
 using namespace engine;
 
@@ -97,7 +98,7 @@ TEST_F(SceneRenderTest, DemoSceneDrawsEveryLayerWhereItBelongs) {
 TEST_F(SceneRenderTest, CaptureWorksThroughThePlatformHook) {
     ASSERT_TRUE(SceneManager::LoadSceneImmediate("RenderDemo"));
     Frame();
-    const auto out = std::filesystem::path(ZELVINT_BINARY_DIR) / "render_capture_hook.png";
+    const auto out = testsupport::TempPath("zelvint_render_capture_hook", ".png");
     std::filesystem::remove(out);
     ASSERT_TRUE(platform::CaptureScreenshot(out.string()));
     EXPECT_GT(std::filesystem::file_size(out), 1000u);
@@ -166,7 +167,7 @@ TEST_F(SceneRenderTest, CamerasDrawOnlyTheLayersTheyAreMaskedFor) {
 TEST_F(SceneRenderTest, HeadlessRunWritesScreenshotsWithoutARendererOfItsOwn) {
     renderer_.reset();
     ASSERT_TRUE(SceneManager::LoadSceneImmediate("RenderDemo"));
-    const auto out = std::filesystem::path(ZELVINT_BINARY_DIR) / "render_headless_run.png";
+    const auto out = testsupport::TempPath("zelvint_render_headless_run", ".png");
     std::filesystem::remove(out);
     platform::RunOptions o;
     o.headless = true;

@@ -7,6 +7,7 @@
 #include "engine/io/log.h"
 #include "engine/render/image_loader.h"
 #include "foundation/texture_extensions.h"
+#include "tests/support/temp_path.h"
 
 using namespace engine;
 using zelvint::Texture2DExtensions;
@@ -27,7 +28,7 @@ TEST(TextureExtensionsTest, IsBogusKnowsThePlaceholderAndNothingElse) {
     EXPECT_TRUE(TextureExtensions::isBogus(Texture2D::CreatePlaceholder()));
 
     // What a damaged file loads as.
-    auto dir = std::filesystem::temp_directory_path() / "zelvint_bogus_test";
+    auto dir = testsupport::TempPath("zelvint_bogus_test");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "broken.png") << "\x89PNG but then nothing";
     ScopedLogCapture quiet;

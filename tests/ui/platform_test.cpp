@@ -6,6 +6,7 @@
 
 #include "engine/platform/sdl/sdl_platform.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/support/temp_path.h"
 
 using namespace uitest;
 
@@ -41,7 +42,7 @@ TEST_F(UiTest, WindowedRunFeedsInputPausesAndCaptures) {
     b->onClick.AddListener([&] { ++clicks; });
     auto* log = NewObject("Log")->AddComponent<PauseLog>();
 
-    const auto shot = std::filesystem::temp_directory_path() / "zelvint_window_capture.png";
+    const auto shot = testsupport::TempPath("zelvint_window_capture", ".png");
     std::filesystem::remove(shot);
     platform::RunOptions o;
     o.frames = 8;
