@@ -138,7 +138,7 @@ GameData GameDataManager::LoadGameData() {
     // starts; the skins are added on a later start.
     try {
         for (const auto& row : SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet))
-            if (row->acquisitionCondition == 9 && !record.HasAvatar(*row)) record.AddAvatar(*row);
+            if (row->Condition() == AcquisitionCondition::Included && !record.HasAvatar(*row)) record.AddAvatar(*row);
     } catch (const DataError&) {
     }
     return record;

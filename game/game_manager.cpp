@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "collection/avatar_progress.h"
+#include "collection/avatar_rules.h"
 #include "data/const.h"
 #include "data/data_error.h"
 #include "data/game_data_manager.h"
@@ -22,6 +24,7 @@
 #include "foundation/time_manager.h"
 #include "services/native_utils.h"
 #include "ui/dialog_manager.h"
+#include "ui/language_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
@@ -29,24 +32,6 @@ namespace zelvint {
 using engine::Vector2;
 
 namespace {
-
-constexpr int kAvatarCategory = 1;
-constexpr int kBrazierCategory = 2;
-constexpr int kConditionPlayDays = 5;
-
-RowList<AvatarData> AvatarRows() {
-    try {
-        return SpreadsheetDataManager::Instance()->GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
-    } catch (const DataError& e) {
-        engine::Log::Error(std::string("skin sheet unreadable: ") + e.what());
-        return {};
-    }
-}
-
-std::shared_ptr<const AvatarData> FindAvatar(const RowList<AvatarData>& rows, int id) {
-    auto it = std::find_if(rows.begin(), rows.end(), [id](const auto& r) { return r->id == id; });
-    return it == rows.end() ? nullptr : *it;
-}
 
 void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
     if (go) go->SetActive(active);
@@ -76,12 +61,16 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (mushroom) mushroom->ChangeAvatar();
-    const auto rows = AvatarRows();
-    auto brazier = FindAvatar(rows, GameDataManager::GameData().brazierId);
-    if (!brazier) brazier = FindAvatar(rows, Const::DefaultBrazierId);
+    const auto rows = AvatarRules::Sheet();
+    auto brazier = AvatarRules::Find(rows, GameDataManager::GameData().brazierId);
+    if (!brazier) brazier = AvatarRules::Find(rows, Const::DefaultBrazierId);
     if (brazier) ChangeBrazier(*brazier);
     if (LocalCacheManager::Exists(RestartTag)) ChangeState(GameState::Jumping);
     SetActive(avatarDialogBadge, !GameDataManager::GameData().ExistsFlag(Const::FlagCategory::AddBrazier));
+    if (tapPrompt && LanguageManager::ExistsInstance()) {
+        if (auto* label = tapPrompt->GetComponent<engine::Text>())
+            label->SetText(LanguageManager::Instance()->GetWordUI(TapPromptTextId));
+    }
 }
 
 void GameManager::Update() {
@@ -236,7 +225,7 @@ void GameManager::Dead() {
 void GameManager::Goal() { ChangeState(GameState::Goal); }
 
 void GameManager::ChangeAvatar(const AvatarData& avatarData) {
-    if (avatarData.category == kAvatarCategory) {
+    if (avatarData.Category() == AvatarCategory::Avatar) {
         if (mushroom) mushroom->ChangeAvatar(avatarData);
     } else {
         ChangeBrazier(avatarData);
@@ -246,12 +235,8 @@ void GameManager::ChangeAvatar(const AvatarData& avatarData) {
 void GameManager::ChangeBrazier(const AvatarData& avatarData) {
     if (!brazierPivot) return;
     TransformExtensions::DestroyAllChildrens(brazierPivot.get());
-    const std::string path = "Braziers/" + avatarData.prefabName;
-    auto prefab = engine::Resources::Load<engine::Prefab>(path);
-    if (!prefab) {
-        engine::Log::Error("no grill stand template at " + path);
-        return;
-    }
+    auto prefab = AvatarRules::GetBrazierTemplate(avatarData);
+    if (!prefab) return;
     engine::Instantiate(*prefab, brazierPivot.get());
 }
 
@@ -304,16 +289,31 @@ void GameManager::OnStageSkip() {
 }
 
 void GameManager::OnResult() {
-    GameDataManager::GameData().timeSaleCount += 1;
-    // Stage skins and their progress panel come with the collection; until then every result
-    // takes the plain tap.
-    updateAction = [this] { PlainTapAction(); };
+    GameData& record = GameDataManager::GameData();
+    record.timeSaleCount += 1;
+    const int cleared = record.stage - 1;
+    const AvatarRules::StageTarget next = AvatarRules::NextStageSkin(AvatarRules::Sheet(), cleared);
+    if (next.target && avatarProgress) {
+        avatarProgress->Show(next.previousValue, cleared, *next.target,
+                             [this, target = next.target] { WaitForResultTap(target); });
+        return;
+    }
+    WaitForResultTap(next.target);
 }
 
-void GameManager::PlainTapAction() {
+void GameManager::WaitForResultTap(std::shared_ptr<const AvatarData> target) {
+    SetActive(tapPrompt, true);
+    updateAction = [this, target] { ResultTapAction(target); };
+}
+
+void GameManager::ResultTapAction(const std::shared_ptr<const AvatarData>& target) {
     if (!engine::Input::GetMouseButtonDown(0)) return;
+    // Taken once: the action may be holding the last reference to target.
+    auto earned = target;
     updateAction = ActionExtensions::EmptyAction;
+    SetActive(tapPrompt, false);
     LocalCacheManager::Save(RestartTag, false);
+    (void)earned;  // the offer of an earned stage skin comes with the offer dialogs
     OfferDecision();
 }
 
@@ -334,22 +334,22 @@ void GameManager::CheckGetAvatar() {
 
 void GameManager::TransitionToMain(bool isRandomAvatar) {
     GameData& record = GameDataManager::GameData();
-    const auto rows = AvatarRows();
+    const auto rows = AvatarRules::Sheet();
     if (isRandomAvatar) {
-        auto pick = [&](int category, int current) -> int {
+        auto pick = [&](AvatarCategory category, int current) -> int {
             RowList<AvatarData> owned;
             for (const auto& r : rows)
-                if (r->category == category && r->id != current && record.HasAvatar(*r)) owned.push_back(r);
+                if (r->Category() == category && r->id != current && record.HasAvatar(*r)) owned.push_back(r);
             if (owned.empty()) return current;
             engine::Random clockSeeded;
             return ListExtensions::RandomChoose(owned, clockSeeded)->id;
         };
-        if (record.isRandomAvatar) record.avatarId = pick(kAvatarCategory, record.avatarId);
-        if (record.isRandomBrazier) record.brazierId = pick(kBrazierCategory, record.brazierId);
+        if (record.isRandomAvatar) record.avatarId = pick(AvatarCategory::Avatar, record.avatarId);
+        if (record.isRandomBrazier) record.brazierId = pick(AvatarCategory::Brazier, record.brazierId);
     }
     if (record.IsTodayFirstLogin()) {
         const bool due = std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
-            return r->acquisitionCondition == kConditionPlayDays && r->value == record.dailyLoginCount + 1;
+            return r->Condition() == AcquisitionCondition::PlayDays && r->value == record.dailyLoginCount + 1;
         });
         if (due) LocalCacheManager::Remove(RestartTag);
     }
@@ -381,6 +381,8 @@ ENGINE_REGISTER(zelvint::GameManager, engine::Behaviour,
     .Field("goalEffectTransform", &zelvint::GameManager::goalEffectTransform)
     .Field("brazierPivot", &zelvint::GameManager::brazierPivot)
     .Field("avatarDialogBadge", &zelvint::GameManager::avatarDialogBadge)
+    .Field("avatarProgress", &zelvint::GameManager::avatarProgress)
+    .Field("tapPrompt", &zelvint::GameManager::tapPrompt)
     .Field("resultDelay", &zelvint::GameManager::resultDelay)
     .Method("OnResetToMain", &zelvint::GameManager::OnResetToMain)
     .Method("OnStageSkip", &zelvint::GameManager::OnStageSkip)

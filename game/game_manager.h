@@ -3,6 +3,7 @@
 // slow motion, and reacts to the character's death and goal.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace zelvint {
 
+class AvatarProgress;
 class CameraPivot;
 class StageManager;
 class Mushroom;
@@ -26,6 +28,8 @@ class GameManager : public SingletonBehaviour<GameManager> {
 public:
     static inline const std::string RestartTag = "RestartTag";
     static inline const std::string StageSkipTag = "StageSkipTag";
+    // UI word of the result's "tap to continue".
+    static constexpr int TapPromptTextId = 4101;
 
     float slowTimeScale = 0.2f;
     float uiPower = 0.5f;
@@ -46,6 +50,9 @@ public:
     engine::Ref<engine::Transform> goalEffectTransform;
     engine::Ref<engine::Transform> brazierPivot;
     engine::Ref<engine::GameObject> avatarDialogBadge;
+    engine::Ref<AvatarProgress> avatarProgress;
+    // "Tap to continue" under the result, shown once the result waits for its tap.
+    engine::Ref<engine::GameObject> tapPrompt;
     // Seconds after the goal at which the result screen starts (the hop has landed by then).
     float resultDelay = 2.4f;
 
@@ -82,7 +89,9 @@ private:
     void WaitingAction();
     void JumpingAction();
     void FollowAction();
-    void PlainTapAction();
+    // The result waits for one tap; target is the stage skin shown in progress (null for none).
+    void WaitForResultTap(std::shared_ptr<const AvatarData> target);
+    void ResultTapAction(const std::shared_ptr<const AvatarData>& target);
     void OfferDecision();
     engine::Vector2 ScreenToWorld(engine::Vector2 screen) const;
     void SetRigY(float y);

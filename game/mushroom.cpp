@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collection/avatar_rules.h"
 #include "data/const.h"
 #include "data/data_error.h"
 #include "data/game_data_manager.h"
@@ -68,12 +69,9 @@ void Mushroom::ChangeAvatar() {
 }
 
 void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
-    const std::string path = "Avatars/" + avatarData.prefabName;
-    auto prefab = engine::Resources::Load<engine::Prefab>(path);
-    if (!prefab) {
-        engine::Log::Error("no skin template at " + path);
-        return;
-    }
+    const std::string path = AvatarRules::TemplatePath(avatarData);
+    auto prefab = AvatarRules::GetTemplate(avatarData);
+    if (!prefab) return;
     if (avatar) engine::DestroyImmediate(avatar->gameObject());
     avatar = nullptr;
     connectedJoint = nullptr;

@@ -45,7 +45,7 @@ constexpr std::array kCodeScenes = {"TransitionManager", "Main",           "Avat
                                     "GetAvatarDialog",   "TimeSaleDialog", "UnableWatchVideoDialog",
                                     "SettingsDialog",    "SaveFailedDialog", "ApplicationExitConfirmDialog"};
 constexpr std::array kCodeUiWords = {1,    2,    3,    4,    101,  102,  103,  104,  1000, 1002, 1003, 3001,
-                                     3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 4001, 100001};
+                                     3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 4001, 4101, 4102, 100001};
 constexpr std::array kAssetFolders = {"Sprites/",       "Backgrounds/",  "Sounds/",     "Fonts/",
                                       "Animations/",    "Effects/",      "GimmickGroups/", "Avatars/",
                                       "Braziers/",      "ResultFoods/",  "AvatarIcons/", "BrazierIcons/"};
@@ -54,8 +54,6 @@ const std::vector<std::string> kAnyAsset = {".json", ".svg",  ".png",        ".w
 const std::vector<std::string> kPictures = {".svg", ".png"};
 const std::vector<std::string> kSounds = {".wav", ".ogg"};
 
-enum AcquisitionCondition { Default = 1, Stage = 4, PlayDays = 5, NotAvailable = 3, AvatarAdCount = 10 };
-constexpr int kAvatarCategory = 1, kBrazierCategory = 2;
 
 class Report {
 public:
@@ -410,17 +408,18 @@ void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateC
         const AvatarData& r = *rows[i];
         if (!ids.insert(r.id).second) report.Add(Row(sheet, i, r.id, "id"), "the id is used twice");
         words.RequireContent(r.nameId, Row(sheet, i, r.id, "nameId"), report);
-        if (r.category != kAvatarCategory && r.category != kBrazierCategory)
+        if (r.Category() != AvatarCategory::Avatar && r.Category() != AvatarCategory::Brazier)
             report.Add(Row(sheet, i, r.id, "category"), "must be 1 (character) or 2 (grill stand)");
         if (r.acquisitionCondition < 1 || r.acquisitionCondition > 10)
             report.Add(Row(sheet, i, r.id, "acquisitionCondition"), "must be a condition from 1 to 10");
-        const bool counted = r.acquisitionCondition == Stage || r.acquisitionCondition == PlayDays;
+        const bool counted =
+            r.Condition() == AcquisitionCondition::Stage || r.Condition() == AcquisitionCondition::PlayDays;
         if (counted && r.value < 1)
             report.Add(Row(sheet, i, r.id, "value"), "a Stage or PlayDays skin needs a value of at least 1");
         // The title and the result hand these over as the character's skin.
-        if (counted && r.category != kAvatarCategory)
+        if (counted && r.Category() != AvatarCategory::Avatar)
             report.Add(Row(sheet, i, r.id, "category"), "Stage and PlayDays skins must be character skins");
-        if (r.acquisitionCondition == Stage) {
+        if (r.Condition() == AcquisitionCondition::Stage) {
             if (lastStage && r.value < lastStage->value)
                 report.Add(Row(sheet, i, r.id, "value"),
                            "Stage skins must come in ascending value (" + std::to_string(r.value) + " after " +
@@ -433,7 +432,7 @@ void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateC
             continue;
         }
         const std::string where = Row(sheet, i, r.id, "prefabName");
-        if (r.category == kAvatarCategory) {
+        if (r.Category() == AvatarCategory::Avatar) {
             templates.Avatar("Avatars/" + r.prefabName, where);
             if (!Resolves("AvatarIcons/" + r.prefabName)) report.Add(where, "no icon AvatarIcons/" + r.prefabName);
         } else {
@@ -444,9 +443,9 @@ void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateC
     auto find = [&](int id) {
         return std::find_if(rows.begin(), rows.end(), [id](const auto& r) { return r->id == id; });
     };
-    if (auto a = find(Const::DefaultAvatarId); a == rows.end() || (*a)->category != kAvatarCategory)
+    if (auto a = find(Const::DefaultAvatarId); a == rows.end() || (*a)->Category() != AvatarCategory::Avatar)
         report.Add(std::string(sheet), "the default character skin (id 1, category 1) is missing");
-    if (auto b = find(Const::DefaultBrazierId); b == rows.end() || (*b)->category != kBrazierCategory)
+    if (auto b = find(Const::DefaultBrazierId); b == rows.end() || (*b)->Category() != AvatarCategory::Brazier)
         report.Add(std::string(sheet), "the default grill stand (id 1001, category 2) is missing");
 }
 

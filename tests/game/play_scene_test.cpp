@@ -82,7 +82,10 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     Shot("goal_hop");
     Frames(110);
     Shot("landed");
-    // The result takes one tap, then the next stage opens straight in play.
+    // The gauge toward the next skin fills first; then the result asks for its one tap, and the
+    // next stage opens straight in play.
+    for (int i = 0; i < 180 && !Game()->tapPrompt->activeSelf(); ++i) Frame();
+    ASSERT_TRUE(Game()->tapPrompt->activeSelf());
     Down({375, 700});
     Frame();
     Up({375, 700});
