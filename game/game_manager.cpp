@@ -196,10 +196,9 @@ void GameManager::JumpingAction() {
         if (engine::Input::GetMouseButtonUp(0)) {
             const Vector2 s = ScreenToWorld(tapPositionScreen);
             const Vector2 c = ScreenToWorld(engine::Input::mousePosition());
-            if (auto jump = PlayMath::JumpVector(c - s, jumpDistanceMin, jumpDistanceMax)) {
-                mushroom->Jump(*jump);
-                SetActive(arrow, false);
-            }
+            if (auto jump = PlayMath::JumpVector(c - s, jumpDistanceMin, jumpDistanceMax)) mushroom->Jump(*jump);
+            // Every release ends the aim, also one that came back short of a jump.
+            SetActive(arrow, false);
             ResetTime();
             isTapping = false;
         }

@@ -85,6 +85,19 @@ TEST_F(PlayRules, ShortDragNeitherJumpsNorStaysSlow) {
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
 }
 
+TEST_F(PlayRules, ADragPulledBackShortOfAJumpLeavesNoArrow) {
+    StartStuck();
+    Down({375, 600});
+    Frame();
+    Move({635, 340});  // a full aim...
+    Frames(3);
+    ASSERT_TRUE(Game()->arrow->gameObject()->activeSelf());
+    Up({380, 600});  // ...taken back before the release
+    Frame();
+    EXPECT_TRUE(Character()->IsConnecting());
+    EXPECT_FALSE(Game()->arrow->gameObject()->activeSelf()) << "the arrow stays after a release without a jump";
+}
+
 TEST_F(PlayRules, JumpLengthFollowsTheDragUpToFull) {
     struct Case {
         Vector2 drag;
