@@ -185,7 +185,9 @@ int main(int argc, char** argv) {
     }
     zelvint::AdManager::UseNetwork(std::make_shared<zelvint::ScriptedAdNetwork>(adMode));
     zelvint::InitializeEngineSettings::Initialize();
-    engine::SceneManager::LoadScene(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
+    // Loaded before the first frame, so its cover is on the first picture presented (a queued load
+    // came in at the end of frame 1, which showed black).
+    engine::SceneManager::LoadSceneImmediate(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
 
     int code;
     if (opt.headless) {
