@@ -7,6 +7,7 @@
 #include "engine/io/resources.h"
 #include "game/game_manager.h"
 #include "game/mushroom.h"
+#include "services/time_validator.h"
 
 namespace zelvint {
 
@@ -42,8 +43,16 @@ std::string PlayReport::ToJson(int frames) {
            ", \"goals\": " + std::to_string(goals_) + "}";
 }
 
+std::string PlayReport::WithTimeValidation(std::string json) {
+    const auto result = TimeValidator::LastFinishedResult();
+    if (!result || json.empty() || json.back() != '}') return json;
+    json.pop_back();
+    json += ", \"timeValidation\": \"" + std::string(ToString(*result)) + "\"}";
+    return json;
+}
+
 bool PlayReport::Write(const std::string& path, int frames) {
-    if (!engine::WriteFileAtomically(path, ToJson(frames) + "\n")) {
+    if (!engine::WriteFileAtomically(path, WithTimeValidation(ToJson(frames)) + "\n")) {
         engine::Log::Error("cannot write the run report " + path);
         return false;
     }

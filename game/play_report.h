@@ -19,6 +19,9 @@ public:
     // Taken from the live scene when there is one, else the last values seen.
     static std::string ToJson(int frames);
     static bool Write(const std::string& path, int frames);
+    // The report with "timeValidation" (the result of the last finished clock check) added when a
+    // check has finished in this run.
+    static std::string WithTimeValidation(std::string json);
     static void Reset();
 
     // The play controller keeps these current.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
@@ -15,6 +16,7 @@
 #include "game/play_report.h"
 #include "services/scripted_ad_network.h"
 #include "ui/ad_manager.h"
+#include "services/ntp_request.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
 
@@ -25,6 +27,7 @@ void Usage() {
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
                  "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
                  "               [--autoplay [--stages N]] [--seed S] [--ads ready|none|fail|closed-early]\n"
+                 "               [--ntp-server HOST:PORT]...\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -42,7 +45,11 @@ void Usage() {
                  "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n"
                  "  --ads MODE              rewarded videos for this run: ready (default: every video is watched\n"
                  "                          to the end), none (no video is ever available), fail (showing fails),\n"
-                 "                          closed-early (each video is closed before its reward)\n");
+                 "                          closed-early (each video is closed before its reward)\n"
+
+                 "  --ntp-server HOST:PORT  ask this network time server for the clock check (repeatable, the first\n"
+                 "                          is the primary); replaces the built-in servers for this run. Headless\n"
+                 "                          runs ask no server unless given one\n");
 }
 
 // The device language a --lang value stands for.
@@ -63,6 +70,20 @@ bool ParseInt(const std::string& s, int& out) {
     return true;
 }
 
+// The servers of the build setting ZELVINT_NTP_SERVERS, comma-separated.
+std::vector<zelvint::NtpServerAddress> BuiltInNtpServers() {
+    std::vector<zelvint::NtpServerAddress> servers;
+    const std::string list = ZELVINT_NTP_SERVERS;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        if (auto server = zelvint::ParseNtpServerAddress(list.substr(start, comma - start))) servers.push_back(*server);
+        start = comma + 1;
+    }
+    return servers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +94,7 @@ int main(int argc, char** argv) {
     zelvint::autoplay::AutoplayOptions autoplayOptions;
     bool seeded = false;
     zelvint::ScriptedAdMode adMode = zelvint::ScriptedAdMode::Ready;
+    std::vector<zelvint::NtpServerAddress> ntpServers;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -154,6 +176,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             adMode = *mode;
+        } else if (a == "--ntp-server") {
+            std::optional<zelvint::NtpServerAddress> server;
+            if (!next(v) || !(server = zelvint::ParseNtpServerAddress(v))) {
+                std::fprintf(stderr, "zelvint: --ntp-server needs HOST:PORT (or HOST for port 123)\n");
+                return 2;
+            }
+            ntpServers.push_back(*server);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -165,6 +194,9 @@ int main(int argc, char** argv) {
     }
 
     engine::Log::SetFile(engine::Application::persistentDataPath() + "/zelvint.log");
+    // A headless run is a check or a recording: it reaches no outside server unless told to.
+    if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();
+    zelvint::NtpRequest::SetServers(std::move(ntpServers));
     engine::Application::SetPlatform(opt.headless ? engine::RuntimePlatform::Headless
                                                    : engine::RuntimePlatform::LinuxPlayer);
     // Headless runs mix on the virtual clock; a window plays through the sound card.

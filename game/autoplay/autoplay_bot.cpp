@@ -1,5 +1,7 @@
 #include "game/autoplay/autoplay_bot.h"
 
+#include "game/play_report.h"
+
 #include <algorithm>
 
 #include "data/game_data_manager.h"
@@ -10,6 +12,7 @@
 #include "game/autoplay/throw_planner.h"
 #include "game/game_manager.h"
 #include "game/mushroom.h"
+#include "game/play_report.h"
 #include "game/stage_manager.h"
 
 namespace zelvint::autoplay {
@@ -50,7 +53,7 @@ std::string AutoplayBot::ReportJson() const {
 }
 
 bool AutoplayBot::WriteReport(const std::string& path) const {
-    if (!engine::WriteFileAtomically(path, ReportJson() + "\n")) {
+    if (!engine::WriteFileAtomically(path, PlayReport::WithTimeValidation(ReportJson()) + "\n")) {
         engine::Log::Error("cannot write the autoplay report " + path);
         return false;
     }
