@@ -14,9 +14,9 @@
 #include "engine/render/render_system.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
+#include "services/ntp_request.h"
 #include "services/scripted_ad_network.h"
 #include "ui/ad_manager.h"
-#include "services/ntp_request.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
 
@@ -46,7 +46,6 @@ void Usage() {
                  "  --ads MODE              rewarded videos for this run: ready (default: every video is watched\n"
                  "                          to the end), none (no video is ever available), fail (showing fails),\n"
                  "                          closed-early (each video is closed before its reward)\n"
-
                  "  --ntp-server HOST:PORT  ask this network time server for the clock check (repeatable, the first\n"
                  "                          is the primary); replaces the built-in servers for this run. Headless\n"
                  "                          runs ask no server unless given one\n");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/io/log.h"
 #include "services/analytics_manager.h"
+#include "tests/support/temp_path.h"
 
 namespace zelvint {
 namespace {
@@ -122,7 +121,7 @@ TEST_F(AnalyticsEventsTest, TwoEventsInARowCarryOnlyTheirOwnParameters) {
 }
 
 TEST(AnalyticsFileTest, EventsAppendOneJsonLineEachToTheDataFolder) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zelvint_analytics_" + std::to_string(::getpid()));
+    const auto dir = testsupport::TempPath("zelvint_analytics_file");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string previous = engine::Application::persistentDataPath();

@@ -1,0 +1,163 @@
+// The game binary, run headless the way a person checks it: what reaches analytics.jsonl,
+// zelvint.log and the run report.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "fake_ntp_server.h"
+#include "services/ntp_packet.h"
+#include "tests/support/temp_path.h"
+
+extern char** environ;
+
+namespace zelvint {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = testsupport::TempPath(std::string("zelvint_run_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs zelvint with these arguments (no shell) and returns its exit code; -1 when it had to
+    // be stopped after two minutes.
+    int Run(std::vector<std::string> args) {
+        const std::string binary = std::string(ZELVINT_BINARY_DIR) + "/app/zelvint";
+        args.insert(args.begin(), binary);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -2;
+        int status = 0;
+        for (int i = 0; i < 12000; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(GameRunTest, TheReportNamesTheResultOfTheClockCheckAgainstTheGivenServer) {
+    struct Case {
+        int64_t deviceAheadMs;
+        const char* result;
+    };
+    // The fake server's clock is set relative to this machine's; a minute of margin on each side
+    // of the boundary keeps the test independent of how long the run takes.
+    const Case cases[] = {{0, "Success"}, {6 * 60000, "HardwareTimeShiftLater"}, {-6 * 60000, "HardwareTimeShiftFaster"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        servicestest::FakeNtpServer silent;
+        silent.SetReplies({servicestest::FakeNtpServer::Reply::Silent});
+        servicestest::FakeNtpServer server;
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+        server.SetTime(now - c.deviceAheadMs + NtpEpochToUnixMilliseconds);
+        const fs::path report = dir_ / "report.json";
+        fs::remove(report);
+        // The primary answers, so the silent second server is never needed.
+        ASSERT_EQ(Run({"--headless", "--frames", "90", "--data-dir", (dir_ / "data").string(), "--report", report.string(),
+                       "--ntp-server", server.address(), "--ntp-server", silent.address()}),
+                  0);
+        EXPECT_NE(Read(report).find(std::string("\"timeValidation\": \"") + c.result + "\"}"), std::string::npos)
+            << Read(report);
+        EXPECT_EQ(server.requests(), 1);
+        EXPECT_EQ(silent.requests(), 0);
+    }
+}
+
+TEST_F(GameRunTest, AHeadlessRunWithoutAServerAsksNobodyAndReportsNoCheck) {
+    const fs::path report = dir_ / "report.json";
+    ASSERT_EQ(Run({"--headless", "--frames", "30", "--data-dir", (dir_ / "data").string(), "--report", report.string()}), 0);
+    const std::string text = Read(report);
+    EXPECT_NE(text.find("\"frames\": 30"), std::string::npos) << text;
+    EXPECT_EQ(text.find("timeValidation"), std::string::npos) << text;
+}
+
+TEST_F(GameRunTest, ABadServerAddressIsRefused) {
+    for (const char* bad : {"host:0", "host:99999", ":123", "a b"})
+        EXPECT_EQ(Run({"--headless", "--frames", "1", "--data-dir", (dir_ / "data").string(), "--ntp-server", bad}), 2) << bad;
+}
+
+// Every load warning of the record reaches analytics.jsonl and zelvint.log alike. A damaged main
+// file beside a good backup gives the record's two reports ([main] and [main, Succeeded]); with
+// the backup damaged too there is one.
+TEST_F(GameRunTest, TheRecordsLoadWarningsReachAnalyticsAndTheLog) {
+    struct Case {
+        bool damageBackup;
+        size_t reports;
+        const char* lastEnding;  // how the last report's state ends
+    };
+    for (const Case& c : {Case{false, 2, "_Succeeded"}, Case{true, 1, "_DeserializeFailed"}}) {
+        SCOPED_TRACE(c.damageBackup ? "both copies damaged" : "main copy damaged");
+        const fs::path data = dir_ / (c.damageBackup ? "both" : "main");
+        ASSERT_EQ(Run({"--headless", "--frames", "30", "--data-dir", data.string()}), 0);
+        ASSERT_TRUE(fs::exists(data / "Main_Data.tavlo"));
+        std::ofstream(data / "Main_Data.tavlo", std::ios::binary | std::ios::trunc) << "{\"target\":[{\"tag\":";
+        if (c.damageBackup) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((data / "PlayerPrefs.sqlite").c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'not a record' WHERE key LIKE 'Main_Data%'", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+            EXPECT_EQ(sqlite3_changes(db), 1);
+            sqlite3_close(db);
+        }
+        fs::remove(data / "analytics.jsonl");
+        fs::remove(data / "zelvint.log");
+
+        ASSERT_EQ(Run({"--headless", "--frames", "30", "--data-dir", data.string()}), 0);
+        std::vector<std::string> events, logged;
+        std::istringstream analytics(Read(data / "analytics.jsonl"));
+        const std::string eventHead = "{\"event\":\"DataLoadWarning\",\"params\":{\"state\":\"";
+        for (std::string line; std::getline(analytics, line);)
+            if (line.rfind(eventHead, 0) == 0) events.push_back(line.substr(eventHead.size(), line.size() - eventHead.size() - 3));
+        std::istringstream log(Read(data / "zelvint.log"));
+        for (std::string line; std::getline(log, line);)
+            if (auto at = line.find("Load Warning :"); at != std::string::npos) logged.push_back(line.substr(at + 14));
+        ASSERT_EQ(events.size(), c.reports) << Read(data / "analytics.jsonl");
+        EXPECT_EQ(logged, events);
+        const std::string& last = events.back();
+        EXPECT_TRUE(last.size() > std::strlen(c.lastEnding) &&
+                    last.compare(last.size() - std::strlen(c.lastEnding), std::string::npos, c.lastEnding) == 0)
+            << last;
+    }
+}
+
+}  // namespace
+}  // namespace zelvint
