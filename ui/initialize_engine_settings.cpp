@@ -3,15 +3,18 @@
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "engine/render/renderers.h"
 #include "services/analytics_manager.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
+#include "ui/overwrap_dialog_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
 
 void InitializeEngineSettings::Initialize() {
     AnalyticsManager::Initialize();
+    engine::SortingLayer::SetLayers({"Default", OverwrapDialogManager::DisplayLayerName});
     AnalyticsManager::ConnectDataReports();
 
     if (auto prefab = engine::Resources::Load<engine::Prefab>(DontDestroyObjectTemplate)) {
