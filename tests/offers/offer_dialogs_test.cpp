@@ -3,6 +3,7 @@
 // the freeze of game time, the back key from yes to the end of "Get", queued offers, the notice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "collection/time_sale_dialog_manager.h"
 #include "data/game_data_manager.h"
 #include "engine/core/screen.h"
+#include "engine/render/font.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
@@ -24,6 +26,7 @@
 #include "foundation/time_manager.h"
 #include "tests/ads/fake_ad_network.h"
 #include "tests/localization/ui_world_test.h"
+#include "tests/support/temp_path.h"
 #include "ui/ad_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/language_manager.h"
@@ -338,5 +341,73 @@ TEST_F(OfferDialogsTest, TheTimeSaleShowsTheRecordsCount) {
     EXPECT_EQ(TextAt("TimeSaleDialog/Panel/Progress/Count"), "3 / 4");
     EXPECT_EQ(TextAt("TimeSaleDialog/Panel/Name"), "Blue Clay Grill");
 }
+
+// Every character of every label has a glyph and no label wraps, in each language, for both
+// offers, the "Get" animation and the notice over an offer; the frames are written out for a look
+// (ZELVINT_KEEP_SHOTS=1 keeps them).
+struct LanguageCase {
+    const char* name;
+    engine::SystemLanguage device;
+};
+
+class OfferLook : public OfferDialogsTest, public ::testing::WithParamInterface<LanguageCase> {
+protected:
+    void Shoot(const std::string& what) {
+        const auto shot = testsupport::TempPath(std::string("zelvint_offer_") + what + "_" + GetParam().name, ".png");
+        EXPECT_TRUE(engine::platform::CaptureScreenshot(shot.string()));
+        if (!std::getenv("ZELVINT_KEEP_SHOTS")) std::filesystem::remove(shot);
+    }
+    void CheckLabels(const char* dialog, int atLeast) {
+        int labels = 0;
+        for (auto* text : Find(dialog)->GetComponentsInChildren<TextWithFontChanger>()) {
+            if (!text->gameObject()->activeInHierarchy()) continue;
+            ++labels;
+            std::u32string chars = engine::DecodeUtf8(text->text);
+            std::erase(chars, U'\n');
+            ASSERT_TRUE(text->font);
+            ASSERT_EQ(text->lastLayout().glyphs.size(), chars.size()) << text->text;
+            for (const auto& g : text->lastLayout().glyphs)
+                EXPECT_GE(g.glyph->fileIndex, 0) << "no face has U+" << std::hex << int(g.glyph->codepoint);
+            EXPECT_EQ(text->lastLayout().lineCount, 1) << "a label wraps: " << text->text;
+        }
+        EXPECT_GE(labels, atLeast);
+    }
+};
+
+TEST_P(OfferLook, EveryLabelIsDrawnOnOneLine) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
+    engine::Application::SetSystemLanguage(GetParam().device);
+    LanguageManager::Instance()->UpdateLang();
+    GameDataManager::GameData().watchedAdCountDictionary[1002] = 1;
+
+    Offer(kGet, kNameko);
+    Settle();
+    CheckLabels(kGet, 5);
+    Shoot("get_avatar");
+    Press("GetAvatarDialog/Panel/Buttons/YesButton");
+    pendingResult(true);
+    Frames(40);
+    CheckLabels(kGet, 3);
+    Shoot("get_avatar_got");
+    Settle(60);
+    ASSERT_FALSE(Loaded(kGet));
+
+    Offer(kSale, kBlueGrill);
+    Settle();
+    CheckLabels(kSale, 7);
+    Shoot("time_sale");
+    network->available = false;
+    Press("TimeSaleDialog/Panel/Buttons/YesButton");
+    Settle();
+    ASSERT_TRUE(Loaded(kNotice));
+    Shoot("unable_watch");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OfferLook,
+                         ::testing::Values(LanguageCase{"ja", engine::SystemLanguage::Japanese},
+                                           LanguageCase{"en", engine::SystemLanguage::English},
+                                           LanguageCase{"zh_CN", engine::SystemLanguage::ChineseSimplified},
+                                           LanguageCase{"zh_TW", engine::SystemLanguage::ChineseTraditional}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
