@@ -98,6 +98,20 @@ protected:
         engine::Input::BeginFrame();
     }
 
+    // An object of a loaded scene by "<scene root>/<path below it>"; the root's name is the scene's.
+    static engine::GameObject* FindInScene(const std::string& path) {
+        const auto slash = path.find('/');
+        engine::Scene* scene = engine::SceneManager::GetSceneByName(path.substr(0, slash));
+        if (!scene) return nullptr;
+        for (engine::GameObject* go : scene->GetRootGameObjects()) {
+            if (go->name() != path.substr(0, slash)) continue;
+            if (slash == std::string::npos) return go;
+            engine::Transform* t = go->transform()->Find(path.substr(slash + 1));
+            return t ? t->gameObject() : nullptr;
+        }
+        return nullptr;
+    }
+
     engine::GameObject* NewObject(const std::string& name, engine::Transform* parent = nullptr) {
         if (!engine::SceneManager::GetActiveScene()) {
             WriteFile("Scenes/UiTest.json", R"({"objects": []})");

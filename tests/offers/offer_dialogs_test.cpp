@@ -90,18 +90,7 @@ protected:
 public:
     void Back() { PressBack(); }
     static bool Loaded(const char* scene) { return engine::SceneManager::GetSceneByName(scene) != nullptr; }
-    static engine::GameObject* Find(const std::string& path) {
-        const auto slash = path.find('/');
-        engine::Scene* scene = engine::SceneManager::GetSceneByName(path.substr(0, slash));
-        if (!scene) return nullptr;
-        for (engine::GameObject* go : scene->GetRootGameObjects()) {
-            if (go->name() != path.substr(0, slash)) continue;
-            if (slash == std::string::npos) return go;
-            engine::Transform* t = go->transform()->Find(path.substr(slash + 1));
-            return t ? t->gameObject() : nullptr;
-        }
-        return nullptr;
-    }
+    static engine::GameObject* Find(const std::string& path) { return FindInScene(path); }
     static void Press(const std::string& path) {
         engine::GameObject* go = Find(path);
         ASSERT_TRUE(go) << path;
