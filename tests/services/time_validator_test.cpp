@@ -205,8 +205,10 @@ TEST_F(TimeValidatorTest, GoingToTheBackgroundStopsTheCheckAndReturningStartsANe
     fallback_.SetReplies({Reply::Silent});
     TimeValidator* v = Create();
     ASSERT_TRUE(FramesUntil([&] { return primary_.requests() == 1; }));
-    engine::Engine::NotifyApplicationPause(true);
+    engine::Engine::NotifyApplicationPause(true);  // delivered with the next frame
+    Frame();
     EXPECT_EQ(v->state(), TimeValidateState::Requesting);
+    EXPECT_EQ(TimeValidator::LastFinishedResult(), std::nullopt);
     // The attempt already waiting goes on by itself and reaches the fallback.
     clock_->tick += 3001;
     ASSERT_TRUE(FramesUntil([&] { return fallback_.requests() == 1; }));
