@@ -1,0 +1,113 @@
+#include "collection/local_notification_manager.h"
+
+#include "collection/avatar_rules.h"
+#include "data/const.h"
+#include "data/data_error.h"
+#include "data/game_data_manager.h"
+#include "data/tavlo_storage_manager.h"
+#include "engine/core/reflection.h"
+#include "services/notification_center.h"
+#include "services/service_clock.h"
+#include "ui/language_manager.h"
+
+namespace zelvint {
+
+namespace {
+int64_t Now() { return ServiceClock::Current().UtcNowMilliseconds(); }
+
+// A storage fault here must not take the game down: a record that cannot be checked counts as
+// there (the load that follows reports it), a switch that cannot be read as on.
+bool RecordExists() {
+    try {
+        return GameDataManager::ExistsGameData();
+    } catch (const DataError&) {
+        return true;
+    }
+}
+
+bool ReminderSwitchOn() {
+    try {
+        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data, Const::LocalNotificationTag, true);
+    } catch (const DataError&) {
+        return true;
+    }
+}
+
+std::string UiWord(int id) {
+    LanguageManager* language = LanguageManager::Instance();
+    return language ? language->GetWordUI(id) : " ";
+}
+}  // namespace
+
+void LocalNotificationManager::Awake() {
+    if (CheckInstance()) return;
+    beginTime = Now();
+    NotificationCenter::Current().RegisterChannel(
+        {ChannelId, ChannelName, NotificationImportance::High, ChannelDescription});
+}
+
+void LocalNotificationManager::Start() {
+    if (!RecordExists())
+        RegisterNotification();  // the first launch: nothing to cancel yet
+    else
+        Enable();
+}
+
+void LocalNotificationManager::Update() { NotificationCenter::Current().Update(); }
+
+void LocalNotificationManager::OnApplicationPause(bool paused) {
+    if (!RecordExists()) return;
+    if (paused) {
+        isPause = true;
+        SetNotification();
+    } else if (isPause) {
+        isPause = false;
+        beginTime = Now();
+        CancelAllNotifications();
+    }
+}
+
+void LocalNotificationManager::RegisterNotification() { isEnable = true; }
+
+void LocalNotificationManager::Enable() {
+    isEnable = true;
+    CancelAllNotifications();
+}
+
+int LocalNotificationManager::FirstDayInterval() const {
+    // Whole seconds of the visit, the fraction cut off.
+    const int64_t visitSeconds = (Now() - beginTime) / 1000;
+    return static_cast<int>(OneDayInterval - visitSeconds - Delay);
+}
+
+std::string LocalNotificationManager::ReminderText(int dailyLoginCount, const GameData& record) {
+    const int loginCount = dailyLoginCount + 1;
+    for (const auto& row : AvatarRules::Sheet()) {
+        if (row->Condition() == AcquisitionCondition::PlayDays && row->value == loginCount && !record.HasAvatar(*row))
+            return AvatarRules::Fill(UiWord(NotificationComebackBonusStringId), {AvatarRules::Name(*row)});
+    }
+    return UiWord(NotificationRecall1StringId);
+}
+
+void LocalNotificationManager::SetNotification() {
+    if (!isEnable || !GameDataManager::IsLoaded()) return;
+    if (!ReminderSwitchOn()) return;
+    const std::string title = UiWord(NotificationTitleStringId);
+    const int triggerInSeconds = FirstDayInterval();
+    GameData& record = GameDataManager::GameData();
+    SendLocalNotification(triggerInSeconds, title, ReminderText(record.dailyLoginCount, record), 0);
+}
+
+void LocalNotificationManager::SendLocalNotification(int triggerInSeconds, const std::string& title,
+                                                     const std::string& message, int /*id*/) {
+    LocalNotification n{title, message, SmallIcon, LargeIcon, Now() + int64_t{triggerInSeconds} * 1000};
+    NotificationCenter::Current().SendNotification(n, ChannelId);
+}
+
+void LocalNotificationManager::CancelAllNotifications() {
+    if (isEnable) NotificationCenter::Current().CancelAllNotifications();
+}
+
+}  // namespace zelvint
+
+ENGINE_REGISTER(zelvint::LocalNotificationManager, engine::Behaviour)

@@ -1,0 +1,303 @@
+#include "services/notification_center.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/application.h"
+#include "engine/io/log.h"
+#include "engine/io/resources.h"
+#include "services/service_clock.h"
+
+namespace zelvint {
+
+namespace {
+
+std::shared_ptr<NotificationCenter>& Installed() {
+    static std::shared_ptr<NotificationCenter> center;
+    return center;
+}
+
+const char* ImportanceName(NotificationImportance i) {
+    switch (i) {
+        case NotificationImportance::None: return "None";
+        case NotificationImportance::Min: return "Min";
+        case NotificationImportance::Low: return "Low";
+        case NotificationImportance::Default: return "Default";
+        case NotificationImportance::High: return "High";
+    }
+    return "Default";
+}
+
+std::optional<NotificationImportance> ImportanceFromName(const std::string& s) {
+    for (auto i : {NotificationImportance::None, NotificationImportance::Min, NotificationImportance::Low,
+                   NotificationImportance::Default, NotificationImportance::High})
+        if (s == ImportanceName(i)) return i;
+    return std::nullopt;
+}
+
+// "2026-12-25 09:59:55 UTC", for the log.
+std::string UtcText(int64_t ms) {
+    const time_t seconds = static_cast<time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+struct GErrorHolder {
+    GError* error = nullptr;
+    ~GErrorHolder() {
+        if (error) g_error_free(error);
+    }
+    std::string message() const { return error && error->message ? error->message : "unknown error"; }
+};
+
+// A connection to the session bus of the environment or to the given address; null when there is
+// none (a desktop without a session bus).
+GDBusConnection* Connect(const std::string& address, std::string& why) {
+    GErrorHolder e;
+    GDBusConnection* c = nullptr;
+    if (address.empty()) {
+        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") && !g_getenv("XDG_RUNTIME_DIR")) {
+            why = "no session bus";
+            return nullptr;
+        }
+        c = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e.error);
+    } else {
+        c = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &e.error);
+    }
+    if (!c) why = e.message();
+    return c;
+}
+
+constexpr int kBusTimeoutMs = 2000;
+
+}  // namespace
+
+NotificationCenter& NotificationCenter::Current() {
+    auto& c = Installed();
+    if (!c) {
+        std::shared_ptr<NotificationPresenter> presenter;
+        if (engine::Application::platform() != engine::RuntimePlatform::Headless)
+            presenter = std::make_shared<FreedesktopNotificationPresenter>();
+        c = std::make_shared<DesktopNotificationCenter>(engine::Application::persistentDataPath() + "/notifications.json",
+                                                        std::move(presenter));
+    }
+    return *c;
+}
+
+void NotificationCenter::SetCurrent(std::shared_ptr<NotificationCenter> center) { Installed() = std::move(center); }
+
+// ---- Freedesktop notifications ---------------------------------------------------------------
+
+bool FreedesktopNotificationPresenter::Show(const NotificationChannel& channel, const LocalNotification& notification) {
+    std::string why;
+    GDBusConnection* bus = Connect(busAddress_, why);
+    if (!bus) {
+        engine::Log::Info("Reminders: no desktop notification service (" + why + ")");
+        return false;
+    }
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    // High importance asks the desktop to show the reminder even in a quiet mode.
+    const guchar urgency = channel.importance == NotificationImportance::High ? 1 : 0;
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgency));
+    g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string("im.received"));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("zelvint"));
+    // The title and text go as D-Bus strings, never through a program's command line.
+    GErrorHolder e;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+        "Notify",
+        g_variant_new("(susssasa{sv}i)", "Zelvint", 0u, notification.largeIcon.c_str(), notification.title.c_str(),
+                      notification.text.c_str(), &actions, &hints, -1),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &e.error);
+    g_object_unref(bus);
+    if (!reply) {
+        engine::Log::Info("Reminders: the desktop notification service did not take the reminder (" + e.message() + ")");
+        return false;
+    }
+    guint32 id = 0;
+    g_variant_get(reply, "(u)", &id);
+    g_variant_unref(reply);
+    shownIds_.push_back(id);
+    if (shownIds_.size() > 16) shownIds_.erase(shownIds_.begin());
+    return true;
+}
+
+void FreedesktopNotificationPresenter::CloseAll() {
+    if (shownIds_.empty()) return;
+    std::string why;
+    GDBusConnection* bus = Connect(busAddress_, why);
+    if (!bus) return;
+    for (uint32_t id : shownIds_) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+            "CloseNotification", g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr);
+        if (reply) g_variant_unref(reply);
+    }
+    shownIds_.clear();
+    g_object_unref(bus);
+}
+
+// ---- Desktop center --------------------------------------------------------------------------
+
+DesktopNotificationCenter::DesktopNotificationCenter(std::string path, std::shared_ptr<NotificationPresenter> presenter)
+    : path_(std::move(path)), presenter_(std::move(presenter)) {}
+
+std::string DesktopNotificationCenter::ToJson(const std::vector<NotificationChannel>& channels,
+                                              const std::vector<Scheduled>& scheduled) {
+    nlohmann::ordered_json root;
+    root["channels"] = nlohmann::ordered_json::array();
+    for (const auto& c : channels)
+        root["channels"].push_back(
+            {{"id", c.id}, {"name", c.name}, {"importance", ImportanceName(c.importance)}, {"description", c.description}});
+    root["scheduled"] = nlohmann::ordered_json::array();
+    for (const auto& s : scheduled)
+        root["scheduled"].push_back({{"channel", s.channelId},
+                                     {"title", s.notification.title},
+                                     {"text", s.notification.text},
+                                     {"smallIcon", s.notification.smallIcon},
+                                     {"largeIcon", s.notification.largeIcon},
+                                     {"fireTime", s.notification.fireTime},
+                                     {"fireTimeUtc", UtcText(s.notification.fireTime)}});
+    return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::optional<DesktopNotificationCenter::Contents> DesktopNotificationCenter::FromJson(const std::string& text) {
+    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    auto str = [](const nlohmann::json& o, const char* key) -> std::optional<std::string> {
+        auto it = o.find(key);
+        if (it == o.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    Contents out;
+    if (auto it = root.find("channels"); it != root.end() && it->is_array()) {
+        for (const auto& c : *it) {
+            if (!c.is_object()) continue;
+            auto id = str(c, "id"), name = str(c, "name"), importance = str(c, "importance"), desc = str(c, "description");
+            auto level = importance ? ImportanceFromName(*importance) : std::nullopt;
+            if (!id || id->empty() || !name || !desc || !level) continue;
+            out.channels.push_back({*id, *name, *level, *desc});
+        }
+    }
+    if (auto it = root.find("scheduled"); it != root.end() && it->is_array()) {
+        for (const auto& s : *it) {
+            if (!s.is_object()) continue;
+            auto channel = str(s, "channel"), title = str(s, "title"), body = str(s, "text"), small = str(s, "smallIcon"),
+                 large = str(s, "largeIcon");
+            auto fire = s.find("fireTime");
+            if (!channel || !title || !body || !small || !large || fire == s.end() || !fire->is_number_integer()) continue;
+            out.scheduled.push_back({*channel, {*title, *body, *small, *large, fire->get<int64_t>()}});
+        }
+    }
+    return out;
+}
+
+void DesktopNotificationCenter::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return;
+    auto text = engine::ReadFileBytes(path_);
+    std::optional<Contents> contents;
+    if (text && text->size() <= 1 << 20) contents = FromJson(*text);
+    if (!contents) {
+        // Kept for a look, never read again; the reminders start empty.
+        const std::string aside = path_ + ".damaged";
+        std::filesystem::rename(path_, aside, ec);
+        engine::Log::Warning("Reminders: " + path_ + " could not be read; moved to " + aside + " and started empty");
+        return;
+    }
+    channels_ = std::move(contents->channels);
+    scheduled_ = std::move(contents->scheduled);
+}
+
+void DesktopNotificationCenter::Write() {
+    if (!engine::WriteFileAtomically(path_, ToJson(channels_, scheduled_)))
+        engine::Log::Warning("Reminders: cannot write " + path_);
+}
+
+const NotificationChannel* DesktopNotificationCenter::FindChannel(const std::string& id) const {
+    for (const auto& c : channels_)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const std::vector<NotificationChannel>& DesktopNotificationCenter::channels() {
+    Load();
+    return channels_;
+}
+
+const std::vector<DesktopNotificationCenter::Scheduled>& DesktopNotificationCenter::scheduled() {
+    Load();
+    return scheduled_;
+}
+
+void DesktopNotificationCenter::RegisterChannel(const NotificationChannel& channel) {
+    Load();
+    auto it = std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) { return c.id == channel.id; });
+    if (it != channels_.end()) {
+        if (*it == channel) return;
+        *it = channel;
+    } else {
+        channels_.push_back(channel);
+    }
+    Write();
+}
+
+void DesktopNotificationCenter::SendNotification(const LocalNotification& notification, const std::string& channelId) {
+    Load();
+    // As on a phone, a notification on a channel nobody registered goes nowhere.
+    if (!FindChannel(channelId)) {
+        engine::Log::Warning("Reminders: no channel " + channelId + "; the reminder is dropped");
+        return;
+    }
+    scheduled_.push_back({channelId, notification});
+    Write();
+    engine::Log::Info("Reminders: \"" + notification.title + "\" scheduled for " + UtcText(notification.fireTime));
+}
+
+void DesktopNotificationCenter::CancelAllNotifications() {
+    Load();
+    if (presenter_) presenter_->CloseAll();
+    if (scheduled_.empty()) return;
+    scheduled_.clear();
+    Write();
+}
+
+void DesktopNotificationCenter::Update() {
+    // Nothing to read until something was scheduled in this run or a file exists.
+    if (loaded_ && scheduled_.empty()) return;
+    ShowDue(ServiceClock::Current().UtcNowMilliseconds());
+}
+
+void DesktopNotificationCenter::ShowDue(int64_t nowUtcMilliseconds) {
+    Load();
+    std::vector<Scheduled> due;
+    auto split = std::stable_partition(scheduled_.begin(), scheduled_.end(),
+                                       [&](const Scheduled& s) { return s.notification.fireTime > nowUtcMilliseconds; });
+    due.assign(split, scheduled_.end());
+    if (due.empty()) return;
+    scheduled_.erase(split, scheduled_.end());
+    Write();
+    for (const auto& s : due) {
+        const NotificationChannel* channel = FindChannel(s.channelId);
+        const NotificationChannel fallback{s.channelId, s.channelId, NotificationImportance::Default, ""};
+        if (presenter_ && presenter_->Show(channel ? *channel : fallback, s.notification)) continue;
+        engine::Log::Info("Reminder: " + s.notification.title + " - " + s.notification.text);
+    }
+}
+
+}  // namespace zelvint
