@@ -1,7 +1,9 @@
 """Writes the content pack into resources/: the skins (art, icons, templates), grill stands, result
 dishes, backgrounds, graffiti, world pieces and gimmick groups, and adds their rows to the sheets in
 content/sheets (rows whose ids are already there are left as they are). Run from anywhere:
-    python3 tools/content_pack/make_content.py
+    python3 tools/content_pack/make_content.py [--sheets] [--root DIR]
+--root writes into DIR/resources and DIR/content/sheets instead of this checkout's own (the test
+that holds the committed files to the generators' output uses it).
 """
 import json
 import os
@@ -11,6 +13,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 import art  # noqa: E402
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+if "--root" in sys.argv:
+    TOP = os.path.abspath(sys.argv[sys.argv.index("--root") + 1])
 RES = os.path.join(TOP, "resources")
 SHEETS = os.path.join(TOP, "content", "sheets")
 
