@@ -17,14 +17,14 @@ endif()
 
 # zelvint_library(NAME DIR [DEPS...]): a static library of every .cpp under DIR.
 function(zelvint_library name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${zelvint_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT srcs)
-    set(stub "${CMAKE_BINARY_DIR}/stubs/${name}_empty.cpp")
+    set(stub "${zelvint_BINARY_DIR}/stubs/${name}_empty.cpp")
     file(WRITE "${stub}" "// ${dir} has no sources yet.\nnamespace { [[maybe_unused]] int empty_unit = 0; }\n")
     set(srcs "${stub}")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_include_directories(${name} PUBLIC "${zelvint_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${ZELVINT_WARNINGS})
   # Our own libraries are always linked whole, everywhere they appear, so the static
   # registrations of component types and loaders are never dropped by the linker.
@@ -43,7 +43,7 @@ endfunction()
 
 # zelvint_test(NAME DIR): one GoogleTest executable of every .cpp under tests/DIR.
 function(zelvint_test name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${zelvint_SOURCE_DIR}/tests/${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
@@ -51,7 +51,7 @@ function(zelvint_test name dir)
   target_compile_options(${name} PRIVATE ${ZELVINT_WARNINGS})
   target_link_libraries(${name} PRIVATE zelvint::game zelvint_test_support GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-      ZELVINT_TEST_DIR="${CMAKE_SOURCE_DIR}/tests"
-      ZELVINT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      ZELVINT_TEST_DIR="${zelvint_SOURCE_DIR}/tests"
+      ZELVINT_BINARY_DIR="${zelvint_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()
