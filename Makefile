@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: play test build bench fuzz soak clean bootstrap
+.PHONY: play test build bench fuzz soak embed-check clean bootstrap
 
 bootstrap:
 	@bash scripts/bootstrap
@@ -61,6 +61,10 @@ soak: bootstrap $(BUILD)/soak/build.ninja $(BUILD)/soak-plain/build.ninja
 	cmake --build $(BUILD)/soak-plain -j $(JOBS) --target tests_soak
 	cd $(BUILD)/soak-plain && ctest -L soak -V
 	cd $(BUILD)/soak && ASAN_OPTIONS=detect_leaks=1 ctest -L soak -V
+
+# A host project that includes ours with add_subdirectory, built with the tests on and off.
+embed-check: bootstrap
+	JOBS=$(JOBS) bash scripts/embed-check $(BUILD)/embed
 
 clean:
 	rm -rf $(BUILD) compile_commands.json
