@@ -318,6 +318,9 @@ def image(path, **kw):
 def text(t, size, color="#3B2F2Fff", align=4):
     return comp("Text", text=t, font="Fonts/KTEGAKI", fontSize=size, color=color, alignment=align,
                 horizontalOverflow=1, verticalOverflow=1, raycastTarget=False)
+def localized_text(t, size, color="#3B2F2Fff", align=4):
+    return comp("TextWithFontChanger", text=t, font="Fonts/KTEGAKI", fontSize=size, color=color, alignment=align,
+                horizontalOverflow=1, verticalOverflow=1, raycastTarget=False)
 def button(name, anchor, pos, art, click=None, active=True, children=()):
     f = {"targetGraphic": f"Canvas/{name}#Image"}
     if click: f["onClick"] = [{"target": "GameManager", "component": "GameManager", "method": click}]
@@ -341,6 +344,24 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
        [image("UI/goal_banner", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner"),
         comp("ImageLocalizer", localizeDataArray=[{"image": "Canvas/GoalEffectUI#Image", "localizeSpriteArray": [
             "Sprites/UI/goal_banner_en", "Sprites/UI/goal_banner_zh_cn", "Sprites/UI/goal_banner_zh_tw"]}])], active=False),
+    # The result screen's gauge toward the next stage skin.
+    ui("ResultProgress", (0.5, 1), (0, -570), (640, 230),
+       [image("UI/dialog_panel", raycastTarget=False),
+        comp("AvatarProgress", stageText="Canvas/ResultProgress/StageText#Text",
+             targetStageText="Canvas/ResultProgress/TargetStageText#Text", gauge="Canvas/ResultProgress/Gauge#GaugeX",
+             iconPivot="Canvas/ResultProgress/IconPivot#RectTransform", captionText="Canvas/ResultProgress/Caption#Text")], [
+        ui("IconPivot", (0, 0.5), (120, 0), (150, 150)),
+        ui("Caption", (0.5, 0.5), (75, 62), (380, 50), [localized_text("", 34, "#5A2A1Aff")]),
+        ui("Gauge", (0.5, 0.5), (75, 2), (380, 36),
+           [image("UI/gauge_back", raycastTarget=False), comp("GaugeX", gauge="Canvas/ResultProgress/Gauge/Fill#RectTransform")],
+           [ui("Fill", (0, 0.5), (8, 0), (364, 20), [image("UI/gauge_fill", raycastTarget=False)], pivot=(0, 0.5))]),
+        ui("StageText", (0.5, 0.5), (20, -60), (100, 56), [localized_text("", 44, "#5A2A1Aff", 5)]),
+        ui("Slash", (0.5, 0.5), (75, -60), (40, 56), [localized_text("/", 40, "#5A2A1Aff")]),
+        ui("TargetStageText", (0.5, 0.5), (130, -60), (100, 56), [localized_text("", 44, "#5A2A1Aff", 3)])],
+       active=False),
+    # "Tap to continue" under the result.
+    dict(ui("TapPrompt", (0.5, 0), (0, 210), (640, 80),
+            [localized_text("", 48, "#5A2A1Aff"), comp("Animator", controller="Animations/UI/Hint")]), active=False),
 ]}
 # Gauge bar lives under Progress.
 canvas["children"][2]["components"].append(comp("GaugeX", gauge="Canvas/Progress/Fill#RectTransform"))
@@ -393,7 +414,8 @@ scene = {"objects": [
         jumpingObjectArray=["Canvas/HomeButton", "Canvas/Progress", "Canvas/PlayStage"],
         canvas="Canvas#Canvas", cameraPivot="CameraPivot#CameraPivot", stageManager="Stage#StageManager",
         mushroom="Mushroom#Mushroom", arrow="Arrow", handAnimator="Hand#Animator", goalEffectUI="Canvas/GoalEffectUI",
-        goalEffectTransform="GoalEffect", brazierPivot="BrazierPivot", avatarDialogBadge="Canvas/CollectionButton/Badge")]),
+        goalEffectTransform="GoalEffect", brazierPivot="BrazierPivot", avatarDialogBadge="Canvas/CollectionButton/Badge",
+        avatarProgress="Canvas/ResultProgress#AvatarProgress", tapPrompt="Canvas/TapPrompt")]),
     canvas,
 ]}
 write("Scenes/Main.json", scene)
