@@ -1,5 +1,6 @@
-// Fixed values several parts of the game share: sheet names, default skins, storage tags, fonts
-// and the support addresses (the addresses are build settings).
+// Fixed values several parts of the game share: sheet names, default skins, storage tags, fonts,
+// the support addresses and the support mail's device block. The addresses are build settings
+// that the environment variable of the same name overrides at run time.
 #pragma once
 
 #include <array>
@@ -50,11 +51,18 @@ public:
     // The asset with the sheets' export date, beside the sheets under "Data/".
     static constexpr std::string_view DownloadDateAsset = "DownloadDate";
 
-    static constexpr std::string_view LineURL = ZELVINT_LINE_URL;
-    static constexpr std::string_view TwitterURL = ZELVINT_TWITTER_URL;
-    static constexpr std::string_view FacebookURL = ZELVINT_FACEBOOK_URL;
-    static constexpr std::string_view MailAddress = ZELVINT_MAIL_ADDRESS;
+    // The game's pages and the support address: $ZELVINT_LINE_URL and so on when set and not
+    // empty, otherwise the value the build was made with.
+    static std::string LineURL();
+    static std::string TwitterURL();
+    static std::string FacebookURL();
+    static std::string MailAddress();
     static constexpr int MailSubjectId = 100001;
+
+    // The device block of a support mail, lines ending in CR LF, after three empty lines.
+    // `language` is the member name of the language in force ("Japan"); the data layer cannot ask
+    // the language manager itself, so the caller passes it.
+    static std::string MailBody(std::string_view uuid, std::string_view language);
 
     // Font asset names by LanguageDataType (Japan, English, ChinaCn, ChinaTw).
     static constexpr std::array<std::string_view, 4> LanguageFontArray = {"KTEGAKI", "KTEGAKI", "DFPYuanW7-GB",

@@ -25,6 +25,7 @@
 #include "services/native_utils.h"
 #include "ui/dialog_manager.h"
 #include "ui/language_manager.h"
+#include "ui/settings_dialog_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
@@ -271,7 +272,13 @@ void GameManager::OnOpenAvatarDialog() {
 }
 
 void GameManager::OpenSettingsDialog() {
-    // The settings dialog is not part of the game yet; the title stays as it is.
+    // The dialog takes the whole screen: the title's own buttons and logo step aside meanwhile.
+    for (const auto& o : titleObjectArray) SetActive(o, false);
+    engine::Ref<GameManager> self(this);
+    SettingsDialogManager::ShowDialog([self] {
+        if (!self) return;
+        for (const auto& o : self->titleObjectArray) SetActive(o, true);
+    });
 }
 
 void GameManager::OnResetToMain() {

@@ -1,5 +1,6 @@
 #include "ui/initialize_engine_settings.h"
 
+#include "data/data_reports.h"
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
@@ -8,6 +9,7 @@
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/overwrap_dialog_manager.h"
+#include "ui/save_failed_dialog_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
@@ -27,6 +29,12 @@ void InitializeEngineSettings::Initialize() {
     }
 
     if (BackButtonManager* back = BackButtonManager::Instance()) back->SetGenericAction(&ShowApplicationExitConfirm);
+
+    // A record that could be saved in neither copy tells the player so. Only this receiver is
+    // set here; the others stay as their owners installed them.
+    DataReports::Receivers receivers = DataReports::Current();
+    receivers.showSaveFailedDialog = &SaveFailedDialogManager::ShowDialog;
+    DataReports::SetReceivers(std::move(receivers));
 
     engine::Application::SetTargetFrameRate(TargetFrameRate);
     AnalyticsManager::GameEvents().Initialize();

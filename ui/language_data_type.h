@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace zelvint {
 
@@ -16,6 +17,17 @@ enum class LanguageDataType : int32_t {
 constexpr int ToIndex(LanguageDataType type) { return static_cast<int>(type); }
 constexpr bool IsValid(LanguageDataType type) {
     return ToIndex(type) >= 0 && ToIndex(type) < ToIndex(LanguageDataType::Count);
+}
+// The member's name ("Japan", "ChinaTw"), as it reaches the support mail; "" for no language.
+constexpr std::string_view ToString(LanguageDataType type) {
+    switch (type) {
+        case LanguageDataType::Japan: return "Japan";
+        case LanguageDataType::English: return "English";
+        case LanguageDataType::ChinaCn: return "ChinaCn";
+        case LanguageDataType::ChinaTw: return "ChinaTw";
+        case LanguageDataType::Count: break;
+    }
+    return "";
 }
 
 }  // namespace zelvint

@@ -122,7 +122,7 @@ void Application::OpenURL(const std::string& url) {
     if (A().openUrl)
         A().openUrl(url);
     else
-        Log::Info("OpenURL (no handler): " + url);
+        Log::Info("OpenURL: not opened (no address opener in this run, as in a headless run): " + url);
 }
 void Application::SetOpenURLHandler(std::function<void(const std::string&)> h) { A().openUrl = std::move(h); }
 

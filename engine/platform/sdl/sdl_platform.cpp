@@ -63,6 +63,11 @@ int RunWindowed(const platform::RunOptions& o) {
         return 1;
     }
     SDL_SetWindowMinimumSize(window, 160, 240);
+    // Links and the support mail: SDL hands the address to xdg-open as one argument of its own
+    // (no shell sees it); the browser or mail client then takes over.
+    Application::SetOpenURLHandler([](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("Could not open an address: ") + SDL_GetError());
+    });
     int code = 0;
     {
         auto renderer = Renderer::CreateForWindow(window, true);
@@ -148,6 +153,7 @@ int RunWindowed(const platform::RunOptions& o) {
         Engine::NotifyApplicationQuit();
         Renderer::SetCurrent(nullptr);
     }
+    Application::SetOpenURLHandler(nullptr);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return code;
