@@ -30,14 +30,17 @@ void InitializeEngineSettings::Initialize() {
 
     if (BackButtonManager* back = BackButtonManager::Instance()) back->SetGenericAction(&ShowApplicationExitConfirm);
 
-    // A record that could be saved in neither copy tells the player so. Only this receiver is
-    // set here; the others stay as their owners installed them.
-    DataReports::Receivers receivers = DataReports::Current();
-    receivers.showSaveFailedDialog = &SaveFailedDialogManager::ShowDialog;
-    DataReports::SetReceivers(std::move(receivers));
+    ConnectDataReports();
 
     engine::Application::SetTargetFrameRate(TargetFrameRate);
     AnalyticsManager::GameEvents().Initialize();
+}
+
+void InitializeEngineSettings::ConnectDataReports() {
+    // Only this receiver is set here; the others stay as their owners installed them.
+    DataReports::Receivers receivers = DataReports::Current();
+    receivers.showSaveFailedDialog = &SaveFailedDialogManager::ShowDialog;
+    DataReports::SetReceivers(std::move(receivers));
 }
 
 void InitializeEngineSettings::ShowApplicationExitConfirm() { ApplicationExitConfirmDialogManager::ShowDialog(); }

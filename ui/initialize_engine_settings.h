@@ -18,6 +18,9 @@ public:
 
     // The back key's fallback: ask whether to quit.
     static void ShowApplicationExitConfirm();
+    // Sends the record's "neither copy saved" report to the save-failed dialog, keeping the
+    // data layer's other receivers as they are.
+    static void ConnectDataReports();
 };
 
 }  // namespace zelvint

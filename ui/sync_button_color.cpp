@@ -88,8 +88,10 @@ void SyncButtonColor::ChangeDisabledColor() {
     const engine::Color disabled = selectable->colors.disabledColor;
     for (auto& [graphic, recorded] : graphicDefaultColorMap) {
         if (!graphic) continue;
-        // From the colour shown now, so a fade cut short carries on from where it was.
-        const engine::Color from = graphic->color, to = graphic->color * disabled;
+        // From the colour shown now, so a fade cut short carries on from where it was, toward
+        // the recorded colour × disabled (not the colour of the moment × disabled, which would
+        // darken twice when the control is disabled again during the fade back).
+        const engine::Color from = graphic->color, to = recorded * disabled;
         engine::Ref<engine::Graphic> g = graphic;
         routineList.push_back(BehaviourExtensions::CallLerpSmooth(this, fadeDuration, [g, from, to](float t) {
             if (g) g->color = engine::Color::Lerp(from, to, t);

@@ -53,12 +53,13 @@ void SyncButtonPressedColor::FadeEach(const std::vector<engine::Ref<engine::Grap
     StopFades();
     for (const auto& graphic : graphics) {
         if (!graphic) continue;
-        engine::Color to = graphic->color * syncedColor;
-        if (toDefault) {
-            to = graphic->color;  // a graphic without a recorded colour stays as it is
-            for (const auto& [g, recorded] : graphic2DefaultColorMap)
-                if (g.get() == graphic.get()) to = recorded;
-        }
+        // The tint applies to the colour recorded at creation, not to the colour of the moment:
+        // a press during the fade back must not darken the graphic a second time. A graphic
+        // without a record starts from the colour it shows.
+        engine::Color base = graphic->color;
+        for (const auto& [g, recorded] : graphic2DefaultColorMap)
+            if (g.get() == graphic.get()) base = recorded;
+        const engine::Color to = toDefault ? base : base * syncedColor;
         const engine::Color from = graphic->color;
         engine::Ref<engine::Graphic> g = graphic;
         routineList.push_back(BehaviourExtensions::CallLerpSmooth(this, fadeDuration, [g, from, to](float t) {
