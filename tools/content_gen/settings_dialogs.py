@@ -194,7 +194,7 @@ def settings_dialog():
         s.word(f"{path}/{name}/Label", word_id)
         return ui(name, (0, y), (540, 80), children=[
             ui("Icon", (-232, 0), (72, 72), [image(icon, raycastTarget=False)]),
-            ui("Label", (-40, 0), (300, 80), [label(sample, 38, align=3)]),
+            ui("Label", (-40, 0), (300, 80), [label(sample, 36, align=3)]),
         ])
 
     s.word(f"{P}/Title", 200)
