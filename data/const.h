@@ -8,19 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#ifndef ZELVINT_LINE_URL
-#define ZELVINT_LINE_URL "https://line.me/R/ti/p/@zelvint"
-#endif
-#ifndef ZELVINT_TWITTER_URL
-#define ZELVINT_TWITTER_URL "https://twitter.com/zelvint_game"
-#endif
-#ifndef ZELVINT_FACEBOOK_URL
-#define ZELVINT_FACEBOOK_URL "https://www.facebook.com/zelvint.game"
-#endif
-#ifndef ZELVINT_MAIL_ADDRESS
-#define ZELVINT_MAIL_ADDRESS "support@zelvint.example"
-#endif
-
 namespace zelvint {
 
 class Const {

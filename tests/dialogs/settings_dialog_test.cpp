@@ -15,10 +15,13 @@
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/application.h"
 #include "engine/core/screen.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "presentation/sound_manager.h"
-#include "services/device_bridge.h"
+#include "tests/support/recording_device_bridge.h"
+#include "tests/support/temp_path.h"
 #include "tests/localization/ui_world_test.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
@@ -390,6 +393,62 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
     EXPECT_FALSE(Loaded("SaveFailedDialog"));
     EXPECT_TRUE(Loaded("ApplicationExitConfirmDialog")) << "the waiting dialog comes up once the queue is free";
 }
+
+// Every character of every shown label has a glyph and fits its box on one line per line of the
+// word, in each language; the frames are written out for a look.
+struct LookCase {
+    const char* name;
+    engine::SystemLanguage device;
+};
+
+class SettingsLook : public SettingsDialogTest, public ::testing::WithParamInterface<LookCase> {
+protected:
+    void TearDown() override {
+        engine::RenderSystem::DropHeadlessTarget();
+        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+        SettingsDialogTest::TearDown();
+    }
+    void ExpectEveryLabelDrawn(const char* dialog, const std::string& shot) {
+        EXPECT_TRUE(engine::platform::CaptureScreenshot(
+            testsupport::TempPath(std::string("zelvint_") + dialog + "_" + shot + "_" + GetParam().name, ".png").string()));
+        int labels = 0;
+        for (auto* text : Find(dialog)->GetComponentsInChildren<TextWithFontChanger>()) {
+            if (text->text.empty()) continue;
+            ++labels;
+            std::u32string chars = engine::DecodeUtf8(text->text);
+            std::erase(chars, U'\n');
+            ASSERT_EQ(text->lastLayout().glyphs.size(), chars.size()) << text->text;
+            for (const auto& g : text->lastLayout().glyphs)
+                EXPECT_GE(g.glyph->fileIndex, 0) << "no face has U+" << std::hex << int(g.glyph->codepoint);
+            EXPECT_EQ(text->lastLayout().lineCount, 1 + static_cast<int>(std::count(text->text.begin(), text->text.end(), '\n')))
+                << "a label wraps: " << text->text;
+        }
+        EXPECT_GE(labels, 3) << shot;
+    }
+};
+
+TEST_P(SettingsLook, EveryLabelIsDrawnWhole) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
+    engine::Application::SetSystemLanguage(GetParam().device);
+    LanguageManager::Instance()->UpdateLang();
+    Open();
+    ExpectEveryLabelDrawn("SettingsDialog", "settings");
+    Dialog()->OnOpenLanguage();
+    Frame();
+    ExpectEveryLabelDrawn("SettingsDialog", "language");
+    engine::Engine::NotifyApplicationPause(true);
+    Settle();
+    SaveFailedDialogManager::ShowDialog(nullptr, nullptr);
+    Settle();
+    ExpectEveryLabelDrawn("SaveFailedDialog", "savefailed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsLook,
+                         ::testing::Values(LookCase{"ja", engine::SystemLanguage::Japanese},
+                                           LookCase{"en", engine::SystemLanguage::English},
+                                           LookCase{"zh_CN", engine::SystemLanguage::ChineseSimplified},
+                                           LookCase{"zh_TW", engine::SystemLanguage::ChineseTraditional}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsDialogTest, WithoutATransitionManagerTheSaveFailedDialogIsNotShown) {
     engine::DestroyImmediate(transitions);

@@ -3,7 +3,6 @@
 // Japanese reload the words at once, the back key closes the language panel before the dialog,
 // and the settings chosen on the way are in Settings_Data.tavlo after the run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -19,7 +18,8 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/graphic.h"
 #include "foundation/local_cache_manager.h"
-#include "services/device_bridge.h"
+#include "tests/support/recording_device_bridge.h"
+#include "tests/support/temp_path.h"
 #include "ui/dialog_manager.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
@@ -56,7 +56,7 @@ TEST(SettingsRun, ScriptedInputChangesTheLanguageTwiceAndTheClosedDialogStoresTh
     engine::Engine::ResetWorld();
     engine::Resources::ResetRootsToDefault();
     engine::Resources::ClearCache();
-    const fs::path dir = fs::temp_directory_path() / ("zelvint_settings_run_" + std::to_string(::getpid()));
+    const fs::path dir = testsupport::TempPath("zelvint_settings_run");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string previousDataPath = engine::Application::persistentDataPath();
