@@ -22,6 +22,7 @@
 #include "presentation/sound_manager.h"
 #include "tests/support/recording_device_bridge.h"
 #include "tests/support/temp_path.h"
+#include "tests/dialogs/scene_lookup.h"
 #include "tests/localization/ui_world_test.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
@@ -70,18 +71,7 @@ protected:
     }
 
     static bool Loaded(const char* scene) { return engine::SceneManager::GetSceneByName(scene) != nullptr; }
-    static engine::GameObject* Find(const std::string& path) {
-        const auto slash = path.find('/');
-        engine::Scene* scene = engine::SceneManager::GetSceneByName(path.substr(0, slash));
-        if (!scene) return nullptr;
-        for (engine::GameObject* go : scene->GetRootGameObjects()) {
-            if (go->name() != path.substr(0, slash)) continue;
-            if (slash == std::string::npos) return go;
-            engine::Transform* t = go->transform()->Find(path.substr(slash + 1));
-            return t ? t->gameObject() : nullptr;
-        }
-        return nullptr;
-    }
+    static engine::GameObject* Find(const std::string& path) { return FindInScene(path); }
     template <class T>
     static T* At(const std::string& path) {
         engine::GameObject* go = Find("SettingsDialog/Panel/" + path);
@@ -95,10 +85,7 @@ protected:
         engine::GameObject* go = Find("SettingsDialog/Panel/" + path);
         return go && go->activeInHierarchy();
     }
-    static engine::GameObject* MainRoot() {
-        engine::Scene* scene = engine::SceneManager::GetSceneByName("Main");
-        return scene && !scene->GetRootGameObjects().empty() ? scene->GetRootGameObjects()[0] : nullptr;
-    }
+    static engine::GameObject* MainRoot() { return dialogtest::FindIn("Main", "MainRoot"); }
     SettingsDialogManager* Dialog() {
         engine::GameObject* go = Find("SettingsDialog");
         return go ? go->GetComponent<SettingsDialogManager>() : nullptr;
@@ -383,15 +370,18 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("mailto:", 0), 0u);
 
-    PressBack();  // asks to quit, but that question waits behind the dialog
+    bool settingsShown = false;
+    DialogManager::ShowDialog([&] { settingsShown = true; });  // say, the settings: it waits its turn
+    PressBack();
     Settle();
-    EXPECT_FALSE(Loaded("ApplicationExitConfirmDialog"));
+    EXPECT_TRUE(Loaded("SaveFailedDialog")) << "the back key does not close it";
+    EXPECT_FALSE(settingsShown);
 
     // The next play replaces the main scene: the dialog goes and the queue is free again.
     transitions->LoadScene(GameScenes::Main);
     Settle();
     EXPECT_FALSE(Loaded("SaveFailedDialog"));
-    EXPECT_TRUE(Loaded("ApplicationExitConfirmDialog")) << "the waiting dialog comes up once the queue is free";
+    EXPECT_TRUE(settingsShown) << "the waiting dialog comes up once the queue is free";
 }
 
 // Every character of every shown label has a glyph and fits its box on one line per line of the

@@ -18,6 +18,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/graphic.h"
 #include "foundation/local_cache_manager.h"
+#include "tests/dialogs/scene_lookup.h"
 #include "tests/support/recording_device_bridge.h"
 #include "tests/support/temp_path.h"
 #include "ui/dialog_manager.h"
@@ -28,27 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-engine::GameObject* Find(const char* scene, const std::string& path) {
-    engine::Scene* s = engine::SceneManager::GetSceneByName(scene);
-    if (!s) return nullptr;
-    const auto slash = path.find('/');
-    for (engine::GameObject* root : s->GetRootGameObjects()) {
-        if (root->name() != path.substr(0, slash)) continue;
-        if (slash == std::string::npos) return root;
-        engine::Transform* t = root->transform()->Find(path.substr(slash + 1));
-        return t ? t->gameObject() : nullptr;
-    }
-    return nullptr;
-}
-
 std::string TitleWords() {
-    engine::GameObject* go = Find("Main", "Canvas/TitleStage");
+    engine::GameObject* go = dialogtest::FindIn("Main", "Canvas/TitleStage");
     auto* text = go ? go->GetComponent<engine::Text>() : nullptr;
     return text ? text->text : "<no title>";
 }
 
 bool Shown(const std::string& path) {
-    engine::GameObject* go = Find("SettingsDialog", path);
+    engine::GameObject* go = dialogtest::FindIn("SettingsDialog", path);
     return go && go->activeInHierarchy();
 }
 
