@@ -20,14 +20,63 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 int64_t FromUnixSeconds(int64_t seconds) { return (kUnixEpochTicks + seconds * kTicksPerSecond) | kUtcFlag; }
 int64_t ToUnixSeconds(int64_t encoded) { return FloorDiv((encoded & kTicksMask) - kUnixEpochTicks, kTicksPerSecond); }
 
+int64_t& WallClockOffsetTicks() {
+    static int64_t offset = 0;
+    return offset;
+}
+
+int64_t RealTicks() {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+}
+
 int64_t Now() {
     if (FixedNow() != 0) return FixedNow();
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
-    return (kUnixEpochTicks + ticks) | kUtcFlag;
+    return (kUnixEpochTicks + RealTicks() + WallClockOffsetTicks()) | kUtcFlag;
 }
 
 void SetNowForTests(int64_t encoded) { FixedNow() = encoded; }
+
+void SetWallClock(int64_t unixSeconds) { WallClockOffsetTicks() = unixSeconds * kTicksPerSecond - RealTicks(); }
+void ResetWallClock() { WallClockOffsetTicks() = 0; }
+
+std::optional<int64_t> ParseLocalIso(std::string_view text) {
+    // Digits at fixed places: YYYY-MM-DD, then optionally THH:MM and :SS.
+    auto number = [&](size_t at, size_t width, int& out) {
+        if (at + width > text.size()) return false;
+        out = 0;
+        for (size_t i = at; i < at + width; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            out = out * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!number(0, 4, year) || text.size() < 10 || text[4] != '-' || !number(5, 2, month) || text[7] != '-' ||
+        !number(8, 2, day))
+        return std::nullopt;
+    if (text.size() > 10) {
+        if ((text[10] != 'T' && text[10] != ' ') || !number(11, 2, hour) || text.size() < 16 || text[13] != ':' ||
+            !number(14, 2, minute))
+            return std::nullopt;
+        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !number(17, 2, second)))
+            return std::nullopt;
+    }
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    // mktime rolls 31 February over into March; such a date is refused instead.
+    if (t == static_cast<std::time_t>(-1) || tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
+    return static_cast<int64_t>(t);
+}
 
 }  // namespace record_time
 

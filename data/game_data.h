@@ -27,6 +27,12 @@ int64_t ToUnixSeconds(int64_t encoded);    // floor; the flag is ignored
 // The encoded current UTC time; tests may fix the clock (0 restores the real one).
 int64_t Now();
 void SetNowForTests(int64_t encoded);
+// Sets the wall clock of this run: Now() starts from unixSeconds and runs on from there.
+void SetWallClock(int64_t unixSeconds);
+void ResetWallClock();
+// "2027-01-05T10:00:00" (or "…T10:00", or a bare date at midnight) as a local time, in Unix
+// seconds; nullopt for anything else, an impossible date included.
+std::optional<int64_t> ParseLocalIso(std::string_view text);
 }  // namespace record_time
 
 class GameData {

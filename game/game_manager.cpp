@@ -4,6 +4,8 @@
 
 #include "collection/avatar_progress.h"
 #include "collection/avatar_rules.h"
+#include "collection/get_avatar_dialog_manager.h"
+#include "collection/time_sale_dialog_manager.h"
 #include "data/const.h"
 #include "data/data_error.h"
 #include "data/game_data_manager.h"
@@ -22,7 +24,9 @@
 #include "game/sound.h"
 #include "game/stage_manager.h"
 #include "foundation/time_manager.h"
+#include "services/analytics_manager.h"
 #include "services/native_utils.h"
+#include "ui/ad_manager.h"
 #include "ui/dialog_manager.h"
 #include "ui/language_manager.h"
 #include "ui/settings_dialog_manager.h"
@@ -42,10 +46,6 @@ template <class C>
 void SetActive(const engine::Ref<C>& c, bool active) {
     if (c) c->gameObject()->SetActive(active);
 }
-
-// Rewarded videos are not part of the game yet: none is ever ready, so the skip button and the
-// limited-time offer stay away.
-bool RewardVideoReady() { return false; }
 
 void ResetTime() {
     if (TimeManager::ExistsInstance()) TimeManager::Instance()->Reset();
@@ -130,7 +130,9 @@ void GameManager::ChangeState(GameState nextState) {
             }
             updateAction = [this] { FollowAction(); };
             ResetTime();
-            GameDataManager::GameData().stage += 1;
+            GameData& record = GameDataManager::GameData();
+            record.stage += 1;
+            AnalyticsManager::StageClear(record.stage, record.dailyLoginCount, record.adCount);
             PlayReport::CountGoal();
             GameSound::PlaySE("Sounds/SE/se_goal");
             if (mushroom) mushroom->GoalToResult(stageManager ? stageManager->ResultPosition() : engine::Vector3{});
@@ -288,10 +290,19 @@ void GameManager::OnResetToMain() {
 
 void GameManager::OnStageSkip() {
     SetActive(skipButton, false);
-    // Without rewarded videos the skip's video always counts as not watched.
-    LocalCacheManager::Remove(RestartTag);
-    LocalCacheManager::Save(StageSkipTag, true);
-    TransitionToMain(true);
+    RequestVideo([](bool watched) {
+        if (watched) {
+            GameData& record = GameDataManager::GameData();
+            record.stage += 1;
+            record.adCount += 1;
+            AnalyticsManager::StageClear(record.stage, record.dailyLoginCount, record.adCount);
+            AnalyticsManager::ShowAd(AdManager::AdTypeSkip);
+        }
+        // Watched or not, the skip ends on the title, where the stage skin it reached is offered.
+        LocalCacheManager::Remove(RestartTag);
+        LocalCacheManager::Save(StageSkipTag, true);
+        TransitionToMainFromAnywhere(true);
+    });
 }
 
 void GameManager::OnResult() {
@@ -314,12 +325,15 @@ void GameManager::WaitForResultTap(std::shared_ptr<const AvatarData> target) {
 
 void GameManager::ResultTapAction(const std::shared_ptr<const AvatarData>& target) {
     if (!engine::Input::GetMouseButtonDown(0)) return;
-    // Taken once: the action may be holding the last reference to target.
-    auto earned = target;
+    // Copied first: replacing the action frees the closure that holds target.
+    const std::shared_ptr<const AvatarData> earned = target;
     updateAction = ActionExtensions::EmptyAction;
     SetActive(tapPrompt, false);
     LocalCacheManager::Save(RestartTag, false);
-    (void)earned;  // the offer of an earned stage skin comes with the offer dialogs
+    if (earned && GameDataManager::GameData().stage == earned->value + 1) {
+        GetAvatar(*earned, [](bool) { TransitionToMainFromAnywhere(false); });
+        return;
+    }
     OfferDecision();
 }
 
@@ -328,14 +342,108 @@ void GameManager::OfferDecision() {
         TransitionToMain(true);
         return;
     }
-    // The limited-time offer dialog is not part of the game yet.
-    TransitionToMain(true);
+    TimeSale();
+}
+
+void GameManager::TimeSale() {
+    GameData& record = GameDataManager::GameData();
+    AvatarRows candidates;
+    for (const auto& row : AvatarRules::Sheet())
+        if (row->Category() == AvatarCategory::Brazier && row->ratio > 0 &&
+            row->Condition() == AcquisitionCondition::AvatarAdCount && !record.HasAvatar(*row))
+            candidates.push_back(row);
+    if (candidates.empty()) {
+        TransitionToMain(true);
+        return;
+    }
+    record.timeSaleCount = 0;
+    engine::Random clockSeeded;
+    const std::shared_ptr<const AvatarData> skin = ListExtensions::RandomChooseRatio(candidates, clockSeeded);
+    if (!skin) {
+        TransitionToMain(true);
+        return;
+    }
+    TimeSaleDialogManager::ShowDialog(
+        *skin,
+        [skin](std::function<void(bool)> result) {
+            RequestVideo([skin, result](bool watched) {
+                if (watched) Grant(*skin, true, AdManager::AdTypeBrazier);
+                result(watched);
+            });
+        },
+        // A skin just granted stays on: no random skin for this transition.
+        [] { TransitionToMainFromAnywhere(false); });
+}
+
+void GameManager::GetAvatar(const AvatarData& avatarData, std::function<void(bool)> callback) {
+    auto isAdded = std::make_shared<bool>(false);
+    auto skin = std::make_shared<const AvatarData>(avatarData);
+    if (!callback) callback = [](bool) {};
+    GetAvatarDialogManager::ShowDialog(
+        avatarData,
+        [skin, isAdded](std::function<void(bool)> result) {
+            RequestVideo([skin, isAdded, result](bool watched) {
+                if (watched) {
+                    Grant(*skin, false, AdManager::AdTypeAvatar);
+                    *isAdded = true;
+                }
+                result(watched);
+            });
+        },
+        [callback, isAdded] { callback(*isAdded); });
+}
+
+void GameManager::Grant(const AvatarData& skin, bool countsAsVideo, const std::string& adType) {
+    GameData& record = GameDataManager::GameData();
+    record.AddAvatar(skin);
+    if (countsAsVideo) record.adCount += 1;
+    // The skin goes on at once, in its own slot: a grill stand never becomes the character.
+    if (skin.Category() == AvatarCategory::Avatar)
+        record.avatarId = skin.id;
+    else
+        record.brazierId = skin.id;
+    AnalyticsManager::ShowAd(adType);
+}
+
+bool GameManager::RewardVideoReady() {
+    return AdManager::ExistsInstance() && AdManager::Instance()->IsLoadedRewardVideo();
+}
+
+void GameManager::RequestVideo(std::function<void(bool)> callback) {
+    if (!AdManager::ExistsInstance()) {
+        callback(false);
+        return;
+    }
+    AdManager::Instance()->ShowRewardVideo(std::move(callback));
 }
 
 void GameManager::CheckGetAvatar() {
     GameData& record = GameDataManager::GameData();
-    if (record.IsTodayFirstLogin()) record.dailyLoginCount += 1;
-    LocalCacheManager::Remove(StageSkipTag);
+    const AvatarRows rows = AvatarRules::Sheet();
+    // A day that began while the game kept running was seen by the transition that crossed it.
+    const bool newDay = LocalCacheManager::Remove(NewDayTag);
+    if (record.IsTodayFirstLogin() || newDay) {
+        record.dailyLoginCount += 1;
+        if (auto skin = AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount)) OfferOnTitle(skin);
+    }
+    if (LocalCacheManager::Remove(StageSkipTag)) {
+        if (auto skin = AvatarRules::StageSkinEarnedAt(rows, record.stage)) OfferOnTitle(skin);
+    }
+}
+
+void GameManager::OfferOnTitle(const std::shared_ptr<const AvatarData>& skin) {
+    engine::Ref<GameManager> self = this;
+    GetAvatar(*skin, [self, skin](bool isAdded) {
+        if (isAdded && self) self->ChangeAvatar(*skin);
+    });
+}
+
+void GameManager::TransitionToMainFromAnywhere(bool isRandomAvatar) {
+    if (GameManager::ExistsInstance()) {
+        GameManager::Instance()->TransitionToMain(isRandomAvatar);
+    } else if (TransitionManager::ExistsInstance()) {
+        TransitionManager::Instance()->LoadScene(GameScenes::Main);
+    }
 }
 
 void GameManager::TransitionToMain(bool isRandomAvatar) {
@@ -343,7 +451,7 @@ void GameManager::TransitionToMain(bool isRandomAvatar) {
     const auto rows = AvatarRules::Sheet();
     if (isRandomAvatar) {
         auto pick = [&](AvatarCategory category, int current) -> int {
-            RowList<AvatarData> owned;
+            AvatarRows owned;
             for (const auto& r : rows)
                 if (r->Category() == category && r->id != current && record.HasAvatar(*r)) owned.push_back(r);
             if (owned.empty()) return current;
@@ -354,10 +462,10 @@ void GameManager::TransitionToMain(bool isRandomAvatar) {
         if (record.isRandomBrazier) record.brazierId = pick(AvatarCategory::Brazier, record.brazierId);
     }
     if (record.IsTodayFirstLogin()) {
-        const bool due = std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
-            return r->Condition() == AcquisitionCondition::PlayDays && r->value == record.dailyLoginCount + 1;
-        });
-        if (due) LocalCacheManager::Remove(RestartTag);
+        // The scene about to go stamps the record with today, so the title could no longer tell
+        // that a day has begun; the tag tells it.
+        LocalCacheManager::Save(NewDayTag, true);
+        if (AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount + 1)) LocalCacheManager::Remove(RestartTag);
     }
     if (TransitionManager::ExistsInstance())
         TransitionManager::Instance()->LoadScene(GameScenes::Main);

@@ -3,6 +3,7 @@
 // slow motion, and reacts to the character's death and goal.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     static inline const std::string StageSkipTag = "StageSkipTag";
     // UI word of the result's "tap to continue".
     static constexpr int TapPromptTextId = 4101;
+    // Set by a transition that finds a new day begun since the record was last stamped; the
+    // next title counts the day (the scene going away stamps the record with the new day).
+    static inline const std::string NewDayTag = "NewDayTag";
 
     float slowTimeScale = 0.2f;
     float uiPower = 0.5f;
@@ -82,7 +86,12 @@ public:
     void OnStageSkip();
     void OnResult();
     void CheckGetAvatar();
+    // Offers one skin for a rewarded video; callback(isAdded) runs once the offer is gone.
+    void GetAvatar(const AvatarData& avatarData, std::function<void(bool)> callback);
+    void TimeSale();
     void TransitionToMain(bool isRandomAvatar);
+    // The same from a callback that may outlive this scene's controller.
+    static void TransitionToMainFromAnywhere(bool isRandomAvatar);
     void SaveData();
 
 private:
@@ -93,6 +102,12 @@ private:
     void WaitForResultTap(std::shared_ptr<const AvatarData> target);
     void ResultTapAction(const std::shared_ptr<const AvatarData>& target);
     void OfferDecision();
+    void OfferOnTitle(const std::shared_ptr<const AvatarData>& skin);
+    // A watched video's skin: owned, worn, reported; countsAsVideo raises adCount.
+    static void Grant(const AvatarData& skin, bool countsAsVideo, const std::string& adType);
+    static bool RewardVideoReady();
+    // callback(false) at once when there is no video manager.
+    static void RequestVideo(std::function<void(bool)> callback);
     engine::Vector2 ScreenToWorld(engine::Vector2 screen) const;
     void SetRigY(float y);
 };

@@ -12,6 +12,7 @@
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
+#include "data/game_data.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
 #include "services/ntp_request.h"
@@ -26,8 +27,9 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
                  "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
-                 "               [--autoplay [--stages N]] [--seed S] [--ads ready|none|fail|closed-early]\n"
-                 "               [--ntp-server HOST:PORT]...\n"
+                 "               [--autoplay [--stages N] [--offers accept|decline]] [--seed S]\n"
+                 "               [--ads ready|none|fail|closed-early] [--ntp-server HOST:PORT]...\n"
+                 "               [--now YYYY-MM-DDTHH:MM:SS]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -42,13 +44,19 @@ void Usage() {
                  "                          the run ends when it has cleared --stages N stages (default 1) and\n"
                  "                          --report then lists each stage's attempts, throws and frames\n"
                  "                          (exit code 3 when a stage could not be cleared)\n"
+                 "  --offers accept|decline the bot's answer to skin offers (default accept): it presses the\n"
+                 "                          dialog's watch or no button; after an unable-to-watch notice it\n"
+                 "                          closes the notice and declines\n"
                  "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n"
                  "  --ads MODE              rewarded videos for this run: ready (default: every video is watched\n"
                  "                          to the end), none (no video is ever available), fail (showing fails),\n"
                  "                          closed-early (each video is closed before its reward)\n"
                  "  --ntp-server HOST:PORT  ask this network time server for the clock check (repeatable, the first\n"
                  "                          is the primary); replaces the built-in servers for this run. Headless\n"
-                 "                          runs ask no server unless given one\n");
+                 "                          runs ask no server unless given one\n"
+                 "  --now TIME              the wall clock of this run starts at TIME, a local time such as\n"
+                 "                          2027-01-05T10:00:00 (or 2027-01-05T10:00, or 2027-01-05), and runs on\n"
+                 "                          from there, so days of play can be tried\n");
 }
 
 // The device language a --lang value stands for.
@@ -182,6 +190,19 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ntpServers.push_back(*server);
+        } else if (a == "--offers") {
+            if (!next(v) || (v != "accept" && v != "decline")) {
+                std::fprintf(stderr, "zelvint: --offers needs accept or decline\n");
+                return 2;
+            }
+            autoplayOptions.acceptOffers = v == "accept";
+        } else if (a == "--now") {
+            auto when = next(v) ? zelvint::record_time::ParseLocalIso(v) : std::nullopt;
+            if (!when) {
+                std::fprintf(stderr, "zelvint: --now needs a local time such as 2027-01-05T10:00:00\n");
+                return 2;
+            }
+            zelvint::record_time::SetWallClock(*when);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;

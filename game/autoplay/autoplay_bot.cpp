@@ -26,6 +26,25 @@ constexpr int kBranch = 5;
 // Frames between taps while the bot waits on the title or the result.
 constexpr int kTapInterval = 20;
 constexpr int kMaxIdleFrames = 60 * 20;
+// Frames a dialog is looked at before its button is pressed, and between presses that changed
+// nothing (a press during the dialog's video or its closing animation is ignored by the dialog).
+constexpr int kDialogReadFrames = 30;
+
+// The active, interactable button of a loaded scene whose click calls `method`.
+engine::Button* FindButton(const std::string& sceneName, const std::string& method) {
+    engine::Scene* scene = engine::SceneManager::GetSceneByName(sceneName);
+    if (!scene) return nullptr;
+    for (engine::GameObject* root : scene->GetRootGameObjects()) {
+        for (engine::Button* b : root->GetComponentsInChildren<engine::Button>()) {
+            if (!b->IsInteractable()) continue;
+            for (const auto& call : b->onClick.persistentCalls)
+                if (call.method == method) return b;
+        }
+    }
+    return nullptr;
+}
+
+bool SceneLoaded(const std::string& name) { return engine::SceneManager::GetSceneByName(name) != nullptr; }
 
 engine::Random PlayRandom(int seed, int stage, int round) {
     return engine::Random(static_cast<int64_t>(seed) * 1000003 + static_cast<int64_t>(stage) * 7919 + round);
@@ -185,6 +204,33 @@ void AutoplayBot::Abandon(GameManager* gm) {
     Tap(rect->screenRect.center());
 }
 
+bool AutoplayBot::AnswerDialog() {
+    const bool notice = SceneLoaded("UnableWatchVideoDialog");
+    const bool offer = SceneLoaded("GetAvatarDialog") || SceneLoaded("TimeSaleDialog");
+    if (!notice && !offer) {
+        dialogFrames_ = 0;
+        noticeSeen_ = false;
+        return false;
+    }
+    if (++dialogFrames_ < kDialogReadFrames) return true;
+    engine::Button* button = nullptr;
+    if (notice) {
+        button = FindButton("UnableWatchVideoDialog", "OnHide");
+        noticeSeen_ = true;
+    } else {
+        const std::string answer = options_.acceptOffers && !noticeSeen_ ? "OnYes" : "OnNo";
+        for (const char* scene : {"GetAvatarDialog", "TimeSaleDialog"})
+            if (!button) button = FindButton(scene, answer);
+    }
+    auto* rect = button ? dynamic_cast<engine::RectTransform*>(button->transform()) : nullptr;
+    if (rect) {
+        Tap(rect->screenRect.center());
+        RunGesture();
+        dialogFrames_ = 0;
+    }
+    return true;
+}
+
 void AutoplayBot::Decide(GameManager* gm, Mushroom* m) {
     if (attemptThrows_ >= options_.maxThrowsPerAttempt) {
         Abandon(gm);
@@ -279,6 +325,7 @@ void AutoplayBot::BeforeFrame() {
         return;
     }
     if (!goalSeen_) ++current_.frames;
+    if (AnswerDialog()) return;
     switch (gm->state) {
         case GameState::None: break;
         case GameState::Waiting:

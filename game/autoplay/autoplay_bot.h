@@ -2,7 +2,9 @@
 // screen positions), aiming by looking at the scene. A stage and its physics are the same every
 // time it is built, so when the character falls the bot plays the stage again, repeating the
 // throws that worked and trying the next-best one where it went wrong (a depth-first search over
-// ranked throws). It hooks into the headless runner before and after every frame.
+// ranked throws). Skin offers it answers with their buttons, accepting or declining as told; an
+// unable-to-watch notice it closes and then declines the offer under it. It hooks into the
+// headless runner before and after every frame.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@ struct AutoplayOptions {
     int maxAttempts = 40;              // plays of one stage before the bot gives up on it
     int maxThrowsPerAttempt = 30;      // throws of one play before it goes home and retries
     int maxFramesPerAttempt = 60 * 90; // frames of one play before it goes home and retries
+    bool acceptOffers = true;          // press "watch" on skin offers (false: "no")
 };
 
 struct StageResult {
@@ -76,6 +79,9 @@ private:
     bool StartDrag(GameManager* gm, engine::Vector2 worldDrag);
     void Tap(engine::Vector2 screen);
     void Abandon(GameManager* gm);
+    // Answers an offer or notice that is up, by tapping its button on screen as a player would;
+    // true while one is up (the game waits for it).
+    bool AnswerDialog();
     void RunGesture();
     std::vector<int> NextPlan() const;
     engine::Vector2 PlayAreaPoint(GameManager* gm) const;
@@ -102,6 +108,8 @@ private:
     int idleFrames_ = 0;
     bool goalSeen_ = false;
     bool deathSeen_ = false;
+    int dialogFrames_ = 0;     // frames the current dialog has been up without an answer
+    bool noticeSeen_ = false;  // the unable-to-watch notice came up over the current offer
 };
 
 }  // namespace autoplay

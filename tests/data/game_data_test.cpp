@@ -253,3 +253,47 @@ TEST(GameData, RepeatedMapKeyIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameDataClock, LocalIsoTimesAndWhatIsRefused) {
+    LocalZone zone("JST-9");
+    struct Case {
+        const char* text;
+        int64_t unix;  // -1: refused
+    };
+    // 2027-01-05T10:00:00 in Tokyo is 01:00 UTC.
+    const int64_t tenOClock = record_time::ToUnixSeconds(Utc(2027, 1, 5, 1, 0));
+    for (const Case& c : {Case{"2027-01-05T10:00:00", tenOClock}, Case{"2027-01-05T10:00", tenOClock},
+                          Case{"2027-01-05 10:00:30", tenOClock + 30}, Case{"2027-01-05", tenOClock - 10 * 3600},
+                          Case{"2028-02-29T00:00:00", record_time::ToUnixSeconds(Utc(2028, 2, 28, 15, 0))},
+                          Case{"2027-02-29T00:00:00", -1}, Case{"2027-13-01", -1}, Case{"2027-01-05T24:00", -1},
+                          Case{"2027-01-05T10:00:00Z", -1}, Case{"2027-1-5", -1}, Case{"tomorrow", -1}, Case{"", -1},
+                          Case{"2027-01-05T10", -1}, Case{"1969-12-31", -1}, Case{"2027-01-05T10:0x", -1}}) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = record_time::ParseLocalIso(c.text);
+        if (c.unix < 0) {
+            EXPECT_FALSE(parsed);
+        } else {
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(*parsed, c.unix);
+        }
+    }
+}
+
+TEST(GameDataClock, TheWallClockStartsWhereItIsSetAndRunsOn) {
+    record_time::SetNowForTests(0);
+    const int64_t start = record_time::ToUnixSeconds(Utc(2027, 1, 5, 1, 0));
+    record_time::SetWallClock(start);
+    const int64_t now = record_time::ToUnixSeconds(record_time::Now());
+    EXPECT_GE(now, start);
+    EXPECT_LE(now, start + 5);
+    // A record stamped a day before the clock counts today as a new day of play.
+    GameData d = GameData::CreateUninitialized();
+    d.lastPlayTime = record_time::FromUnixSeconds(start - 24 * 3600);
+    EXPECT_TRUE(d.IsTodayFirstLogin());
+    record_time::ResetWallClock();
+    EXPECT_LT(std::llabs(record_time::ToUnixSeconds(record_time::Now()) - std::time(nullptr)), 5);
+}
+
+}  // namespace
