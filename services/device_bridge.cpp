@@ -1,11 +1,17 @@
 #include "services/device_bridge.h"
 
 #include <SDL.h>
+#include <gio/gio.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
+#include "data/const.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
 
@@ -21,6 +27,7 @@ const char* KindName(BridgeValue::Kind k) {
         case BridgeValue::Kind::Float: return "a float";
         case BridgeValue::Kind::String: return "a string";
         case BridgeValue::Kind::Object: return "an object";
+        case BridgeValue::Kind::Bool: return "a bool";
     }
     return "?";
 }
@@ -72,10 +79,23 @@ DeviceBridge& DeviceBridge::Current() {
 
 void DeviceBridge::SetCurrent(std::shared_ptr<DeviceBridge> bridge) { Installed() = std::move(bridge); }
 
+namespace {
+void SendToObjectsNamed(engine::GameObject* go, const DeviceBridge::HostMessage& m) {
+    engine::Ref<engine::GameObject> keep(go);
+    if (go->name() == m.objectName && go->activeInHierarchy()) go->SendMessage(m.method, engine::MethodArg::String(m.text));
+    for (size_t i = 0; keep && i < go->children().size(); ++i) SendToObjectsNamed(go->children()[i].get(), m);
+}
+}  // namespace
+
+void DeviceBridge::DeliverHostMessages() {
+    for (const HostMessage& m : Current().TakeHostMessages())
+        for (engine::GameObject* root : engine::AllRootObjects()) SendToObjectsNamed(root, m);
+}
+
 // ---- Desktop host ---------------------------------------------------------------------------
 
 struct DesktopDeviceBridge::Impl {
-    enum class Kind { Class, Activity, Vibrator, Effect };
+    enum class Kind { Class, Activity, Vibrator, Effect, HostWorker };
     struct Obj {
         Kind kind;
         std::string className;
@@ -180,6 +200,7 @@ BridgeValue DesktopDeviceBridge::Call(PlatformHandle object, const std::string& 
             return BridgeValue::Long(static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
         }
     }
+    if (o.kind == Impl::Kind::HostWorker && method == "postTwitterOrFacebook") return Share(args);
     if (o.kind == Impl::Kind::Activity && method == "getSystemService" && args.size() == 1 && args[0].s == "vibrator")
         return BridgeValue::Object(impl_->Add({Impl::Kind::Vibrator, {}}));
     if (o.kind == Impl::Kind::Vibrator && method == "vibrate" && args.size() == 1) {
@@ -196,6 +217,84 @@ BridgeValue DesktopDeviceBridge::Call(PlatformHandle object, const std::string& 
 }
 
 void DesktopDeviceBridge::Release(PlatformHandle handle) { impl_->objects.erase(handle); }
+
+PlatformHandle DesktopDeviceBridge::NewObject(const std::string& className, const std::vector<BridgeValue>& args) {
+    if (className != HostActivityClass || !args.empty()) throw DeviceBridgeError("the desktop host cannot construct " + className);
+    return impl_->Add({Impl::Kind::HostWorker, className});
+}
+
+std::vector<DeviceBridge::HostMessage> DesktopDeviceBridge::TakeHostMessages() {
+    std::vector<HostMessage> out;
+    out.swap(hostMessages_);
+    return out;
+}
+
+std::string DesktopDeviceBridge::PercentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
+std::string FromEnvironment(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+// The desktop's default handler for the address, started by the desktop's own launcher (no shell
+// and no command line built from the address).
+bool OpenInBrowser(const std::string& url) {
+    GError* error = nullptr;
+    const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+    if (!ok) {
+        engine::Log::Info(std::string("Share: no browser could open the page (") + (error ? error->message : "unknown") + ")");
+        if (error) g_error_free(error);
+    }
+    return ok;
+}
+}  // namespace
+
+std::string DesktopDeviceBridge::TwitterSharePage() {
+    return FromEnvironment("ZELVINT_TWITTER_SHARE_URL", "https://twitter.com/intent/tweet?text=");
+}
+
+std::string DesktopDeviceBridge::FacebookSharePage() {
+    return FromEnvironment("ZELVINT_FACEBOOK_SHARE_URL", "https://www.facebook.com/sharer/sharer.php?u=");
+}
+
+BridgeValue DesktopDeviceBridge::Share(const std::vector<BridgeValue>& args) {
+    if (args.size() != 4 || args[0].kind != BridgeValue::Kind::Bool || args[1].kind != BridgeValue::Kind::String ||
+        args[2].kind != BridgeValue::Kind::String || args[3].kind != BridgeValue::Kind::String)
+        throw DeviceBridgeError("postTwitterOrFacebook takes a bool and three strings");
+    const bool twitter = args[0].i != 0;
+    const std::string& message = args[1].s;
+    const std::string& image = args[3].s;
+    const char* service = twitter ? "Twitter" : "Facebook";
+    std::string result = "1";
+    if (engine::Application::platform() == engine::RuntimePlatform::Headless) {
+        engine::Log::Info(std::string("Share: ") + service + " with the picture " + (image.empty() ? "(none)" : image) +
+                          " and the message \"" + message + "\"; a headless run opens nothing");
+    } else {
+        const std::string page = twitter ? TwitterSharePage() + PercentEncode(message)
+                                         : FacebookSharePage() + PercentEncode(std::string(Const::FacebookURL));
+        const bool opened = urlOpener_ ? urlOpener_(page) : OpenInBrowser(page);
+        engine::Log::Info(std::string("Share: ") + service + " page " + (opened ? "opened" : "not opened") +
+                          (image.empty() ? "" : "; the picture is " + image));
+        if (opened) result = "0";
+    }
+    hostMessages_.push_back({ShareResultReceiver, "OnShareManagerResult", result});
+    return {};
+}
 
 void DesktopDeviceBridge::Vibrate(int64_t ms, float strength) {
     vibrations_.push_back({ms, strength});

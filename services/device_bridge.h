@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,7 +48,7 @@ public:
 
 // One argument or result of a bridged call.
 struct BridgeValue {
-    enum class Kind { None, Int, Long, Float, String, Object };
+    enum class Kind { None, Int, Long, Float, String, Object, Bool };
     Kind kind = Kind::None;
     int64_t i = 0;  // Int and Long
     float f = 0;
@@ -60,6 +61,7 @@ struct BridgeValue {
     static BridgeValue Float(float v) { BridgeValue b; b.kind = Kind::Float; b.f = v; return b; }
     static BridgeValue String(std::string v) { BridgeValue b; b.kind = Kind::String; b.s = std::move(v); return b; }
     static BridgeValue Object(PlatformHandle h) { BridgeValue b; b.kind = Kind::Object; b.object = h; return b; }
+    static BridgeValue Bool(bool v) { BridgeValue b; b.kind = Kind::Bool; b.i = v ? 1 : 0; return b; }
 
     // The value as a number of the given kind; a wrong kind is a bridge failure.
     float AsFloat() const;
@@ -80,6 +82,23 @@ public:
     virtual BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) = 0;
     virtual BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) = 0;
     virtual void Release(PlatformHandle handle) = 0;
+    // A new object of a class of the app's native part, built with these arguments.
+    virtual PlatformHandle NewObject(const std::string& className, const std::vector<BridgeValue>& args) {
+        throw DeviceBridgeError("this host cannot construct " + className);
+    }
+
+    // A message the host sends to the game: `method` of the scene object named `objectName`,
+    // with one text. The host's answers arrive this way, on the main thread, between frames.
+    struct HostMessage {
+        std::string objectName;
+        std::string method;
+        std::string text;
+        bool operator==(const HostMessage&) const = default;
+    };
+    // Hands over (and forgets) the messages the host has queued.
+    virtual std::vector<HostMessage> TakeHostMessages() { return {}; }
+    // Delivers the current bridge's queued messages to every active object of that name.
+    static void DeliverHostMessages();
 
     // The bridge in use: the desktop host unless one was installed.
     static DeviceBridge& Current();
@@ -115,6 +134,24 @@ public:
     BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) override;
     BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) override;
     void Release(PlatformHandle handle) override;
+    // The app's host activity class ("com.tavlo.zelvint.HostActivity"), whose share request
+    // postTwitterOrFacebook(bool twitter, message, url, imagePath) opens the service's share page
+    // in the browser with the message and answers OnShareManagerResult on the object
+    // "ShareManager": "0" when the page was opened. A headless run only logs the request and
+    // answers "1".
+    PlatformHandle NewObject(const std::string& className, const std::vector<BridgeValue>& args) override;
+    std::vector<HostMessage> TakeHostMessages() override;
+    // What opens a web address (the desktop's default browser unless set); true when it did.
+    void SetUrlOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+    static constexpr const char* HostActivityClass = "com.tavlo.zelvint.HostActivity";
+    static constexpr const char* ShareResultReceiver = "ShareManager";
+    // The share pages: the message (Twitter) or the game's page (Facebook) goes after them,
+    // percent-encoded. ZELVINT_TWITTER_SHARE_URL and ZELVINT_FACEBOOK_SHARE_URL in the
+    // environment replace them.
+    static std::string TwitterSharePage();
+    static std::string FacebookSharePage();
+    // RFC 3986: letters, digits and "-._~" stay, every other byte of the UTF-8 text is %XX.
+    static std::string PercentEncode(const std::string& text);
 
     // The API level the host answers with (29 unless set).
     void SetApiLevel(int level) { apiLevel_ = level; }
@@ -130,7 +167,10 @@ public:
 private:
     struct Impl;
     void Vibrate(int64_t ms, float strength);
+    BridgeValue Share(const std::vector<BridgeValue>& args);
     std::unique_ptr<Impl> impl_;
+    std::function<bool(const std::string&)> urlOpener_;
+    std::vector<HostMessage> hostMessages_;
     int apiLevel_ = 29;
     std::vector<Vibration> vibrations_;
 };
