@@ -286,7 +286,7 @@ BridgeValue DesktopDeviceBridge::Share(const std::vector<BridgeValue>& args) {
                           " and the message \"" + message + "\"; a headless run opens nothing");
     } else {
         const std::string page = twitter ? TwitterSharePage() + PercentEncode(message)
-                                         : FacebookSharePage() + PercentEncode(std::string(Const::FacebookURL));
+                                         : FacebookSharePage() + PercentEncode(Const::FacebookURL());
         const bool opened = urlOpener_ ? urlOpener_(page) : OpenInBrowser(page);
         engine::Log::Info(std::string("Share: ") + service + " page " + (opened ? "opened" : "not opened") +
                           (image.empty() ? "" : "; the picture is " + image));
