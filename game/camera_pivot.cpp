@@ -3,21 +3,37 @@
 #include <algorithm>
 
 #include "game/play_math.h"
+#include "services/screen_extensions.h"
 
 namespace zelvint {
 
 namespace {
 constexpr float kReferenceAspect = 1.7786666f;  // 1334 / 750
-constexpr float kNarrowAspect = 1.7888889f;
 }  // namespace
 
-void CameraPivot::Awake() {
-    const float w = static_cast<float>(engine::Screen::width());
-    const float h = static_cast<float>(engine::Screen::height());
-    if (w > 0 && h > 0 && std::max(w, h) / std::min(w, h) > kNarrowAspect) sizeMagnification = (h / w) / kReferenceAspect;
+float CameraPivot::MagnificationFor(float w, float h) {
+    // Only an upright narrow view zooms out, by as much as keeps the reference width in view. A
+    // wide window (a desktop's) keeps the reference height: the play area whole in the middle,
+    // more of the kitchen at the sides, never zoomed in.
+    if (!ScreenExtensions::IsNarrowScreen(w, h) || h <= w) return 1;
+    return std::max(1.0f, (h / w) / kReferenceAspect);
+}
+
+void CameraPivot::Awake() { Fit(); }
+
+void CameraPivot::Fit() {
+    // The view the camera actually has: its viewport may be inset clear of a notch.
+    float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    if (targetCamera) {
+        const engine::Rect r = targetCamera->rect;
+        w *= r.width;
+        h *= r.height;
+    }
+    sizeMagnification = MagnificationFor(w, h);
 }
 
 void CameraPivot::LateUpdate() {
+    Fit();
     if (targetCamera) targetCamera->orthographicSize = size * sizeMagnification;
 }
 

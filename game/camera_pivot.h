@@ -1,5 +1,7 @@
 // The camera rig: trails the character horizontally with a dead zone and keeps the orthographic
-// size (zoomed out a little on screens narrower than the reference).
+// size, zoomed out on upright screens narrower than the reference so the reference width stays in
+// view. The zoom follows the screen (and the camera's viewport) every frame, so a resized window
+// or a turned phone is fitted at once.
 #pragma once
 
 #include "engine/anim/animator.h"
@@ -22,6 +24,12 @@ public:
     void Awake() override;
     void LateUpdate() override;
     void UpdatePosition(engine::Transform* mushroom);
+
+    // The zoom factor for a view of w × h pixels.
+    static float MagnificationFor(float w, float h);
+
+private:
+    void Fit();
 };
 
 }  // namespace zelvint

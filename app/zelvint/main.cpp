@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
+#include "engine/core/screen.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
@@ -30,10 +31,11 @@ void Usage() {
                  "               [--autoplay [--stages N] [--offers accept|decline]] [--seed S]\n"
                  "               [--ads ready|none|fail|closed-early] [--ntp-server HOST:PORT]...\n"
                  "               [--now YYYY-MM-DDTHH:MM:SS]\n"
+                 "               [--size WxH] [--safe-area T,B,L,R]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
-                 "                          (pixels of the 750 x 1334 reference screen, origin top-left)\n"
+                 "                          (pixels of the headless screen, origin top-left)\n"
                  "  --screenshot FRAME:PATH write a PNG of frame FRAME (repeatable)\n"
                  "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n"
                  "  --lang LANG             the device language for this run (ja, en, zh-CN, zh-TW); a language\n"
@@ -56,7 +58,12 @@ void Usage() {
                  "                          runs ask no server unless given one\n"
                  "  --now TIME              the wall clock of this run starts at TIME, a local time such as\n"
                  "                          2027-01-05T10:00:00 (or 2027-01-05T10:00, or 2027-01-05), and runs on\n"
-                 "                          from there, so days of play can be tried\n");
+                 "                          from there, so days of play can be tried\n"
+                 "  --size WxH              the screen in pixels (each side 100 to 8192): the headless surface,\n"
+                 "                          its screenshots and its input (default 750x1334), or the window's\n"
+                 "                          starting size (default 375x667)\n"
+                 "  --safe-area T,B,L,R     pixels at the top, bottom, left and right edges that the interface\n"
+                 "                          keeps clear, as a phone's notch and home bar would (default 0,0,0,0)\n");
 }
 
 // The device language a --lang value stands for.
@@ -91,6 +98,24 @@ std::vector<zelvint::NtpServerAddress> BuiltInNtpServers() {
     return servers;
 }
 
+// "WxH", each side 100 to 8192 pixels.
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos || !ParseInt(s.substr(0, x), w) || !ParseInt(s.substr(x + 1), h)) return false;
+    return w >= 100 && w <= 8192 && h >= 100 && h <= 8192;
+}
+
+// "T,B,L,R": four whole numbers of pixels, each 0 to 8192.
+bool ParseInsets(const std::string& s, int out[4]) {
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? s.find(',', start) : s.size();
+        if (comma == std::string::npos || !ParseInt(s.substr(start, comma - start), out[i]) || out[i] > 8192) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +127,8 @@ int main(int argc, char** argv) {
     bool seeded = false;
     zelvint::ScriptedAdMode adMode = zelvint::ScriptedAdMode::Ready;
     std::vector<zelvint::NtpServerAddress> ntpServers;
+    bool insetsGiven = false;
+    int insets[4] = {0, 0, 0, 0};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -203,6 +230,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             zelvint::record_time::SetWallClock(*when);
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            if (!next(v) || !ParseSize(v, w, h)) {
+                std::fprintf(stderr, "zelvint: --size needs WIDTHxHEIGHT in pixels, each 100 to 8192 (as 1080x2400)\n");
+                return 2;
+            }
+            opt.width = opt.windowWidth = w;
+            opt.height = opt.windowHeight = h;
+        } else if (a == "--safe-area") {
+            if (!next(v) || !ParseInsets(v, insets)) {
+                std::fprintf(stderr, "zelvint: --safe-area needs TOP,BOTTOM,LEFT,RIGHT in whole pixels (as 120,90,0,0)\n");
+                return 2;
+            }
+            insetsGiven = true;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -213,6 +254,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (insetsGiven) {
+        const int w = opt.headless ? opt.width : opt.windowWidth, h = opt.headless ? opt.height : opt.windowHeight;
+        if (insets[0] + insets[1] >= h || insets[2] + insets[3] >= w) {
+            std::fprintf(stderr, "zelvint: --safe-area %d,%d,%d,%d leaves nothing of a %dx%d screen\n", insets[0], insets[1],
+                         insets[2], insets[3], w, h);
+            return 2;
+        }
+        engine::Screen::SetSafeAreaInsets(static_cast<float>(insets[0]), static_cast<float>(insets[1]),
+                                          static_cast<float>(insets[2]), static_cast<float>(insets[3]));
+    }
     engine::Log::SetFile(engine::Application::persistentDataPath() + "/zelvint.log");
     // A headless run is a check or a recording: it reaches no outside server unless told to.
     if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();

@@ -37,6 +37,10 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
+    // Whether the platform's start-up splash picture is still up (the desktop shows none).
+    static bool isShowingSplashScreen() { return showingSplash_; }
+    static void SetShowingSplashScreen(bool showing) { showingSplash_ = showing; }
+
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability r);
 
@@ -51,6 +55,9 @@ public:
     static void ResetQuit();
 
     static bool isPlaying() { return true; }
+
+private:
+    static inline bool showingSplash_ = false;
 };
 
 }  // namespace engine

@@ -11,8 +11,8 @@
 
 namespace engine::platform {
 
-// One scripted input event; coordinates are pixels of the 750 × 1334 reference screen with the
-// origin at the top-left (as in a screenshot).
+// One scripted input event; coordinates are pixels of the headless screen (750 × 1334 unless
+// another size was asked for) with the origin at the top-left (as in a screenshot).
 struct ScriptedInput {
     enum class Kind { Down, Move, Up, Back };
     int frame = 0;
@@ -26,7 +26,7 @@ struct RunOptions {
     float frameTime = 1.0f / 60.0f;                        // headless virtual frame time
     std::vector<ScriptedInput> input;                      // headless scripted input
     std::vector<std::pair<int, std::string>> screenshots;  // frame → PNG path
-    int width = 750, height = 1334;                        // headless surface / reference screen
+    int width = 750, height = 1334;                        // headless surface, in pixels
     int windowWidth = 375, windowHeight = 667;             // window size
     std::function<void()> beforeFrame;                     // per frame, before the engine frame
     std::function<void(int frame)> afterFrame;             // per frame, after the engine frame

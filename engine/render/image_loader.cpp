@@ -109,6 +109,9 @@ SpriteMeta SideFileMeta(const std::filesystem::path& file) {
 }  // namespace
 
 float ImageLoader::density() { return g_density; }
+float ImageLoader::DensityFor(int w, int h) {
+    return std::min(static_cast<float>(w) / 750.0f, static_cast<float>(h) / 1334.0f);
+}
 void ImageLoader::SetDensity(float d) {
     if (!(d > 0) || !std::isfinite(d)) return;
     g_density = std::max(0.25f, static_cast<float>(DensityKey(d)) / 4.0f);

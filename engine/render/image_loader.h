@@ -23,6 +23,8 @@ public:
     // window). SVG art is rasterised at this scale, rounded to quarter steps.
     static float density();
     static void SetDensity(float d);
+    // The density for a screen: the reference picture fitted into it whole.
+    static float DensityFor(int screenWidth, int screenHeight);
 
     // Decodes a file; the placeholder (logged) when it is unusable, null when it cannot be read.
     static std::shared_ptr<Texture2D> LoadTexture(const std::filesystem::path& file);

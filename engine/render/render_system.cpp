@@ -204,9 +204,9 @@ Renderer* RenderSystem::headlessTarget() { return S().headless.get(); }
 
 Renderer* RenderSystem::EnsureHeadlessTarget() {
     if (!S().headless) {
-        S().headless = Renderer::CreateHeadless(Screen::width(), Screen::height());
+        S().headless = Renderer::CreateHeadless(Screen::nativeWidth(), Screen::nativeHeight());
         if (S().headless) Renderer::SetCurrent(S().headless.get());
-        ImageLoader::SetDensity(static_cast<float>(Screen::height()) / 1334.0f);
+        ImageLoader::SetDensity(ImageLoader::DensityFor(Screen::width(), Screen::height()));
     }
     return S().headless.get();
 }
@@ -233,21 +233,23 @@ void RenderSystem::RenderFrame() {
     if (!Renderer::Current() && Application::platform() == RuntimePlatform::Headless) EnsureHeadlessTarget();
     Renderer* r = Renderer::Current();
     if (!r) return;
-    if (r == S().headless.get() && (r->width() != Screen::width() || r->height() != Screen::height()))
-        r->ResizeHeadless(Screen::width(), Screen::height());
+    // The headless surface is the display; a lower resolution is scaled up onto it.
+    if (r == S().headless.get() && (r->width() != Screen::nativeWidth() || r->height() != Screen::nativeHeight()))
+        r->ResizeHeadless(Screen::nativeWidth(), Screen::nativeHeight());
     auto cams = Camera::allCameras();
-    // A first camera over the whole screen clears it; otherwise the uncovered parts stay black.
-    const bool firstCoversScreen = !cams.empty() && cams.front()->rect == Rect{0, 0, 1, 1} &&
-                                   cams.front()->clearFlags != CameraClearFlags::Depth &&
+    // A first camera that clears clears the whole screen with its colour, so what its viewport
+    // leaves uncovered (a notch's strip, the sides of a wide window) shows the scene's background
+    // colour; with no such camera the screen is black.
+    const bool firstClears = !cams.empty() && cams.front()->clearFlags != CameraClearFlags::Depth &&
                                    cams.front()->clearFlags != CameraClearFlags::Nothing;
-    const Color bg = firstCoversScreen ? cams.front()->backgroundColor : Color::black();
+    const Color bg = firstClears ? cams.front()->backgroundColor : Color::black();
     r->BeginFrame(Color(bg.r, bg.g, bg.b, 1));
     for (Camera* cam : cams) {
         const Rect p = cam->pixelRect();
         const Vector2 k = TargetScale(*r);
         const Rect target{p.x * k.x, static_cast<float>(r->height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y};
         r->PushClip(target);
-        const bool cleared = firstCoversScreen && cam == cams.front();
+        const bool cleared = firstClears && cam == cams.front();
         if (!cleared && (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox))
             r->FillRect(target, Color(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1));
         RenderWorld(*r, *cam);

@@ -321,15 +321,17 @@ def text(t, size, color="#3B2F2Fff", align=4):
 def localized_text(t, size, color="#3B2F2Fff", align=4):
     return comp("TextWithFontChanger", text=t, font="Fonts/KTEGAKI", fontSize=size, color=color, alignment=align,
                 horizontalOverflow=1, verticalOverflow=1, raycastTarget=False)
-def button(name, anchor, pos, art, click=None, active=True, children=()):
-    f = {"targetGraphic": f"Canvas/{name}#Image"}
+def button(name, anchor, pos, art, click=None, active=True, children=(), parent="Canvas/SafeArea"):
+    f = {"targetGraphic": f"{parent}/{name}#Image"}
     if click: f["onClick"] = [{"target": "GameManager", "component": "GameManager", "method": click}]
     return ui(name, anchor, pos, (120, 126), [image(art), comp("Button", **f)], children, active)
 
-canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), "layer": 5, "components": [
-    comp("Canvas", sortingOrder=0), comp("CanvasScaler", uiScaleMode=1, referenceResolution=[750, 1334], matchWidthOrHeight=0.5)],
-    "children": [
-    ui("TitleStage", (0.5, 1), (0, -470), (600, 90), [text("", 64, "#5A2A1Aff")]),
+# The canvas matches the screen's height, as the camera does; on a narrow upright screen both fit
+# the width instead. The title caption sits in the world's picture (between the logo and the hook),
+# so it is placed from the centre; the HUD keeps to the screen's edges inside the safe area.
+safe = {"name": "SafeArea", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                              "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
+        "components": [comp("SafeArea")], "children": [
     ui("PlayStage", (0.5, 1), (0, -70), (400, 60), [text("", 40, "#5A2A1Aff")], active=False),
     ui("Progress", (0.5, 1), (0, -130), (500, 36), [image("UI/gauge_back", raycastTarget=False)], [
         ui("Fill", (0, 0.5), (10, 0), (480, 20), [image("UI/gauge_fill", raycastTarget=False)], pivot=(0, 0.5)),
@@ -340,6 +342,15 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
     button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings"),
     button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog",
            children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
+]}
+# Gauge bar lives under Progress.
+safe["children"][1]["components"].append(comp("GaugeX", gauge="Canvas/SafeArea/Progress/Fill#RectTransform"))
+canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), "layer": 5, "components": [
+    comp("Canvas", sortingOrder=0), comp("CanvasScaler", uiScaleMode=1, referenceResolution=[750, 1334], matchWidthOrHeight=1),
+    comp("CanvasFitter", canvasScaler="Canvas#CanvasScaler")],
+    "children": [
+    ui("TitleStage", (0.5, 0.5), (0, 197), (600, 90), [text("", 64, "#5A2A1Aff")]),
+    safe,
     ui("GoalEffectUI", (0.5, 0.5), (0, 320), (600, 200),
        [image("UI/goal_banner", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner"),
         comp("ImageLocalizer", localizeDataArray=[{"image": "Canvas/GoalEffectUI#Image", "localizeSpriteArray": [
@@ -363,8 +374,6 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
     dict(ui("TapPrompt", (0.5, 0), (0, 210), (640, 80),
             [localized_text("", 48, "#5A2A1Aff"), comp("Animator", controller="Animations/UI/Hint")]), active=False),
 ]}
-# Gauge bar lives under Progress.
-canvas["children"][2]["components"].append(comp("GaugeX", gauge="Canvas/Progress/Fill#RectTransform"))
 
 scene = {"objects": [
     obj("TimeManager", (0, 0), [comp("TimeManager")]),
@@ -391,8 +400,8 @@ scene = {"objects": [
                                backgroundRenderer="Background#SpriteRenderer", graffitiBoard="GraffitiBoard",
                                graffitiSpriteRenderer="GraffitiBoard/Graffiti#SpriteRenderer",
                                graffitiSpriteArray=["Sprites/World/graffiti_%03d" % i for i in range(1, 6)],
-                               stageTextArray=["Canvas/TitleStage#Text", "Canvas/PlayStage#Text"],
-                               stageProgress="Canvas/Progress#GaugeX")],
+                               stageTextArray=["Canvas/TitleStage#Text", "Canvas/SafeArea/PlayStage#Text"],
+                               stageProgress="Canvas/SafeArea/Progress#GaugeX")],
         [obj("Gimmicks", (0, 0)),
          obj("Goal", (0, 0), [comp("Goal", goal="Stage/Goal/Marker")], [
              obj("GoalLine", (0, 5), [box(0.4, 30, trigger=True), sprite("World/goal_line", 2, drawMode=2, size=[0.2, 30])]),
@@ -409,13 +418,18 @@ scene = {"objects": [
                                       shape={"enabled": True, "shapeType": 0, "radius": 0.6}),
                                  comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35)], active=False),
     obj("GameManager", (0, 0), [comp("GameManager",
-        homeButton="Canvas/HomeButton#Button", skipButton="Canvas/SkipButton#Button", settingsButton="Canvas/SettingsButton#Button",
-        titleObjectArray=["Logo", "Canvas/TitleStage", "Canvas/SettingsButton", "Canvas/CollectionButton", "GraffitiBoard"],
-        jumpingObjectArray=["Canvas/HomeButton", "Canvas/Progress", "Canvas/PlayStage"],
+        homeButton="Canvas/SafeArea/HomeButton#Button", skipButton="Canvas/SafeArea/SkipButton#Button",
+        settingsButton="Canvas/SafeArea/SettingsButton#Button",
+        titleObjectArray=["Logo", "Canvas/TitleStage", "Canvas/SafeArea/SettingsButton", "Canvas/SafeArea/CollectionButton", "GraffitiBoard"],
+        jumpingObjectArray=["Canvas/SafeArea/HomeButton", "Canvas/SafeArea/Progress", "Canvas/SafeArea/PlayStage"],
         canvas="Canvas#Canvas", cameraPivot="CameraPivot#CameraPivot", stageManager="Stage#StageManager",
         mushroom="Mushroom#Mushroom", arrow="Arrow", handAnimator="Hand#Animator", goalEffectUI="Canvas/GoalEffectUI",
-        goalEffectTransform="GoalEffect", brazierPivot="BrazierPivot", avatarDialogBadge="Canvas/CollectionButton/Badge",
+        goalEffectTransform="GoalEffect", brazierPivot="BrazierPivot", avatarDialogBadge="Canvas/SafeArea/CollectionButton/Badge",
         avatarProgress="Canvas/ResultProgress#AvatarProgress", tapPrompt="Canvas/TapPrompt")]),
+    # Keeps the world's camera clear of a tall phone's notch and home bar.
+    obj("DeviceOrientationChecker", (0, 0), [comp("DeviceOrientationChecker", cameraArray=["CameraPivot/Main Camera#Camera"])]),
+    # Lowers the rendering resolution a step when a play runs under 50 frames a second.
+    obj("ResolutionAdjustment", (0, 0), [comp("ResolutionAdjustment")]),
     canvas,
 ]}
 write("Scenes/Main.json", scene)

@@ -96,7 +96,7 @@ int RunHeadless(const RunOptions& o) {
         Input::BeginFrame();
         while (nextInput < input.size() && input[nextInput].frame <= frame) {
             const ScriptedInput& e = input[nextInput++];
-            Vector2 p = ReferenceToScreen(e.position, 750, 1334);
+            Vector2 p = ReferenceToScreen(e.position, o.width, o.height);
             switch (e.kind) {
                 case ScriptedInput::Kind::Down: Input::PointerDown(p); break;
                 case ScriptedInput::Kind::Move: Input::PointerMove(p); break;

@@ -22,10 +22,11 @@ namespace {
     return true;
 }();
 
+// The window's drawable pixels are the display; the game may render at a lower resolution.
 void UpdateScreen(SDL_Window* window, Renderer& r) {
     const int w = r.width(), h = r.height();
-    if (w != Screen::width() || h != Screen::height()) Screen::SetSize(w, h);
-    ImageLoader::SetDensity(static_cast<float>(std::min(w * 1334 / std::max(1, 750), h)) / 1334.0f);
+    if (w != Screen::nativeWidth() || h != Screen::nativeHeight()) Screen::SetSize(w, h);
+    ImageLoader::SetDensity(ImageLoader::DensityFor(Screen::width(), Screen::height()));
     (void)window;
 }
 
@@ -88,7 +89,8 @@ int RunWindowed(const platform::RunOptions& o) {
             int ww = 1, wh = 1;
             SDL_GetWindowSize(window, &ww, &wh);
             const Vector2 win{static_cast<float>(ww), static_cast<float>(wh)};
-            const Vector2 out{static_cast<float>(renderer->width()), static_cast<float>(renderer->height())};
+            // Pointer positions are in the game's resolution, which may be below the window's.
+            const Vector2 out{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
             auto pointer = [&](int x, int y) { return WindowToScreen({static_cast<float>(x), static_cast<float>(y)}, win, out); };
             auto setPaused = [&](bool p) {
                 if (p == paused) return;
