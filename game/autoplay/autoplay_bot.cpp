@@ -341,9 +341,12 @@ void AutoplayBot::BeforeFrame() {
         case GameState::Goal:
             if (!goalSeen_) {
                 goalSeen_ = true;
+                waitFrames_ = 0;
                 EndStage(true);
                 if (finished_) return;
             }
+            // A player taps once the result asks for it, after the gauge has filled.
+            if (gm->tapPrompt && !gm->tapPrompt->activeInHierarchy()) break;
             if (++waitFrames_ % kTapInterval == 0) {
                 Tap(PlayAreaPoint(gm));
                 RunGesture();

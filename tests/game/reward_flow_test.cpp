@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,13 @@ protected:
         sink_->events.clear();
     }
     GameData& Record() { return GameDataManager::GameData(); }
+    // With ZELVINT_PLAY_SHOTS=DIR the flow leaves screenshots there.
+    void Shot(const std::string& name) {
+        if (const char* dir = std::getenv("ZELVINT_PLAY_SHOTS")) {
+            Frame();
+            EXPECT_TRUE(engine::platform::CaptureScreenshot(std::string(dir) + "/" + name + ".png")) << name;
+        }
+    }
 
     bool WaitFor(const std::function<bool()>& done, int maxFrames = 900) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -175,6 +183,8 @@ TEST_P(ResultOffers, TheTapMakesTheOfferAndTheAnswerDecidesTheGrant) {
             case Answer::YesThenNoticeThenNo:
                 Press(c.dialog, "OnYes");
                 ASSERT_TRUE(WaitFor([&] { return Loaded(kNotice); }));
+                Frames(30);
+                Shot("16-result-unable-to-watch");
                 Press(kNotice, "OnHide");
                 ASSERT_TRUE(WaitFor([&] { return !Loaded(kNotice); }));
                 EXPECT_TRUE(Loaded(c.dialog)) << "the offer stays up under the notice";
@@ -235,10 +245,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RewardFlow, SevenClearedShowsTheWayFromFiveToTen) {
     ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
     Record().stage = 7;
-    ASSERT_NO_FATAL_FAILURE(GoalAndResult());
+    Game()->ChangeState(GameState::Jumping);
+    Frames(2);
+    Game()->ChangeState(GameState::Goal);
     AvatarProgress* p = Game()->avatarProgress.get();
     ASSERT_TRUE(p);
-    EXPECT_TRUE(p->gameObject()->activeSelf());
+    // On its way from 6 of the 5 to 10 stretch (0.2) to 7 (0.4), before the tap is asked for.
+    ASSERT_TRUE(WaitFor([&] { return p->gameObject()->activeSelf() && p->gauge->Percentage() > 0.28f; }));
+    EXPECT_LT(p->gauge->Percentage(), 0.4f);
+    EXPECT_FALSE(Game()->tapPrompt->activeSelf());
+    EXPECT_EQ(p->stageText->text, "6");
+    Shot("16-result-mid-gauge");
+    ASSERT_TRUE(WaitFor([&] { return Game()->tapPrompt->activeSelf(); }));
+    Shot("16-result-full-prompt");
     EXPECT_EQ(p->stageText->text, "7");
     EXPECT_EQ(p->targetStageText->text, "10");
     EXPECT_FLOAT_EQ(p->gauge->Percentage(), 0.4f);
@@ -325,6 +344,10 @@ TEST_P(StageSkip, EndsOnTheTitleAndAWatchedSkipOffersTheStageSkinItReached) {
     ASSERT_EQ(Game()->state, GameState::Jumping);
     ASSERT_EQ(Game()->skipButton->gameObject()->activeSelf(), c.ads != M::None);
     if (c.ads == M::None) return;
+    if (c.watched) {
+        Frames(40);
+        Shot("16-skip-button");
+    }
     old = Game();
     Game()->skipButton->Press();
     ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
@@ -340,8 +363,13 @@ TEST_P(StageSkip, EndsOnTheTitleAndAWatchedSkipOffersTheStageSkinItReached) {
         return;
     }
     // The title offers the skin of 5 cleared stages; watching gives it and puts it on at once.
+    ASSERT_TRUE(WaitFor([&] { return Button(kOffer, "OnYes") != nullptr; }));
+    Frames(30);
+    Shot("16-title-stage-skip-offer");
     Press(kOffer, "OnYes");
     ASSERT_TRUE(WaitFor([&] { return !AnyDialog(); }));
+    Frames(30);
+    Shot("16-title-new-skin-worn");
     EXPECT_TRUE(Owns(2));
     EXPECT_EQ(Record().avatarId, 2);
     EXPECT_EQ(Game()->state, GameState::Waiting);
@@ -369,6 +397,9 @@ TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsCountedOnTheTitleItOpens) {
     // counts the day and offers the skin once.
     ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
     EXPECT_EQ(Record().dailyLoginCount, 2);
+    ASSERT_TRUE(WaitFor([&] { return Button(kOffer, "OnYes") != nullptr; }));
+    Frames(30);
+    Shot("16-title-play-days-offer");
     Press(kOffer, "OnYes");
     ASSERT_TRUE(WaitFor([&] { return !AnyDialog(); }));
     EXPECT_TRUE(Owns(14));
