@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/const.h"
-#include "data/data_error.h"
 #include "data/spreadsheet_data_manager.h"
 #include "engine/core/reflection.h"
 #include "engine/io/log.h"
@@ -129,14 +128,7 @@ std::shared_ptr<engine::Prefab> AvatarRules::GetIconTemplate(const AvatarData& a
     return engine::Prefab::FromJson(path, engine::Json{{"root", root}});
 }
 
-AvatarRows AvatarRules::Sheet() {
-    try {
-        return SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
-    } catch (const DataError& e) {
-        engine::Log::Error(std::string("skin sheet unreadable: ") + e.what());
-        return {};
-    }
-}
+AvatarRows AvatarRules::Sheet() { return SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet); }
 
 std::shared_ptr<const AvatarData> AvatarRules::Find(const AvatarRows& rows, int id) {
     auto it = std::find_if(rows.begin(), rows.end(), [id](const auto& r) { return r && r->id == id; });

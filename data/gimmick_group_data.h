@@ -27,7 +27,10 @@ struct GimmickGroupData : ChooseData {
     std::optional<std::string> whiteList;  // absent: any group may follow
 
     // Absent whiteList: empty; otherwise its pieces as integers (a bad piece is a FormatError).
+    // Rows served by the master data passed Validate, so for them it cannot throw.
     std::vector<int> WhiteList() const;
+    // A FormatError naming the column when WhiteList would throw (checked at load).
+    void Validate() const;
     // The resource path of the group's template.
     std::string TemplatePath() const { return std::string(TemplateFolder) + prefabName; }
     // The group's template from the resource folder; null when there is none.

@@ -41,7 +41,7 @@ public:
         out.reserve(arr.size());
         for (size_t i = 0; i < arr.size(); ++i) {
             const nlohmann::json& obj = arr[i];
-            if (!obj.is_object()) throw FormatError("row " + std::to_string(i) + " is not a JSON object");
+            if (!obj.is_object()) throw FormatError("row " + std::to_string(i + 1) + " is not a JSON object");
             T row{};
             T::Columns(row, [&](std::string_view name, auto& field) {
                 auto it = obj.find(name);
@@ -49,7 +49,7 @@ public:
                 try {
                     json_rows::ReadColumn(*it, field);
                 } catch (const FormatError& e) {
-                    throw FormatError("row " + std::to_string(i) + ", column " + std::string(name) + ": " + e.what());
+                    throw FormatError("row " + std::to_string(i + 1) + ", column " + std::string(name) + ": " + e.what());
                 }
             });
             out.push_back(std::move(row));

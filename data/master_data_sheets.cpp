@@ -2,6 +2,7 @@
 
 #include "data/const.h"
 #include "data/text_encryptor.h"
+#include "engine/io/log.h"
 #include "engine/io/resources.h"
 
 namespace zelvint {
@@ -30,6 +31,21 @@ std::string MasterDataSheets::LoadData(std::string_view assetName) {
     }
 }
 
-void MasterDataSheets::ClearCache() { dataDictionary.clear(); }
+std::optional<std::string> MasterDataSheets::SheetError(std::string_view worksheetName) const {
+    auto it = errors.find(worksheetName);
+    if (it == errors.end()) return std::nullopt;
+    return it->second;
+}
+
+void MasterDataSheets::ReportOnce(std::string_view worksheetName, const std::string& reason) {
+    if (!reported.insert(std::string(worksheetName) + "\n" + reason).second) return;
+    engine::Log::Error("master data: sheet " + std::string(worksheetName) + " cannot be read: " + reason);
+}
+
+void MasterDataSheets::ClearCache() {
+    dataDictionary.clear();
+    errors.clear();
+    reported.clear();
+}
 
 }  // namespace zelvint

@@ -1,4 +1,5 @@
 #include "data/background_data.h"
+#include "data/data_error.h"
 #include "data/gimmick_group_data.h"
 #include "data/result_food_data.h"
 #include "data/stage_data.h"
@@ -30,6 +31,22 @@ std::vector<int> StageData::GimmickGroupIdList() const {
 }
 
 std::vector<int> GimmickGroupData::WhiteList() const { return whiteList ? SplitInts(*whiteList) : std::vector<int>{}; }
+
+void StageData::Validate() const {
+    try {
+        (void)GimmickGroupIdList();
+    } catch (const DataError& e) {
+        throw FormatError("column gimmickGroupIds \"" + gimmickGroupIds + "\": " + e.what());
+    }
+}
+
+void GimmickGroupData::Validate() const {
+    try {
+        (void)WhiteList();
+    } catch (const DataError& e) {
+        throw FormatError("column whiteList \"" + whiteList.value_or("") + "\": " + e.what());
+    }
+}
 
 std::shared_ptr<engine::Prefab> GimmickGroupData::GetTemplate() const {
     return engine::Resources::Load<engine::Prefab>(TemplatePath());

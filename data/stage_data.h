@@ -17,7 +17,10 @@ struct StageData {
     int gimmickCountMax = 0;
 
     // gimmickGroupIds split at ","; a piece that is not a decimal integer is a FormatError.
+    // Rows served by the master data passed Validate, so for them it cannot throw.
     std::vector<int> GimmickGroupIdList() const;
+    // A FormatError naming the column when GimmickGroupIdList would throw (checked at load).
+    void Validate() const;
 
     template <class Self, class Visit>
     static void Columns(Self& self, Visit&& visit) {

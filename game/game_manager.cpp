@@ -29,6 +29,7 @@
 #include "ui/ad_manager.h"
 #include "ui/dialog_manager.h"
 #include "ui/language_manager.h"
+#include "ui/master_data_notice.h"
 #include "ui/settings_dialog_manager.h"
 #include "ui/transition_manager.h"
 
@@ -95,6 +96,8 @@ void GameManager::SaveData() {
 
 void GameManager::ChangeState(GameState nextState) {
     if (nextState == state) return;
+    // Master data that cannot make this stage: no play, and no stage counted.
+    if ((nextState == GameState::Jumping || nextState == GameState::Goal) && MasterDataNotice::Showing()) return;
     state = nextState;
     switch (nextState) {
         case GameState::Waiting:

@@ -18,6 +18,7 @@
 #include "game/sound.h"
 #include "game/stage_manager.h"
 #include "services/native_utils.h"
+#include "ui/master_data_notice.h"
 
 namespace zelvint {
 
@@ -55,34 +56,44 @@ void Mushroom::Update() {
 
 void Mushroom::ChangeAvatar() {
     const int avatarId = GameDataManager::GameData().avatarId;
-    try {
-        auto rows = SpreadsheetDataManager::Instance()->GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
-        auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->id == avatarId; });
-        if (it == rows.end()) {
-            engine::Log::Error("the record's skin " + std::to_string(avatarId) + " is not in the skin sheet");
-            it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r->id == Const::DefaultAvatarId; });
-        }
-        if (it != rows.end()) ChangeAvatar(**it);
-    } catch (const DataError& e) {
-        engine::Log::Error(std::string("skin sheet unreadable: ") + e.what());
+    const auto rows = SpreadsheetDataManager::Instance()->GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->id == avatarId; });
+    if (it == rows.end()) {
+        if (!rows.empty()) engine::Log::Error("the record's skin " + std::to_string(avatarId) + " is not in the skin sheet");
+        it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r->id == Const::DefaultAvatarId; });
     }
+    if (it == rows.end()) {
+        // Without a character there is nothing to play with.
+        const auto error = SpreadsheetDataManager::Instance()->SheetError(Const::AvatarDataSheet);
+        MasterDataNotice::Report(error ? std::string(Const::AvatarDataSheet) + ": " + *error
+                                       : "the skin sheet has neither the record's skin " + std::to_string(avatarId) +
+                                             " nor the default skin " + std::to_string(Const::DefaultAvatarId));
+        return;
+    }
+    ChangeAvatar(**it);
 }
 
 void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
     const std::string path = AvatarRules::TemplatePath(avatarData);
     auto prefab = AvatarRules::GetTemplate(avatarData);
-    if (!prefab) return;
+    if (!prefab) {
+        if (!avatar) MasterDataNotice::Report("no skin template at " + path);
+        return;
+    }
     if (avatar) engine::DestroyImmediate(avatar->gameObject());
     avatar = nullptr;
     connectedJoint = nullptr;
     forceTransform = nullptr;
     engine::GameObject* instance = engine::Instantiate(*prefab, transform());
-    if (!instance) return;
+    if (!instance) {
+        MasterDataNotice::Report("the skin template " + path + " could not be made");
+        return;
+    }
     avatar = instance->GetComponent<Avatar>();
     if (!avatar || avatar->JointCount() == 0) {
-        engine::Log::Error(path + " is not a skin: its root needs an Avatar with at least one joint");
         engine::DestroyImmediate(instance);
         avatar = nullptr;
+        MasterDataNotice::Report(path + " is not a skin: its root needs an Avatar with at least one joint");
         return;
     }
     avatar->Initialize(fixedRigidbody.get());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "data/data_error.h"
 #include "engine/io/log.h"
 #include "foundation/list_extensions.h"
 
@@ -22,29 +21,13 @@ namespace {
 
 bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-// A malformed id list in a sheet reads as empty rather than stopping the stage.
-std::vector<int> SafeWhiteList(const GimmickGroupData& row) {
-    try {
-        return row.WhiteList();
-    } catch (const DataError& e) {
-        engine::Log::Error("gimmick group " + std::to_string(row.id) + ": bad whiteList: " + e.what());
-        return {};
-    }
-}
-
 }  // namespace
 
 RowList<GimmickGroupData> StageAssembly::GetGimmickList(int stage, const StageData& stageData,
                                                        const RowList<GimmickGroupData>& groups) {
     RowList<GimmickGroupData> result;
     if (!stageData.gimmickGroupIds.empty()) {
-        std::vector<int> ids;
-        try {
-            ids = stageData.GimmickGroupIdList();
-        } catch (const DataError& e) {
-            engine::Log::Error("stage row " + std::to_string(stageData.id) + ": bad gimmickGroupIds: " + e.what());
-        }
-        for (int id : ids) {
+        for (int id : stageData.GimmickGroupIdList()) {
             auto it = std::find_if(groups.begin(), groups.end(), [id](const auto& g) { return g->id == id; });
             if (it == groups.end()) {
                 engine::Log::Error("stage row " + std::to_string(stageData.id) + " names gimmick group " +
@@ -75,7 +58,7 @@ RowList<GimmickGroupData> StageAssembly::GetGimmickList(int stage, const StageDa
     // Next(a, b) excludes b; the count's upper end is included.
     int n = random.Next(stageData.gimmickCountMin, stageData.gimmickCountMax + 1);
     for (int i = 1; i < n; ++i) {
-        std::vector<int> white = SafeWhiteList(*result.back());
+        const std::vector<int> white = result.back()->WhiteList();
         RowList<GimmickGroupData> allowed;
         for (const auto& g : candidates) {
             bool taken = std::any_of(result.begin(), result.end(), [&](const auto& r) { return r->id == g->id; });

@@ -25,7 +25,8 @@ public:
 
     // The groups of a stage in order: the row's fixed list, or a run drawn with a generator seeded
     // with the stage number. Ids that name no group and draws that find no candidate are skipped
-    // (and logged), so broken master data gives a shorter stage, never a crash.
+    // (and logged), so broken master data gives a shorter stage, never a crash. The rows' id lists
+    // must parse (the master data validates them when a sheet loads).
     static RowList<GimmickGroupData> GetGimmickList(int stage, const StageData& stageData,
                                                     const RowList<GimmickGroupData>& gimmickGroupDataList);
 

@@ -1,13 +1,13 @@
 #include "game/stage_manager.h"
 
 #include "data/const.h"
-#include "data/data_error.h"
 #include "data/game_data_manager.h"
 #include "data/spreadsheet_data_manager.h"
 #include "engine/io/log.h"
 #include "foundation/array_extensions.h"
 #include "game/gimmicks/gimmicks.h"
 #include "ui/language_manager.h"
+#include "ui/master_data_notice.h"
 
 namespace zelvint {
 
@@ -23,12 +23,13 @@ std::string FormatStage(std::string format, int stage) {
 
 template <class T>
 RowList<T> Sheet(std::string_view name) {
-    try {
-        return SpreadsheetDataManager::Instance()->GetBaseDataList<T>(name);
-    } catch (const DataError& e) {
-        engine::Log::Error("sheet " + std::string(name) + " unreadable: " + e.what());
-        return {};
-    }
+    return SpreadsheetDataManager::Instance()->GetBaseDataList<T>(name);
+}
+
+// What is wrong with a sheet the stage needs, when it could not be read; otherwise the fallback.
+std::string Problem(std::string_view sheet, const std::string& otherwise) {
+    if (auto error = SpreadsheetDataManager::Instance()->SheetError(sheet)) return std::string(sheet) + ": " + *error;
+    return otherwise;
 }
 
 }  // namespace
@@ -63,14 +64,27 @@ void StageManager::Start() {
 
     PlaceResultFood(stage);
 
+    const std::string stageName = "stage " + std::to_string(stage);
     const auto stageRows = Sheet<StageData>(Const::StageDataSheet);
     auto row = GetStageData(stage, stageRows);
     if (!row) {
-        engine::Log::Error("the stage sheet has no row for stage " + std::to_string(stage));
-        CreateStage({});
+        CannotBuild(Problem(Const::StageDataSheet, "the stage sheet has no row for " + stageName));
         return;
     }
-    CreateStage(GetGimmickList(stage, *row, Sheet<GimmickGroupData>(Const::GimmickGroupDataSheet)));
+    const auto groups = GetGimmickList(stage, *row, Sheet<GimmickGroupData>(Const::GimmickGroupDataSheet));
+    if (groups.empty()) {
+        CannotBuild(Problem(Const::GimmickGroupDataSheet, stageName + " has no gimmick group"));
+        return;
+    }
+    CreateStage(groups);
+    if (placed_.empty()) CannotBuild(stageName + ": none of its gimmick groups could be loaded");
+}
+
+void StageManager::CannotBuild(const std::string& problem) {
+    // No goal line, so nothing can count this stage as cleared; the notice stops the play.
+    if (goal) goal->gameObject()->SetActive(false);
+    MasterDataNotice::Report(problem);
+    PlaceBackground(GameDataManager::GameData().stage);
 }
 
 void StageManager::ShowLabels(int stage) {

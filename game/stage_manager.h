@@ -54,6 +54,8 @@ public:
     const std::vector<engine::Ref<engine::GameObject>>& PlacedGroups() const { return placed_; }
 
 private:
+    // The stage cannot be built from the master data: says so on screen and takes the goal away.
+    void CannotBuild(const std::string& problem);
     void ShowLabels(int stage);
     void PlaceResultFood(int stage);
     void PlaceBackground(int stage);

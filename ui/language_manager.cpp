@@ -60,14 +60,9 @@ LanguageDataType LanguageManager::GetDeviceLanguageDataType() const {
     return FromSystemLanguage(engine::Application::systemLanguage());
 }
 
+// Without its words the game still runs: every lookup then answers " " (the sheets log why).
 LanguageManager::WordList LanguageManager::LoadSheet(const std::string& sheetName) {
-    try {
-        return SpreadsheetDataManager::Instance()->GetBaseDataList<LanguageData>(sheetName);
-    } catch (const DataError& e) {
-        // Without its words the game still runs: every lookup then answers " ".
-        engine::Log::Error("language sheet " + sheetName + " could not be loaded: " + e.what());
-        return {};
-    }
+    return SpreadsheetDataManager::Instance()->GetBaseDataList<LanguageData>(sheetName);
 }
 
 LanguageDataType LanguageManager::UpdateLang() {

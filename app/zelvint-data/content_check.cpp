@@ -83,13 +83,12 @@ bool Resolves(const std::string& path, const std::vector<std::string>& extension
 
 template <class T>
 std::vector<std::shared_ptr<const T>> LoadSheet(std::string_view name, Report& report, bool& ok) {
-    try {
-        return SpreadsheetDataManager::Sheets().GetBaseDataList<T>(name);
-    } catch (const std::exception& e) {
-        report.Add("sheet " + std::string(name), e.what());
+    auto rows = SpreadsheetDataManager::Sheets().GetBaseDataList<T>(name);
+    if (auto error = SpreadsheetDataManager::Sheets().SheetError(name)) {
+        report.Add("sheet " + std::string(name), *error);
         ok = false;
-        return {};
     }
+    return rows;
 }
 
 // ---------------------------------------------------------------- words

@@ -14,6 +14,7 @@
 #include "game/mushroom.h"
 #include "game/play_report.h"
 #include "game/stage_manager.h"
+#include "ui/master_data_notice.h"
 
 namespace zelvint::autoplay {
 
@@ -318,6 +319,13 @@ void AutoplayBot::BeforeFrame() {
     if (!scene_ || scene_.get() != gm) {
         NewScene(gm);
         if (finished_) return;
+    }
+    if (MasterDataNotice::Showing()) {
+        // The stage cannot be built from the master data; no attempt can change that.
+        engine::Log::Error("autoplay: stage " + std::to_string(current_.stage) + " cannot be played; giving up");
+        if (inStage_) EndStage(false);
+        finished_ = true;
+        return;
     }
     if (!gesture_.empty()) {
         RunGesture();

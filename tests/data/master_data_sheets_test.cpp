@@ -15,12 +15,20 @@
 #include "data/result_food_data.h"
 #include "data/stage_data.h"
 #include "data/text_encryptor.h"
+#include "engine/io/log.h"
 #include "engine/io/resources.h"
 
 using namespace zelvint;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether an error line holding the fragment was logged.
+bool Logged(const engine::ScopedLogCapture& log, const std::string& fragment) {
+    for (const auto& l : log.lines())
+        if (l.level == engine::LogLevel::Error && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
 
 // A resource folder of our own in front of the shipped one.
 class SheetFolder : public ::testing::Test {
@@ -69,7 +77,10 @@ TEST_F(SheetFolder, ASheetIsDecryptedOnceAndItsRowsAreShared) {
     EXPECT_TRUE(manager.ExistsDataList(Const::StageDataSheet));
     // Rows keep their sheet order.
     for (size_t i = 1; i < a.size(); ++i) EXPECT_LT(a[i - 1]->stage, a[i]->stage);
-    EXPECT_THROW(manager.GetBaseDataList<AvatarData>(Const::StageDataSheet), DataError);
+    // Asking for the wrong row type is our bug: no rows and an error, never a cast.
+    engine::ScopedLogCapture log;
+    EXPECT_TRUE(manager.GetBaseDataList<AvatarData>(Const::StageDataSheet).empty());
+    EXPECT_TRUE(Logged(log, "holds rows of StageData, not AvatarData"));
 }
 
 TEST_F(SheetFolder, EmptySheetIsCachedEmpty) {
@@ -78,7 +89,7 @@ TEST_F(SheetFolder, EmptySheetIsCachedEmpty) {
     EXPECT_TRUE(manager.ExistsDataList("Empty"));
 }
 
-TEST_F(SheetFolder, BadSheetsRaiseAndCacheNothing) {
+TEST_F(SheetFolder, BadSheetsGiveNoRowsSayWhyAndCacheNothing) {
     struct Case {
         const char* name;
         std::string text;  // encrypted unless raw
@@ -100,12 +111,67 @@ TEST_F(SheetFolder, BadSheetsRaiseAndCacheNothing) {
             else
                 Put(c.name, c.text);
         }
-        EXPECT_THROW(manager.GetBaseDataList<LanguageData>(c.name), DataError) << c.name;
+        engine::ScopedLogCapture log;
+        EXPECT_TRUE(manager.GetBaseDataList<LanguageData>(c.name).empty()) << c.name;
+        EXPECT_TRUE(manager.GetBaseDataList<LanguageData>(c.name).empty()) << c.name;
         EXPECT_FALSE(manager.ExistsDataList(c.name)) << c.name;
+        ASSERT_TRUE(manager.SheetError(c.name).has_value()) << c.name;
+        EXPECT_FALSE(manager.SheetError(c.name)->empty()) << c.name;
+        // Said once in the log, however often the game asks.
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u) << c.name;
+        EXPECT_TRUE(Logged(log, std::string("sheet ") + c.name + " cannot be read")) << c.name;
+        // The data tool reads the same failure as an exception.
+        EXPECT_THROW(manager.ReadRows<LanguageData>(c.name), DataError) << c.name;
     }
-    // Fixed on disk, the next request loads it.
+    // Fixed on disk, the next request loads it, and the error is gone.
     Put("Later", "[{\"id\":1,\"word\":\"ok\"}]");
     EXPECT_EQ(manager.GetBaseDataList<LanguageData>("Later").size(), 1u);
+    EXPECT_FALSE(manager.SheetError("Later").has_value());
+}
+
+// Id lists are parsed when the sheet loads, so the game's calls on served rows cannot throw: a
+// sheet with one bad list is refused whole, and the reason names the row and the column.
+TEST_F(SheetFolder, RowsWhoseIdListsDoNotParseAreRefusedAtLoad) {
+    struct Case {
+        const char* name;
+        const char* rows;
+        const char* reason;  // empty: the sheet loads
+    };
+    const Case stages[] = {
+        {"StagesGood", R"([{"id":1,"stage":1,"gimmickGroupIds":"1, 2"},{"id":2,"stage":5}])", ""},
+        {"StagesBadPiece", R"([{"id":1,"stage":1,"gimmickGroupIds":"1,2"},{"id":7,"stage":5,"gimmickGroupIds":"3,x"}])",
+         "row 2 (id 7), column gimmickGroupIds \"3,x\""},
+        {"StagesTrailingComma", R"([{"id":4,"stage":1,"gimmickGroupIds":"1,"}])", "row 1 (id 4), column gimmickGroupIds"},
+    };
+    for (const Case& c : stages) {
+        Put(c.name, c.rows);
+        const auto rows = manager.GetBaseDataList<StageData>(c.name);
+        if (*c.reason == 0) {
+            EXPECT_FALSE(rows.empty()) << c.name;
+            for (const auto& r : rows) EXPECT_NO_THROW(r->GimmickGroupIdList()) << c.name;
+        } else {
+            EXPECT_TRUE(rows.empty()) << c.name;
+            ASSERT_TRUE(manager.SheetError(c.name)) << c.name;
+            EXPECT_NE(manager.SheetError(c.name)->find(c.reason), std::string::npos) << *manager.SheetError(c.name);
+        }
+    }
+    const Case groups[] = {
+        {"GroupsGood", R"([{"id":1,"whiteList":"2,3"},{"id":2},{"id":3,"whiteList":null}])", ""},
+        {"GroupsEmptyList", R"([{"id":1},{"id":9,"whiteList":""}])", "row 2 (id 9), column whiteList \"\""},
+        {"GroupsTooBig", R"([{"id":5,"whiteList":"1,99999999999"}])", "row 1 (id 5), column whiteList"},
+    };
+    for (const Case& c : groups) {
+        Put(c.name, c.rows);
+        const auto rows = manager.GetBaseDataList<GimmickGroupData>(c.name);
+        if (*c.reason == 0) {
+            EXPECT_EQ(rows.size(), 3u) << c.name;
+            for (const auto& r : rows) EXPECT_NO_THROW(r->WhiteList()) << c.name;
+        } else {
+            EXPECT_TRUE(rows.empty()) << c.name;
+            ASSERT_TRUE(manager.SheetError(c.name)) << c.name;
+            EXPECT_NE(manager.SheetError(c.name)->find(c.reason), std::string::npos) << *manager.SheetError(c.name);
+        }
+    }
 }
 
 TEST_F(SheetFolder, MissingColumnsKeepDefaultsAndUnknownOnesAreIgnored) {

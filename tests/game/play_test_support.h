@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -35,8 +36,10 @@ protected:
         engine::Resources::ResetRootsToDefault();
         engine::Resources::ClearCache();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   (std::string("zelvint_play_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        // Parameterised suites are named "Prefix/Suite": one folder level, so removing it leaves nothing behind.
+        std::string name = std::string("zelvint_play_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dataDir_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         engine::Application::SetPersistentDataPath(dataDir_.string());
