@@ -1,5 +1,11 @@
-// The one exception family of the data layer. Codecs, storage and master data raise these;
-// the progress record's owner is the only place that catches them.
+// The one exception family of the data layer. Codecs, storage and the sheet reader raise these,
+// and they are caught at three edges, never further up:
+//   - GameDataManager, for the progress record: a copy that cannot be read becomes its load state
+//     (and a new record when neither copy reads), a copy that cannot be written a save report;
+//   - MasterDataSheets, for the master data: a sheet that cannot be read gives no rows and keeps
+//     its reason (SheetError), and the play shows it (MasterDataNotice);
+//   - the readers of single settings (TavloStorageManager::LoadOrDefault and Save callers): a
+//     setting that cannot be read counts as its default, one that cannot be saved is logged.
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,8 @@
-// Where the data layer's reports go: the analytics warnings about the record's copies and the
-// dialog shown when neither copy could be saved. The game installs the real receivers at start;
-// until then (and in tests that install nothing) the reports are dropped.
+// Where the data layer's reports about the progress record go: the analytics warnings about the
+// record's copies and the dialog shown when neither copy could be saved. The game installs the
+// real receivers at start (the analytics service and the save-failed dialog); until then (and in
+// tests that install nothing) the reports are dropped. Master data reports nothing here: a sheet
+// that cannot be read is logged once by MasterDataSheets, which keeps the reason for the screen.
 #pragma once
 
 #include <exception>

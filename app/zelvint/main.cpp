@@ -45,7 +45,7 @@ void Usage() {
                  "  --autoplay              a bot plays from the stage in the record with press, drag and release;\n"
                  "                          the run ends when it has cleared --stages N stages (default 1) and\n"
                  "                          --report then lists each stage's attempts, throws and frames\n"
-                 "                          (exit code 3 when a stage could not be cleared)\n"
+                 "                          (exit code 3 when a stage could not be cleared or built)\n"
                  "  --offers accept|decline the bot's answer to skin offers (default accept): it presses the\n"
                  "                          dialog's watch or no button; after an unable-to-watch notice it\n"
                  "                          closes the notice and declines\n"
