@@ -381,6 +381,60 @@ INSTANTIATE_TEST_SUITE_P(Skips, StageSkip,
                                            SkipCase{"NoVideoNoButton", M::None, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- the title's offers
+
+TEST_F(RewardFlow, ANewDayAndAStageSkipOnOneTitleMakeTwoOffersOneAfterTheOther) {
+    ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+    Record().stage = 5;
+    engine::Ref<GameManager> old = Game();
+    Game()->ChangeState(GameState::Jumping);
+    Frames(2);
+    Game()->Dead();
+    ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+    ASSERT_TRUE(Game()->skipButton->gameObject()->activeSelf());
+    // Midnight passed while this stage was played.
+    Record().lastPlayTime = record_time::FromUnixSeconds(record_time::ToUnixSeconds(record_time::Now()) - 26 * 3600);
+    old = Game();
+    Game()->skipButton->Press();
+    ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+    ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
+    EXPECT_EQ(Record().dailyLoginCount, 2);
+    // First the second day's skin (14), then the skin of 5 stages (2); each grant is worn at once.
+    for (int id : {14, 2}) {
+        SCOPED_TRACE(id);
+        Press(kOffer, "OnYes");
+        ASSERT_TRUE(WaitFor([&] { return Owns(id); }));
+        ASSERT_TRUE(WaitFor([&] { return Record().avatarId == id; }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return !AnyDialog(); }));
+    Frames(60);
+    EXPECT_FALSE(AnyDialog());
+    EXPECT_EQ(Record().avatarId, 2);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(RewardFlow, AGrillStandHandedOverAsASkinGoesOnAsTheGrillStand) {
+    ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+    const auto grill = AvatarRules::Find(AvatarRules::Sheet(), 1005);
+    ASSERT_TRUE(grill);
+    const int avatarId = Record().avatarId;
+    int calls = 0;
+    bool added = false;
+    Game()->GetAvatar(*grill, [&](bool isAdded) {
+        ++calls;
+        added = isAdded;
+    });
+    Press(kOffer, "OnYes");
+    ASSERT_TRUE(WaitFor([&] { return calls > 0; }));
+    Frames(30);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(Owns(1005));
+    EXPECT_EQ(Record().brazierId, 1005);
+    // A grill stand's id in the character's slot would leave the character without a skin.
+    EXPECT_EQ(Record().avatarId, avatarId);
+}
+
 // ---------------------------------------------------------------- days of play
 
 TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsCountedOnTheTitleItOpens) {
