@@ -16,6 +16,10 @@
 
 #include <sqlite3.h>
 
+#include "data/game_data_manager.h"
+#include "data/tavlo_storage_manager.h"
+#include "engine/core/application.h"
+#include "engine/io/player_prefs.h"
 #include "fake_ntp_server.h"
 #include "services/ntp_packet.h"
 #include "tests/support/temp_path.h"
@@ -157,6 +161,38 @@ TEST_F(GameRunTest, TheRecordsLoadWarningsReachAnalyticsAndTheLog) {
                     last.compare(last.size() - std::strlen(c.lastEnding), std::string::npos, c.lastEnding) == 0)
             << last;
     }
+}
+
+// The goal flow reports StageClear with the new stage number and the record's counters, sampled:
+// from stage 29 on, two cleared stages report stage 30 and nothing for 31.
+TEST_F(GameRunTest, ClearedStagesAreReportedUpToThirtyInTheGoalFlow) {
+    const fs::path data = dir_ / "data";
+    fs::create_directories(data);
+    {
+        // The record the game will find: stage 29, a few days and videos behind it.
+        const std::string previous = engine::Application::persistentDataPath();
+        engine::Application::SetPersistentDataPath(data.string());
+        TavloStorageManager::Reset();
+        GameDataManager::Unload();
+        GameData record = GameDataManager::CreateData();
+        record.stage = 29;
+        record.dailyLoginCount = 4;
+        GameDataManager::Replace(record);
+        GameDataManager::SaveGameData();
+        GameDataManager::Unload();
+        TavloStorageManager::Reset();
+        engine::PlayerPrefs::Close();
+        engine::Application::SetPersistentDataPath(previous);
+    }
+    ASSERT_EQ(Run({"--headless", "--autoplay", "--stages", "2", "--offers", "decline", "--data-dir", data.string()}), 0);
+    std::vector<std::string> clears;
+    std::istringstream analytics(Read(data / "analytics.jsonl"));
+    for (std::string line; std::getline(analytics, line);)
+        if (line.find("\"event\":\"StageClear\"") != std::string::npos) clears.push_back(line);
+    ASSERT_EQ(clears.size(), 1u) << Read(data / "analytics.jsonl");
+    EXPECT_EQ(clears[0].rfind("{\"event\":\"StageClear\",\"params\":{\"stage\":30,\"daily_login_count\":", 0), 0u)
+        << clears[0];
+    EXPECT_NE(clears[0].find(",\"ad_count\":"), std::string::npos) << clears[0];
 }
 
 }  // namespace
