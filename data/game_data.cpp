@@ -143,6 +143,21 @@ void GameData::OnDeserialized() {
     own(Const::DefaultAvatarId);
     own(Const::DefaultBrazierId);
     if (brazierId == 0) brazierId = Const::DefaultBrazierId;
+    ClampCounters();
+}
+
+void GameData::Increase(int32_t& counter) {
+    if (counter < MaxCounter) ++counter;
+}
+
+void GameData::ClampCounters() {
+    auto clamp = [](int32_t& v, int32_t low) { v = std::clamp(v, low, MaxCounter); };
+    clamp(stage, 1);
+    clamp(gachaCount, 0);
+    clamp(dailyLoginCount, 0);
+    clamp(adCount, 0);
+    timeSaleCount = std::min(timeSaleCount, MaxCounter);
+    for (auto& [id, count] : watchedAdCountDictionary) clamp(count, 0);
 }
 
 std::map<int32_t, int32_t> GameData::ArrayToDictionary(const std::optional<std::vector<KeyValueOfintint>>& array) {

@@ -75,6 +75,17 @@ public:
     bool CheckFlagLess(Const::FlagCategory flag, int value) const { return GetFlag(flag) < value; }
     void ReplaceMaxFlag(Const::FlagCategory flag, int value);
 
+    // Counters never pass this (one below the largest 32-bit value), so one more step of a
+    // clamped counter never overflows.
+    static constexpr int32_t MaxCounter = 2147483646;
+    // Raises a counter by one, holding it at MaxCounter.
+    static void Increase(int32_t& counter);
+    // The stage after a goal (held at MaxCounter).
+    void AdvanceStage() { Increase(stage); }
+    // Brings a stored record's counters into range: stage 1 … MaxCounter, the others 0 … MaxCounter
+    // (timeSaleCount, which starts below 0, only from above).
+    void ClampCounters();
+
     void OnDeserialized();
     void PreDeserialize();
     void PreSerialize();

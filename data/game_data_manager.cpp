@@ -6,6 +6,7 @@
 #include "data/string_extensions.h"
 #include "data/text_encryptor.h"
 #include "engine/core/application.h"
+#include "engine/io/log.h"
 
 namespace zelvint {
 namespace {
@@ -65,7 +66,96 @@ std::optional<GameData> ReadCopy(bool (*exists)(TavloStorageFilename, std::strin
     }
 }
 
+// Whether a copy may hold the player's progress although it could not be read now.
+bool Unreachable(LoadState state, FileCondition condition) {
+    return state == LoadState::ExistsClashed && condition == FileCondition::Unreachable;
+}
+
+// How this process may save the record.
+struct Session {
+    // The record is new while a copy could not be reached: that copy may hold the player's
+    // progress, so nothing is written until it has been read (retried at every save).
+    bool provisional = false;
+    bool mainPending = false;
+    bool backupPending = false;
+    // A copy that could not be reached at start turned out to hold a record: it is kept, and the
+    // new record of this process is never saved over it.
+    bool heldBack = false;
+    std::optional<SaveState> reported;  // the failure last reported; none after a good save
+};
+
+Session& Sess() {
+    static Session session;
+    return session;
+}
+
 std::string LoadMain(TavloStorageFilename f, std::string_view tag) { return TavloStorageManager::Load<std::string>(f, tag); }
+
+std::optional<GameData> ReadMain(LoadState& state) { return ReadCopy(&TavloStorageManager::Exists, &LoadMain, state); }
+
+std::optional<GameData> ReadBackup(LoadState& state) {
+    std::optional<GameData> record = ReadCopy(&TavloStorageManager::ExistsBackup, &TavloStorageManager::LoadBackup, state);
+    // A damaged preference store is replaced by an empty one at once; what it held is a damaged
+    // backup, not a missing one.
+    if (TavloStorageManager::BackupCondition() == FileCondition::Damaged && state != LoadState::Succeeded)
+        state = LoadState::DeserializeFailed;
+    return record;
+}
+
+std::string Describe(const std::exception_ptr& error) { return error ? DataReports::Message(error) : "saved"; }
+
+// Reads again the copies that could not be reached when a new record was made. A copy found to
+// hold a record keeps it: the new record is never saved over the player's progress.
+void RecheckUnreachableCopies() {
+    Session& s = Sess();
+    std::optional<GameData> found;
+    if (s.mainPending) {
+        TavloStorageManager::Forget(kMain);
+        LoadState state = LoadState::NoFile;
+        auto record = ReadMain(state);
+        if (!Unreachable(state, TavloStorageManager::Condition(kMain))) s.mainPending = false;
+        if (record) found = std::move(record);
+    }
+    if (s.backupPending) {
+        LoadState state = LoadState::NoFile;
+        auto record = ReadBackup(state);
+        if (!Unreachable(state, TavloStorageManager::BackupCondition())) s.backupPending = false;
+        if (record && (!found || record->lastPlayTime > found->lastPlayTime)) found = std::move(record);
+    }
+    if (found) {
+        s.provisional = false;
+        s.heldBack = true;
+        engine::Log::Warning("The progress record could be read again (stage " + std::to_string(found->stage) +
+                             "); it is kept and loads at the next start. The new record of this run is not saved.");
+    } else if (!s.mainPending && !s.backupPending) {
+        s.provisional = false;
+        engine::Log::Info("Both copies of the progress record can be reached again and hold none; the new record is saved.");
+    }
+}
+
+// Reports a save's outcome once: a failure when it first happens or changes, and a recovery.
+void ReportSave(const std::exception_ptr& exceptionMain, const std::exception_ptr& exceptionBackup) {
+    std::optional<SaveState> outcome;
+    if (exceptionMain && exceptionBackup)
+        outcome = SaveState::MainAndBackupFailed;
+    else if (exceptionMain)
+        outcome = SaveState::MainFailed;
+    else if (exceptionBackup)
+        outcome = SaveState::BackupFailed;
+    Session& s = Sess();
+    if (outcome == s.reported) return;
+    const bool recovered = !outcome && s.reported;
+    s.reported = outcome;
+    if (recovered) {
+        engine::Log::Info("The progress record is saved again.");
+        return;
+    }
+    engine::Log::Warning("The progress record could not be saved (" + std::string(ToString(*outcome)) +
+                         "); it is kept in memory and saved again at the next save. Main file: " +
+                         Describe(exceptionMain) + ". Backup copy: " + Describe(exceptionBackup) + ".");
+    DataReports::DataSaveWarning(kSavePosition, *outcome);
+    if (*outcome == SaveState::MainAndBackupFailed) DataReports::ShowSaveFailedDialog(exceptionMain, exceptionBackup);
+}
 
 bool SameVersion(std::string_view app, const std::optional<std::string>& recorded) {
     if (!recorded) return false;
@@ -85,14 +175,28 @@ GameData& GameDataManager::GameData() {
 
 bool GameDataManager::IsLoaded() { return Record() != nullptr; }
 
-void GameDataManager::Unload() { Record().reset(); }
+void GameDataManager::Unload() {
+    Record().reset();
+    Sess() = {};
+}
 
 GameDataManager::LoadStates GameDataManager::LastLoadStates() { return States(); }
 
-void GameDataManager::Replace(zelvint::GameData record) { Record() = std::make_unique<zelvint::GameData>(std::move(record)); }
+void GameDataManager::Replace(zelvint::GameData record) {
+    Record() = std::make_unique<zelvint::GameData>(std::move(record));
+    Sess() = {};
+}
 
 bool GameDataManager::ExistsGameData() {
-    return TavloStorageManager::Exists(kMain, kTag) || TavloStorageManager::ExistsBackup(kMain, kTag);
+    // A copy that cannot be tested counts as absent: the question only decides what is shown.
+    auto present = [](bool (*exists)(TavloStorageFilename, std::string_view)) {
+        try {
+            return exists(kMain, kTag);
+        } catch (const DataError&) {
+            return false;
+        }
+    };
+    return present(&TavloStorageManager::Exists) || present(&TavloStorageManager::ExistsBackup);
 }
 
 std::string GameDataManager::ShortenXml(std::string xml) {
@@ -117,18 +221,39 @@ GameData GameDataManager::StringToGameData(std::string_view text) {
 std::string GameDataManager::GetGameDataString() { return GameDataToString(GameData()); }
 
 GameData GameDataManager::LoadGameData() {
+    Sess() = {};
     LoadState mainState = LoadState::NoFile;
-    std::optional<zelvint::GameData> mainRecord = ReadCopy(&TavloStorageManager::Exists, &LoadMain, mainState);
+    std::optional<zelvint::GameData> mainRecord = ReadMain(mainState);
     std::optional<zelvint::GameData> backupRecord = LoadGameDataBackup(mainState);
     States().main = mainState;
 
-    std::optional<zelvint::GameData> chosen = mainState == LoadState::Succeeded ? std::move(mainRecord) : std::move(backupRecord);
+    // When both copies load, the newer one wins (a failed write of the main file leaves it older
+    // than the backup); on a tie the main copy.
+    std::optional<zelvint::GameData> chosen;
+    if (mainRecord && backupRecord && backupRecord->lastPlayTime > mainRecord->lastPlayTime) {
+        engine::Log::Warning("The main file holds an older progress record (stage " + std::to_string(mainRecord->stage) +
+                             ") than the backup copy (stage " + std::to_string(backupRecord->stage) +
+                             "); the backup copy is used.");
+        chosen = std::move(backupRecord);
+    } else {
+        chosen = mainRecord ? std::move(mainRecord) : std::move(backupRecord);
+    }
     zelvint::GameData record = zelvint::GameData::CreateUninitialized();
     if (chosen) {
         record = std::move(*chosen);
         record.OnDeserialized();
     } else {
         record = CreateData();
+        Session& s = Sess();
+        s.mainPending = Unreachable(mainState, TavloStorageManager::Condition(kMain));
+        s.backupPending = Unreachable(States().backup, TavloStorageManager::BackupCondition());
+        s.provisional = s.mainPending || s.backupPending;
+        if (s.provisional)
+            engine::Log::Warning(std::string("A copy of the progress record could not be read (main file: ") +
+                                 std::string(ToString(mainState)) + ", backup copy: " +
+                                 std::string(ToString(States().backup)) +
+                                 "). The game plays on a new record, which is not saved over the copy that "
+                                 "may hold the progress; it is tried again at every save.");
     }
 
     const std::string& appVersion = engine::Application::version();
@@ -146,8 +271,7 @@ GameData GameDataManager::LoadGameData() {
 
 std::optional<GameData> GameDataManager::LoadGameDataBackup(LoadState mainLoadState) {
     LoadState backupState = LoadState::NoFile;
-    std::optional<zelvint::GameData> result =
-        ReadCopy(&TavloStorageManager::ExistsBackup, &TavloStorageManager::LoadBackup, backupState);
+    std::optional<zelvint::GameData> result = ReadBackup(backupState);
     States().backup = backupState;
     if (backupState == LoadState::Succeeded && mainLoadState != LoadState::Succeeded)
         DataReports::DataLoadWarning({mainLoadState});
@@ -166,27 +290,27 @@ GameData GameDataManager::CreateData() {
 
 void GameDataManager::SaveGameData() {
     std::string text = GameDataToString(GameData());
+    Session& s = Sess();
+    if (s.provisional) RecheckUnreachableCopies();
     std::exception_ptr exceptionMain;
     std::exception_ptr exceptionBackup;
-    try {
-        TavloStorageManager::Save<std::string>(kMain, kTag, text);
-    } catch (const DataError&) {
-        exceptionMain = std::current_exception();
-    }
-    try {
-        TavloStorageManager::SaveBackup(kMain, kTag, text);
-    } catch (const DataError&) {
-        exceptionBackup = std::current_exception();
-    }
-    if (!exceptionBackup && exceptionMain) DataReports::DataSaveWarning(kSavePosition, SaveState::MainFailed);
-    if (exceptionBackup) {
-        if (!exceptionMain) {
-            DataReports::DataSaveWarning(kSavePosition, SaveState::BackupFailed);
-        } else {
-            DataReports::DataSaveWarning(kSavePosition, SaveState::MainAndBackupFailed);
-            DataReports::ShowSaveFailedDialog(exceptionMain, exceptionBackup);
+    if (s.provisional || s.heldBack) {
+        const char* why = s.heldBack ? "not saved: the progress record found again is kept"
+                                     : "not saved: a copy that may hold the progress record cannot be read";
+        exceptionMain = exceptionBackup = std::make_exception_ptr(StorageError(why));
+    } else {
+        try {
+            TavloStorageManager::Save<std::string>(kMain, kTag, text);
+        } catch (const DataError&) {
+            exceptionMain = std::current_exception();
+        }
+        try {
+            TavloStorageManager::SaveBackup(kMain, kTag, text);
+        } catch (const DataError&) {
+            exceptionBackup = std::current_exception();
         }
     }
+    ReportSave(exceptionMain, exceptionBackup);
 }
 
 }  // namespace zelvint

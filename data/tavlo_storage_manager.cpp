@@ -1,19 +1,40 @@
 #include "data/tavlo_storage_manager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/core/application.h"
+#include "engine/io/log.h"
 #include "engine/io/player_prefs.h"
 #include "engine/io/resources.h"
 
 namespace zelvint {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::map<std::string, std::vector<TavloStorageManager::DataSet>, std::less<>>& Cache() {
     static std::map<std::string, std::vector<TavloStorageManager::DataSet>, std::less<>> dataSetDictionary;
     return dataSetDictionary;
+}
+
+struct StoreState {
+    std::map<TavloStorageFilename, FileCondition> conditions;
+    FileCondition backup = FileCondition::Absent;
+    bool readOnly = false;
+    std::string snapshotDir;  // the private copy of the preference store in read-only mode
+};
+
+StoreState& St() {
+    static StoreState state;
+    return state;
 }
 
 bool& DiskSync() {
@@ -21,32 +42,147 @@ bool& DiskSync() {
     return sync;
 }
 
-void OpenPreferences() {
-    if (!engine::PlayerPrefs::Open(TavloStorageManager::PreferencesPath()))
+std::string ErrnoText(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
+
+// What stands at a path: 0 for a regular file, ENOENT for nothing that could hold a value (no such
+// file, or something that is not a file), any other errno when it could not be looked at.
+int Probe(const std::string& path, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
+    return S_ISREG(st.st_mode) ? 0 : ENOENT;
+}
+
+void RefuseWhenReadOnly(const std::string& what) {
+    if (St().readOnly) throw StorageError("read-only: " + what + " is not written");
+}
+
+void CopyBounded(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw StorageError("cannot copy " + from + ": " + ec.message());
+}
+
+// Read-only mode opens a private copy of the store (and its write-ahead log), so that opening it
+// creates, replaces or moves nothing in the data folder. Returns false when there is no store.
+bool OpenSnapshot(const std::string& path) {
+    auto& st = St();
+    if (engine::PlayerPrefs::IsOpen()) return true;
+    struct stat info {};
+    int probe = Probe(path, info);
+    if (probe == ENOENT) {
+        st.backup = FileCondition::Absent;
+        return false;
+    }
+    if (probe != 0) {
+        st.backup = FileCondition::Unreachable;
+        throw StorageError("the preference store cannot be reached" + ErrnoText(probe));
+    }
+    if (info.st_size > engine::PlayerPrefs::MaxFileBytes) {
+        st.backup = FileCondition::Damaged;
+        throw FormatError("the preference store is larger than " + std::to_string(engine::PlayerPrefs::MaxFileBytes) +
+                          " bytes");
+    }
+    if (st.snapshotDir.empty()) {
+        st.snapshotDir = (fs::temp_directory_path() / ("zelvint-prefs-" + std::to_string(::getpid()))).string();
+        std::error_code ec;
+        fs::remove_all(st.snapshotDir, ec);
+        fs::create_directories(st.snapshotDir, ec);
+    }
+    const std::string copy = st.snapshotDir + "/" + fs::path(path).filename().string();
+    CopyBounded(path, copy);
+    struct stat wal {};
+    if (Probe(path + "-wal", wal) == 0 && wal.st_size <= engine::PlayerPrefs::MaxFileBytes) CopyBounded(path + "-wal", copy + "-wal");
+    if (!engine::PlayerPrefs::Open(copy)) {
+        st.backup = FileCondition::Unreachable;
+        throw StorageError("the preference store cannot be read: " + engine::PlayerPrefs::LastError());
+    }
+    st.backup = engine::PlayerPrefs::FoundDamaged() ? FileCondition::Damaged : FileCondition::Readable;
+    return true;
+}
+
+// Opens the backup channel; false only in read-only mode when there is no store at all.
+bool OpenPreferences() {
+    const std::string path = TavloStorageManager::PreferencesPath();
+    if (St().readOnly) return OpenSnapshot(path);
+    if (engine::PlayerPrefs::IsOpen() && engine::PlayerPrefs::Path() == path) return true;
+    if (!engine::PlayerPrefs::Open(path)) {
+        struct stat info {};
+        St().backup = Probe(path, info) == ENOENT ? FileCondition::Absent : FileCondition::Unreachable;
         throw StorageError("the backup channel is unusable: the preference store cannot be opened: " +
                            engine::PlayerPrefs::LastError());
+    }
+    St().backup = engine::PlayerPrefs::FoundDamaged() ? FileCondition::Damaged : FileCondition::Readable;
+    return true;
 }
 
 void WriteFile(const std::string& path, std::string_view text) {
+    RefuseWhenReadOnly(path);
     errno = 0;
     if (!engine::WriteFileAtomically(path, text, DiskSync()))
-        throw StorageError("cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+        throw StorageError("cannot write " + path + ErrnoText(errno));
 }
 
+// Reads a storage file without ever holding more than MaxFileBytes of it.
 std::string ReadFile(const std::string& path) {
-    auto bytes = engine::ReadFileBytes(path);
-    if (!bytes) throw StorageError("cannot read " + path);
-    if (bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) bytes->erase(0, 3);
-    return std::move(*bytes);
+    errno = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw StorageError("cannot read " + path + ErrnoText(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int error = errno ? errno : EISDIR;
+        ::close(fd);
+        throw StorageError("cannot read " + path + ErrnoText(error));
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        return FormatError(path + " is larger than " + std::to_string(TavloStorageManager::MaxFileBytes) +
+                           " bytes: it is no storage file");
+    };
+    if (info.st_size > TavloStorageManager::MaxFileBytes) throw tooLarge();
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            throw StorageError("cannot read " + path + ErrnoText(error));
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(TavloStorageManager::MaxFileBytes)) throw tooLarge();
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    return bytes;
 }
 
-// A process killed in the middle of a save leaves its temporary file beside the real one.
-void RemoveStaleTemporaries(const std::string& path) {
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
+// Moves a damaged file aside before it is replaced, and keeps only the newest few of them.
+void MoveAsideDamaged(const std::string& path) {
+    struct stat info {};
+    if (Probe(path, info) != 0) return;  // gone meanwhile: nothing to keep
+    const std::string base = path + ".damaged-";
+    std::string target = base + UtcStamp();
+    for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n) target = base + UtcStamp() + "-" + std::to_string(n);
+    if (::rename(path.c_str(), target.c_str()) != 0)
+        throw StorageError("cannot move the damaged " + path + " aside" + ErrnoText(errno));
+    engine::Log::Warning("The damaged " + path + " was kept as " + target + ".");
+    std::vector<std::string> kept;
     std::error_code ec;
-    std::filesystem::path p(path);
-    std::string prefix = p.filename().string() + ".tmp.";
-    for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec))
-        if (e.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(e.path(), ec);
+    const std::string prefix = fs::path(base).filename().string();
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path(), ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) kept.push_back(e.path().string());
+    std::sort(kept.begin(), kept.end());  // the stamps sort by time
+    for (size_t i = 0; i + TavloStorageManager::KeptDamagedFiles < kept.size(); ++i) fs::remove(kept[i], ec);
 }
 
 }  // namespace
@@ -57,6 +193,16 @@ std::string_view ToString(TavloStorageFilename filename) {
         case TavloStorageFilename::Settings_Data: return "Settings_Data";
     }
     return "Unknown_Data";
+}
+
+std::string_view ToString(FileCondition condition) {
+    switch (condition) {
+        case FileCondition::Absent: return "Absent";
+        case FileCondition::Readable: return "Readable";
+        case FileCondition::Damaged: return "Damaged";
+        case FileCondition::Unreachable: return "Unreachable";
+    }
+    return "Unknown";
 }
 
 std::string_view ToString(SaveState state) {
@@ -124,9 +270,8 @@ std::vector<TavloStorageManager::DataSet>& TavloStorageManager::GetDataSetList(T
     auto& cache = Cache();
     std::string_view key = ToString(filename);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    RemoveStaleTemporaries(ToPath(filename));
     try {
-        auto list = Exists(filename) ? LoadList(filename) : std::vector<DataSet>{};
+        auto list = LoadList(filename);
         return cache.emplace(std::string(key), std::move(list)).first->second;
     } catch (const DataError&) {
         // From now on the damaged file counts as empty; the next save replaces it.
@@ -143,11 +288,34 @@ const TavloStorageManager::DataSet* TavloStorageManager::LoadDataSet(TavloStorag
 }
 
 void TavloStorageManager::SaveList(TavloStorageFilename filename, const std::vector<DataSet>& list) {
-    WriteFile(ToPath(filename), SerializeList(list));
+    const std::string path = ToPath(filename);
+    RefuseWhenReadOnly(path);
+    if (filename == TavloStorageFilename::Main_Data && Condition(filename) == FileCondition::Damaged) MoveAsideDamaged(path);
+    WriteFile(path, SerializeList(list));
+    St().conditions[filename] = FileCondition::Readable;
 }
 
 std::vector<TavloStorageManager::DataSet> TavloStorageManager::LoadList(TavloStorageFilename filename) {
-    return DeserializeList(ReadFile(ToPath(filename)));
+    const std::string path = ToPath(filename);
+    FileCondition& condition = St().conditions[filename];
+    struct stat info {};
+    int probe = Probe(path, info);
+    if (probe == ENOENT) {
+        condition = FileCondition::Absent;
+        return {};
+    }
+    try {
+        if (probe != 0) throw StorageError("cannot read " + path + ErrnoText(probe));
+        auto list = DeserializeList(ReadFile(path));
+        condition = FileCondition::Readable;
+        return list;
+    } catch (const FormatError&) {
+        condition = FileCondition::Damaged;
+        throw;
+    } catch (const DataError&) {
+        condition = FileCondition::Unreachable;
+        throw;
+    }
 }
 
 bool TavloStorageManager::Exists(TavloStorageFilename filename, std::string_view tag) {
@@ -170,6 +338,7 @@ void TavloStorageManager::Remove(TavloStorageFilename filename, std::string_view
 }
 
 void TavloStorageManager::SaveBackup(TavloStorageFilename filename, std::string_view tag, const std::string& value) {
+    RefuseWhenReadOnly("the backup copy");
     OpenPreferences();
     engine::PlayerPrefs::SetString(BackupKey(filename, tag), value);
     if (!engine::PlayerPrefs::Save())
@@ -177,12 +346,12 @@ void TavloStorageManager::SaveBackup(TavloStorageFilename filename, std::string_
 }
 
 std::string TavloStorageManager::LoadBackup(TavloStorageFilename filename, std::string_view tag) {
-    OpenPreferences();
+    if (!OpenPreferences()) return "";
     return engine::PlayerPrefs::GetString(BackupKey(filename, tag), "");
 }
 
 bool TavloStorageManager::ExistsBackup(TavloStorageFilename filename, std::string_view tag) {
-    OpenPreferences();
+    if (!OpenPreferences()) return false;
     return engine::PlayerPrefs::HasKey(BackupKey(filename, tag));
 }
 
@@ -203,6 +372,47 @@ void TavloStorageManager::SaveRawString(TavloStorageFilename filename, std::stri
     WriteFile(ToPath(filename), text);
 }
 
-void TavloStorageManager::Reset() { Cache().clear(); }
+void TavloStorageManager::Reset() {
+    Cache().clear();
+    St().conditions.clear();
+    St().backup = FileCondition::Absent;
+}
+
+void TavloStorageManager::Forget(TavloStorageFilename filename) {
+    auto& cache = Cache();
+    if (auto it = cache.find(ToString(filename)); it != cache.end()) cache.erase(it);
+}
+
+FileCondition TavloStorageManager::Condition(TavloStorageFilename filename) {
+    auto it = St().conditions.find(filename);
+    return it == St().conditions.end() ? FileCondition::Absent : it->second;
+}
+
+FileCondition TavloStorageManager::BackupCondition() { return St().backup; }
+
+void TavloStorageManager::RemoveStaleTemporaries() {
+    if (St().readOnly) return;
+    for (TavloStorageFilename f : {TavloStorageFilename::Main_Data, TavloStorageFilename::Settings_Data}) {
+        fs::path p(ToPath(f));
+        const std::string prefix = p.filename().string() + ".tmp.";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(p.parent_path(), ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) fs::remove(e.path(), ec);
+    }
+}
+
+void TavloStorageManager::SetReadOnly(bool readOnly) {
+    if (St().readOnly != readOnly) engine::PlayerPrefs::Close();
+    St().readOnly = readOnly;
+}
+
+void TavloStorageManager::Shutdown() {
+    engine::PlayerPrefs::Close();
+    if (!St().snapshotDir.empty()) {
+        std::error_code ec;
+        fs::remove_all(St().snapshotDir, ec);
+        St().snapshotDir.clear();
+    }
+}
 
 }  // namespace zelvint

@@ -4,6 +4,13 @@
 // File form: {"target":[{"tag":"Vibration","data":"{\"target\":[false]}"}, …]}. Each file is read
 // once per process (until Reset) and then served from memory; every Save or Remove rewrites the
 // whole file atomically (temporary file, sync, rename), so a crash never leaves half a file.
+//
+// What the last read of each copy found is kept (Condition, BackupCondition), so the record's owner
+// can tell a copy that was read and found unreadable from one that could not be reached. A file
+// larger than MaxFileBytes is damaged and never read whole. A main file found damaged is moved
+// aside ("Main_Data.tavlo.damaged-<UTC time>", the last KeptDamagedFiles kept) before the first
+// save replaces it. Temporary files of interrupted saves are removed only by the holder of the
+// data folder's lock (RemoveStaleTemporaries), never by a mere reader.
 #pragma once
 
 #include <map>
@@ -23,9 +30,21 @@ std::string_view ToString(TavloStorageFilename filename);
 enum class SaveState { MainFailed = 0, BackupFailed = 1, MainAndBackupFailed = 2 };
 std::string_view ToString(SaveState state);
 
+// What the last attempt to read a copy found.
+enum class FileCondition {
+    Absent = 0,       // nothing there that could hold a value (no file, or not a regular file)
+    Readable = 1,     // read and parsed
+    Damaged = 2,      // read and found unreadable (not JSON, not a storage file, too large)
+    Unreachable = 3,  // there, but it could not be read (permissions, locked, input/output error)
+};
+std::string_view ToString(FileCondition condition);
+
 class TavloStorageManager {
 public:
     static constexpr std::string_view FileExtension = ".tavlo";
+    // A storage file is a few kilobytes; anything past this is damage, not a record.
+    static constexpr long long MaxFileBytes = 16LL * 1024 * 1024;
+    static constexpr int KeptDamagedFiles = 3;
 
     struct DataSet {
         std::string tag;
@@ -103,6 +122,22 @@ public:
     static void SaveRawString(TavloStorageFilename filename, std::string_view text);
 
     static void Reset();
+    // Drops one file's cached list, so that its next use reads the file again.
+    static void Forget(TavloStorageFilename filename);
+    // What the last read of the file found; Absent before any.
+    static FileCondition Condition(TavloStorageFilename filename);
+    // What the last opening of the backup channel found: Absent when the preference store does
+    // not exist (or is not a file), Damaged when it was damaged and replaced, Unreachable when it
+    // exists and could not be opened (locked, no permission), else Readable.
+    static FileCondition BackupCondition();
+    // Removes "<file>.tmp.<pid>" files that interrupted saves left in the data folder. Only the
+    // holder of the data folder's lock may call it: another process's save may be under way.
+    static void RemoveStaleTemporaries();
+    // Read-only: nothing is written, moved, created or deleted in the data folder; the backup
+    // channel reads a private copy of the preference store (the data tool's "record show").
+    static void SetReadOnly(bool readOnly);
+    // Closes the preference store, folding its write-ahead log into the database file (normal exit).
+    static void Shutdown();
     static std::string ToPath(TavloStorageFilename filename);
     static std::string BackupKey(TavloStorageFilename filename, std::string_view tag);
     // The preference store file that holds the backup channel, in the data folder.

@@ -134,8 +134,10 @@ void GameManager::ChangeState(GameState nextState) {
             updateAction = [this] { FollowAction(); };
             ResetTime();
             GameData& record = GameDataManager::GameData();
-            record.stage += 1;
+            record.AdvanceStage();
             AnalyticsManager::StageClear(record.stage, record.dailyLoginCount, record.adCount);
+            // Saved at once, so a kill on the result screen does not cost the cleared stage.
+            SaveData();
             PlayReport::CountGoal();
             GameSound::PlaySE("Sounds/SE/se_goal");
             if (mushroom) mushroom->GoalToResult(stageManager ? stageManager->ResultPosition() : engine::Vector3{});
@@ -296,8 +298,8 @@ void GameManager::OnStageSkip() {
     RequestVideo([](bool watched) {
         if (watched) {
             GameData& record = GameDataManager::GameData();
-            record.stage += 1;
-            record.adCount += 1;
+            record.AdvanceStage();
+            GameData::Increase(record.adCount);
             AnalyticsManager::StageClear(record.stage, record.dailyLoginCount, record.adCount);
             AnalyticsManager::ShowAd(AdManager::AdTypeSkip);
         }
@@ -310,7 +312,7 @@ void GameManager::OnStageSkip() {
 
 void GameManager::OnResult() {
     GameData& record = GameDataManager::GameData();
-    record.timeSaleCount += 1;
+    GameData::Increase(record.timeSaleCount);
     const int cleared = record.stage - 1;
     const AvatarRules::StageTarget next = AvatarRules::NextStageSkin(AvatarRules::Sheet(), cleared);
     if (next.target && avatarProgress) {
@@ -399,7 +401,7 @@ void GameManager::GetAvatar(const AvatarData& avatarData, std::function<void(boo
 void GameManager::Grant(const AvatarData& skin, bool countsAsVideo, const std::string& adType) {
     GameData& record = GameDataManager::GameData();
     record.AddAvatar(skin);
-    if (countsAsVideo) record.adCount += 1;
+    if (countsAsVideo) GameData::Increase(record.adCount);
     // The skin goes on at once, in its own slot: a grill stand never becomes the character.
     if (skin.Category() == AvatarCategory::Avatar)
         record.avatarId = skin.id;
@@ -426,7 +428,7 @@ void GameManager::CheckGetAvatar() {
     // A day that began while the game kept running was seen by the transition that crossed it.
     const bool newDay = LocalCacheManager::Remove(NewDayTag);
     if (record.IsTodayFirstLogin() || newDay) {
-        record.dailyLoginCount += 1;
+        GameData::Increase(record.dailyLoginCount);
         if (auto skin = AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount)) OfferOnTitle(skin);
     }
     if (LocalCacheManager::Remove(StageSkipTag)) {

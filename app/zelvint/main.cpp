@@ -1,4 +1,7 @@
 // zelvint: the game. Opens a window, or runs headless on a virtual clock with scripted input.
+#include <SDL.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -6,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/data_folder_lock.h"
+#include "data/tavlo_storage_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
@@ -37,7 +42,8 @@ void Usage() {
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
                  "                          (pixels of the headless screen, origin top-left)\n"
                  "  --screenshot FRAME:PATH write a PNG of frame FRAME (repeatable)\n"
-                 "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint\n"
+                 "  --data-dir DIR          keep the player's data in DIR instead of $XDG_DATA_HOME/zelvint;\n"
+                 "                          one game at a time per folder (exit code 4 when it is in use)\n"
                  "  --lang LANG             the device language for this run (ja, en, zh-CN, zh-TW); a language\n"
                  "                          chosen in the game's settings still comes first\n"
                  "  --audio-out PATH        write everything the game plays to a 16-bit stereo WAV file\n"
@@ -74,6 +80,13 @@ bool ParseLanguage(const std::string& s, engine::SystemLanguage& out) {
     else if (s == "zh-TW") out = engine::SystemLanguage::ChineseTraditional;
     else return false;
     return true;
+}
+
+// What stands at a path: 'd' a folder, 'f' anything else, 0 nothing.
+char PathKind(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return S_ISDIR(st.st_mode) ? 'd' : 'f';
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -149,6 +162,10 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--input") {
             if (!next(v)) return 2;
+            if (PathKind(v) == 'd') {
+                std::fprintf(stderr, "zelvint: --input names a folder, not an input file: %s\n", v.c_str());
+                return 2;
+            }
             auto text = engine::ReadFileBytes(v);
             if (!text) {
                 std::fprintf(stderr, "zelvint: cannot read input file %s\n", v.c_str());
@@ -170,6 +187,10 @@ int main(int argc, char** argv) {
             opt.screenshots.emplace_back(frame, v.substr(colon + 1));
         } else if (a == "--data-dir") {
             if (!next(v)) return 2;
+            if (v.empty()) {
+                std::fprintf(stderr, "zelvint: --data-dir needs a folder\n");
+                return 2;
+            }
             engine::Application::SetPersistentDataPath(v);
         } else if (a == "--lang") {
             engine::SystemLanguage language{};
@@ -181,6 +202,10 @@ int main(int argc, char** argv) {
         } else if (a == "--audio-out") {
             if (!next(v) || v.empty()) {
                 std::fprintf(stderr, "zelvint: --audio-out needs a file path\n");
+                return 2;
+            }
+            if (PathKind(v) == 'd') {
+                std::fprintf(stderr, "zelvint: --audio-out names a folder, not a file: %s\n", v.c_str());
                 return 2;
             }
             audioOut = v;
@@ -264,7 +289,38 @@ int main(int argc, char** argv) {
         engine::Screen::SetSafeAreaInsets(static_cast<float>(insets[0]), static_cast<float>(insets[1]),
                                           static_cast<float>(insets[2]), static_cast<float>(insets[3]));
     }
-    engine::Log::SetFile(engine::Application::persistentDataPath() + "/zelvint.log");
+    for (const auto& shot : opt.screenshots) {
+        if (shot.first < 1) {
+            std::fprintf(stderr, "zelvint: --screenshot frames count from 1\n");
+            return 2;
+        }
+        if (opt.frames >= 0 && shot.first > opt.frames) {
+            std::fprintf(stderr, "zelvint: --screenshot frame %d comes after the last frame (--frames %d)\n",
+                         shot.first, opt.frames);
+            return 2;
+        }
+    }
+
+    // One game per data folder: a second one would overwrite the first one's progress.
+    const std::string dataDir = engine::Application::persistentDataPath();
+    if (PathKind(dataDir) == 'f') {
+        std::fprintf(stderr, "zelvint: the data folder %s is a file, not a folder\n", dataDir.c_str());
+        return 2;
+    }
+    std::string lockDetail;
+    const auto lock = zelvint::DataFolderLock::Acquire(dataDir, lockDetail);
+    if (lock == zelvint::DataFolderLock::Result::HeldByAnother) {
+        const std::string message = "Another zelvint" + (lockDetail.empty() ? "" : " (" + lockDetail + ")") +
+                                    " is using the data folder " + dataDir +
+                                    ". Only one game can use a data folder at a time: close the other one first.";
+        std::fprintf(stderr, "zelvint: %s\n", message.c_str());
+        if (!opt.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zelvint", message.c_str(), nullptr);
+        return 4;
+    }
+    engine::Log::SetFile(dataDir + "/zelvint.log");
+    if (lock == zelvint::DataFolderLock::Result::Unavailable)
+        engine::Log::Warning("zelvint: the data folder cannot be locked (" + lockDetail +
+                             "); nothing can be saved there, the game plays on without saving.");
     // A headless run is a check or a recording: it reaches no outside server unless told to.
     if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();
     zelvint::NtpRequest::SetServers(std::move(ntpServers));
@@ -305,7 +361,10 @@ int main(int argc, char** argv) {
     } else if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) {
         code = 1;
     }
-    engine::Engine::ResetWorld();
+    engine::Engine::ResetWorld();  // the main scene saves the record as it goes
+    // The backup copy is folded into the preference store's file before the lock is given up.
+    zelvint::TavloStorageManager::Shutdown();
+    zelvint::DataFolderLock::Release();
     engine::Audio::Shutdown();  // finishes the --audio-out file
     // The headless target goes before the static state it is registered in.
     engine::RenderSystem::DropHeadlessTarget();

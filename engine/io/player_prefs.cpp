@@ -27,6 +27,8 @@ struct Store {
     bool durable = true;
     std::string lastError;
     std::string reportedPath;  // the unusable file already named in the log
+    bool foundDamaged = false;
+    PlayerPrefs::Fault fault = PlayerPrefs::Fault::None;
 };
 
 Store& S() {
@@ -48,6 +50,16 @@ void CloseDb() {
 
 // Opens the file and reads every value into `out`; returns the SQLite result of the first failure.
 int OpenAndRead(const std::string& file, std::map<std::string, Value>& out) {
+    if (S().fault == PlayerPrefs::Fault::Open) {
+        S().lastError = "database is locked";
+        return SQLITE_BUSY;
+    }
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size > static_cast<std::uintmax_t>(PlayerPrefs::MaxFileBytes)) {
+        S().lastError = "the database is larger than " + std::to_string(PlayerPrefs::MaxFileBytes) + " bytes";
+        return SQLITE_CORRUPT;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -56,7 +68,8 @@ int OpenAndRead(const std::string& file, std::map<std::string, Value>& out) {
         if (db) sqlite3_close(db);
         return rc;
     }
-    sqlite3_busy_timeout(db, 2000);
+    // Short: a store held by another program must not stall a frame for long; the save retries.
+    sqlite3_busy_timeout(db, 250);
     auto fail = [&](int code) {
         S().lastError = sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -112,6 +125,7 @@ void MoveAside(const std::string& file) {
 // Moves a damaged database aside and starts a fresh one that will receive the values in memory.
 bool ReplaceDamaged(const std::string& file) {
     CloseDb();
+    S().foundDamaged = true;
     Log::Warning("The preference store " + file + " was damaged; it was moved aside and replaced.");
     MoveAside(file);
     std::map<std::string, Value> fresh;
@@ -133,8 +147,15 @@ int WriteAll(sqlite3* db) {
         return rc;
     sqlite3_stmt* put = s.put;
     sqlite3_stmt* del = s.del;
+    if (s.fault == PlayerPrefs::Fault::Commit) {
+        s.lastError = "database or disk is full";
+        return SQLITE_FULL;
+    }
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rc;
+    if (rc != SQLITE_OK) {
+        s.lastError = sqlite3_errmsg(db);
+        return rc;
+    }
     auto finish = [&](int code) {
         sqlite3_reset(put);
         sqlite3_reset(del);
@@ -195,6 +216,7 @@ bool PlayerPrefs::Open(const std::string& file) {
         s.dirtyAll = false;
     }
     s.path = file;
+    s.foundDamaged = false;
     std::error_code ec;
     std::filesystem::path p(file);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
@@ -278,6 +300,9 @@ bool PlayerPrefs::Save() {
 }
 
 const std::string& PlayerPrefs::LastError() { return S().lastError; }
+
+bool PlayerPrefs::FoundDamaged() { return S().foundDamaged; }
+void PlayerPrefs::SetFault(Fault fault) { S().fault = fault; }
 
 void PlayerPrefs::SetDurable(bool durable) {
     S().durable = durable;

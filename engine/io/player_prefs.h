@@ -2,8 +2,9 @@
 //
 // Values are held in memory and written by Save(), which commits them in one transaction
 // (WAL journal, synchronous FULL), so a saved value survives a crash or power loss. A database
-// that turns out damaged is moved aside (to "<file>.damaged"), reported in the log and replaced by
-// a fresh one holding the values in memory; the game never stops for it.
+// that turns out damaged (unreadable, or larger than MaxFileBytes) is moved aside (to
+// "<file>.damaged"), reported in the log and replaced by a fresh one holding the values in memory;
+// the game never stops for it. Close() checkpoints the write-ahead log into the database file.
 #pragma once
 
 #include <string>
@@ -38,6 +39,19 @@ public:
 
     // false drops the disk sync of commits (benchmarks measure the work without the disk).
     static void SetDurable(bool durable);
+
+    // Whether the database last opened was found damaged (and so moved aside and replaced).
+    static bool FoundDamaged();
+
+    // A database file larger than this is damaged: nothing this small store holds comes near it,
+    // and it is never read whole.
+    static constexpr long long MaxFileBytes = 16LL * 1024 * 1024;
+
+    // Fault points, so tests can make the store fail without relying on file permissions (tests
+    // run as root): Open fails as a database locked by another program does, Commit as a full
+    // disk does. None, the default, works normally.
+    enum class Fault { None, Open, Commit };
+    static void SetFault(Fault fault);
 };
 
 }  // namespace engine

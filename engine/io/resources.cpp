@@ -218,32 +218,48 @@ std::optional<std::string> ReadFileBytes(const fs::path& file) {
     return ss.str();
 }
 
+namespace {
+WriteFault& CurrentWriteFault() {
+    static WriteFault fault = WriteFault::None;
+    return fault;
+}
+bool Faulty(WriteFault step, int error) {
+    if (CurrentWriteFault() != step) return false;
+    errno = error;
+    return true;
+}
+}  // namespace
+
+void SetWriteFault(WriteFault fault) { CurrentWriteFault() = fault; }
+
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, bool sync) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::string tmp = file.string() + ".tmp." + std::to_string(::getpid());
+    if (Faulty(WriteFault::Create, EROFS)) return false;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // Undoes the temporary file and keeps the errno of the step that failed.
+    auto fail = [&](bool closeFd) {
+        int error = errno;
+        if (closeFd) ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = error;
+        return false;
+    };
     size_t off = 0;
     while (off < bytes.size()) {
+        if (Faulty(WriteFault::Write, ENOSPC)) return fail(true);
         ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
+            return fail(true);
         }
         off += static_cast<size_t>(n);
     }
-    if (sync && ::fsync(fd) != 0) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
+    if (sync && (Faulty(WriteFault::Sync, EIO) || ::fsync(fd) != 0)) return fail(true);
+    if (::close(fd) != 0) return fail(false);
+    if (Faulty(WriteFault::Rename, EIO) || ::rename(tmp.c_str(), file.c_str()) != 0) return fail(false);
     if (sync && file.has_parent_path()) {
         int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {

@@ -87,8 +87,15 @@ private:
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 
-// Writes a file atomically: a temporary file in the same folder, flushed and synced, renamed over
-// the old one. Returns false (and leaves the old file untouched) on any failure.
+// Writes a file atomically: a temporary file in the same folder ("<file>.tmp.<pid>"), flushed and
+// synced, renamed over the old one. Returns false with errno set (and leaves the old file
+// untouched, the temporary file removed) on any failure.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, bool sync = true);
+
+// Fault points of WriteFileAtomically, so tests can make a save fail without relying on file
+// permissions (tests run as root): the named step fails as a read-only, full or broken disk makes
+// it fail (EROFS, ENOSPC, EIO, EIO). None, the default, writes normally.
+enum class WriteFault { None, Create, Write, Sync, Rename };
+void SetWriteFault(WriteFault fault);
 
 }  // namespace engine

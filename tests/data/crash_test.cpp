@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "data/data_folder_lock.h"
 #include "data_test_support.h"
 
 using namespace zelvint;
@@ -42,6 +43,9 @@ TEST_F(CrashTest, KilledWhileSavingTheRecordAlwaysLoadsFromACopy) {
         ASSERT_TRUE(WIFSIGNALED(status));
 
         reports = {};
+        // As the next game starts: it takes the folder, which clears what the killed save left.
+        std::string detail;
+        ASSERT_EQ(DataFolderLock::Acquire(dirName(), detail), DataFolderLock::Result::Acquired) << detail;
         GameData& d = GameDataManager::GameData();
         auto states = GameDataManager::LastLoadStates();
         ASSERT_NE(states.main, LoadState::DeserializeFailed) << "kill " << k;
@@ -51,10 +55,11 @@ TEST_F(CrashTest, KilledWhileSavingTheRecordAlwaysLoadsFromACopy) {
             ++loadedStages;
             EXPECT_GE(d.stage, 0);
         }
+        DataFolderLock::Release();
     }
     // Most kills land after the first save.
     EXPECT_GT(loadedStages, kKills / 2);
-    // Temporary files of interrupted saves are cleared when the file is next read.
+    // Temporary files of interrupted saves are cleared by the next holder of the folder.
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
 }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "data/data_folder_lock.h"
 #include "data/data_reports.h"
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/application.h"
 #include "engine/io/player_prefs.h"
+#include "engine/io/resources.h"
 
 namespace zelvint::testing {
 
@@ -35,6 +37,7 @@ protected:
         previousPath = engine::Application::persistentDataPath();
         previousVersion = engine::Application::version();
         engine::Application::SetPersistentDataPath(dir.string());
+        ClearFaults();
         ForgetEverything();
         DataReports::SetReceivers({
             [this](const std::vector<LoadState>& s) { reports.loadWarnings.push_back(s); },
@@ -46,7 +49,9 @@ protected:
     }
     void TearDown() override {
         DataReports::SetReceivers({});
+        ClearFaults();
         ForgetEverything();
+        DataFolderLock::Release();
         engine::Application::SetPersistentDataPath(previousPath);
         engine::Application::SetVersion(previousVersion);
         std::error_code ec;
@@ -57,6 +62,12 @@ protected:
         TavloStorageManager::Reset();
         engine::PlayerPrefs::Close();
         GameDataManager::Unload();
+    }
+    // Every fault point back to normal work, and the storage writable again.
+    static void ClearFaults() {
+        engine::SetWriteFault(engine::WriteFault::None);
+        engine::PlayerPrefs::SetFault(engine::PlayerPrefs::Fault::None);
+        TavloStorageManager::SetReadOnly(false);
     }
     std::string dirName() { return dir.string(); }
 

@@ -35,13 +35,16 @@ std::vector<int32_t> StartingNewSkins() {
     return {ids.begin() + 2, ids.end()};
 }
 
-enum class Copy { Absent, Valid, BadEnvelope, BadXml, RepeatedKey, FileNotJson };
+enum class Copy { Absent, Valid, Older, Newer, BadEnvelope, BadXml, RepeatedKey, FileNotJson };
+
+const int64_t kPlayTime = record_time::FromUnixSeconds(1700000000);
 
 class GameDataManagerTest : public DataFolderTest {
 protected:
-    std::string RecordText(int stage, bool repeatedKey = false) {
+    std::string RecordText(int stage, bool repeatedKey = false, int64_t lastPlayTime = kPlayTime) {
         GameData d = GameDataManager::CreateData();
         d.stage = stage;
+        d.lastPlayTime = lastPlayTime;
         std::string text = GameDataManager::GameDataToString(d);
         if (!repeatedKey) return text;
         std::string xml = TextEncryptor::DecryptString(text);
@@ -52,6 +55,8 @@ protected:
     std::string CopyText(Copy c, int stage) {
         switch (c) {
             case Copy::Valid: return RecordText(stage);
+            case Copy::Older: return RecordText(stage, false, kPlayTime - 10000000);
+            case Copy::Newer: return RecordText(stage, false, kPlayTime + 10000000);
             case Copy::BadEnvelope: return "bm90IGFuIGVudmVsb3Bl";
             case Copy::BadXml: return TextEncryptor::Encrypt("<GameData xmlns=\"http://schemas.datacontract.org/2004/07/\">");
             case Copy::RepeatedKey: return RecordText(stage, true);
@@ -79,7 +84,11 @@ TEST_F(GameDataManagerTest, LoadFallsBackAndReportsAsSpecifiedForEveryPairOfCopi
         std::vector<std::vector<LS>> reports;
     } cases[] = {
         {Copy::Absent, Copy::Absent, 1, LS::NoFile, LS::NoFile, {}},
+        // Both load: the later lastPlayTime wins, the main copy on a tie.
         {Copy::Valid, Copy::Valid, 7, LS::Succeeded, LS::Succeeded, {}},
+        {Copy::Valid, Copy::Newer, 9, LS::Succeeded, LS::Succeeded, {}},
+        {Copy::Valid, Copy::Older, 7, LS::Succeeded, LS::Succeeded, {}},
+        {Copy::Older, Copy::Valid, 9, LS::Succeeded, LS::Succeeded, {}},
         {Copy::Valid, Copy::Absent, 7, LS::Succeeded, LS::NoFile, {}},
         {Copy::Valid, Copy::BadEnvelope, 7, LS::Succeeded, LS::DeserializeFailed, {}},
         {Copy::Absent, Copy::Valid, 9, LS::NoFile, LS::Succeeded, {{LS::NoFile}, {LS::NoFile, LS::Succeeded}}},
@@ -213,9 +222,12 @@ TEST_F(GameDataManagerTest, RecordsOfOlderVersionsAndWithoutNewerMembersLoad) {
     EXPECT_EQ(GameDataManager::GameData().lastPlayedVersion, "1.0.0");
 }
 
-TEST_F(GameDataManagerTest, ADamagedMainFileMakesExistsRaiseOnce) {
+// The question decides only whether the title shows the stage: a damaged main file or an unusable
+// preference store must not stop the game there.
+TEST_F(GameDataManagerTest, ExistsGameDataNeverRaises) {
     std::ofstream(TavloStorageManager::ToPath(kMain)) << "garbage";
-    EXPECT_THROW(GameDataManager::ExistsGameData(), DataError);
+    std::filesystem::create_directories(TavloStorageManager::PreferencesPath());
+    EXPECT_FALSE(GameDataManager::ExistsGameData());
     EXPECT_FALSE(GameDataManager::ExistsGameData());
 }
 

@@ -296,4 +296,40 @@ TEST(GameDataClock, TheWallClockStartsWhereItIsSetAndRunsOn) {
     EXPECT_LT(std::llabs(record_time::ToUnixSeconds(record_time::Now()) - std::time(nullptr)), 5);
 }
 
+// A stored record with hostile counters loads in range, so a goal or result never overflows.
+TEST(GameData, StoredCountersAreClampedIntoRange) {
+    struct Case {
+        int32_t stored;
+        int32_t stage, count, timeSale;
+    };
+    const Case cases[] = {
+        {2147483647, 2147483646, 2147483646, 2147483646},
+        {2147483646, 2147483646, 2147483646, 2147483646},
+        {12, 12, 12, 12},
+        {0, 1, 0, 0},
+        {-2147483647 - 1, 1, 0, -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        GameData d = SampleRecord();
+        d.stage = d.gachaCount = d.dailyLoginCount = d.adCount = d.timeSaleCount = c.stored;
+        d.watchedAdCountDictionary = {{4, c.stored}};
+        GameData back = GameDataManager::StringToGameData(GameDataManager::GameDataToString(d));
+        back.OnDeserialized();
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(back.stage, c.stage);
+        EXPECT_EQ(back.gachaCount, c.count);
+        EXPECT_EQ(back.dailyLoginCount, c.count);
+        EXPECT_EQ(back.adCount, c.count);
+        EXPECT_EQ(back.watchedAdCountDictionary.at(4), c.count);
+        EXPECT_EQ(back.timeSaleCount, c.timeSale);
+        // The next goal and result stay in range (the sanitizer catches an overflow here).
+        back.AdvanceStage();
+        GameData::Increase(back.timeSaleCount);
+        GameData::Increase(back.dailyLoginCount);
+        EXPECT_LE(back.stage, GameData::MaxCounter);
+        EXPECT_LE(back.timeSaleCount, GameData::MaxCounter);
+        EXPECT_LE(back.dailyLoginCount, GameData::MaxCounter);
+    }
+}
+
 }  // namespace

@@ -78,6 +78,14 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     ASSERT_EQ(Game()->state, GameState::Goal);
     EXPECT_EQ(PlayReport::goals(), 1);
     EXPECT_EQ(GameDataManager::GameData().stage, 2);
+    // The cleared stage is on disk already at the goal, before the result screen: a kill there
+    // loses nothing.
+    {
+        auto stored = TavloStorageManager::DeserializeList(
+            engine::ReadFileBytes(TavloStorageManager::ToPath(TavloStorageFilename::Main_Data)).value_or(""));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(GameDataManager::StringToGameData(stored[0].Load<std::string>()).stage, 2);
+    }
     Frames(40);
     Shot("goal_hop");
     Frames(110);
