@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -166,23 +167,39 @@ std::string UtcStamp() {
     return text;
 }
 
+// Where a kept damaged file sorts: by its UTC stamp, then by the number that tells apart files
+// kept within one second ("<stamp>", "<stamp>-1", "<stamp>-2", …).
+std::pair<std::string, long> KeptOrder(const std::string& name, size_t prefixLength) {
+    std::string rest = name.substr(prefixLength);
+    size_t dash = rest.find('-');
+    if (dash == std::string::npos) return {rest, 0};
+    return {rest.substr(0, dash), std::strtol(rest.c_str() + dash + 1, nullptr, 10)};
+}
+
 // Moves a damaged file aside before it is replaced, and keeps only the newest few of them.
 void MoveAsideDamaged(const std::string& path) {
     struct stat info {};
     if (Probe(path, info) != 0) return;  // gone meanwhile: nothing to keep
-    const std::string base = path + ".damaged-";
-    std::string target = base + UtcStamp();
-    for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n) target = base + UtcStamp() + "-" + std::to_string(n);
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string prefix = fs::path(path).filename().string() + ".damaged-";
+    std::vector<std::string> kept;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) kept.push_back(e.path().filename().string());
+    const std::string stamp = UtcStamp();
+    long next = -1;
+    for (const auto& name : kept)
+        if (auto [s, n] = KeptOrder(name, prefix.size()); s == stamp) next = std::max(next, n);
+    const std::string name = prefix + stamp + (next < 0 ? std::string() : "-" + std::to_string(next + 1));
+    const std::string target = (folder / name).string();
     if (::rename(path.c_str(), target.c_str()) != 0)
         throw StorageError("cannot move the damaged " + path + " aside" + ErrnoText(errno));
     engine::Log::Warning("The damaged " + path + " was kept as " + target + ".");
-    std::vector<std::string> kept;
-    std::error_code ec;
-    const std::string prefix = fs::path(base).filename().string();
-    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path(), ec))
-        if (e.path().filename().string().rfind(prefix, 0) == 0) kept.push_back(e.path().string());
-    std::sort(kept.begin(), kept.end());  // the stamps sort by time
-    for (size_t i = 0; i + TavloStorageManager::KeptDamagedFiles < kept.size(); ++i) fs::remove(kept[i], ec);
+    kept.push_back(name);
+    std::sort(kept.begin(), kept.end(), [&](const std::string& a, const std::string& b) {
+        return KeptOrder(a, prefix.size()) < KeptOrder(b, prefix.size());
+    });
+    for (size_t i = 0; i + TavloStorageManager::KeptDamagedFiles < kept.size(); ++i) fs::remove(folder / kept[i], ec);
 }
 
 }  // namespace

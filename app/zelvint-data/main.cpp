@@ -1,7 +1,9 @@
 // zelvint-data: the data formats from the command line (envelopes, sheets, the progress record).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -15,6 +17,7 @@
 
 #include "app/zelvint-data/content_check.h"
 #include "data/const.h"
+#include "data/data_folder_lock.h"
 #include "data/data_reports.h"
 #include "data/game_data_manager.h"
 #include "data/json_helper.h"
@@ -36,7 +39,7 @@ constexpr const char* kUsage =
     "  zelvint-data envelope encrypt|decrypt [--key KEY]   stdin to stdout\n"
     "  zelvint-data sheets export SRC_DIR OUT_DIR [--key KEY]\n"
     "  zelvint-data sheets show NAME [--resources DIR]\n"
-    "  zelvint-data record show [--data-dir DIR]\n"
+    "  zelvint-data record show [--data-dir DIR]      (reads only: changes nothing in the folder)\n"
     "  zelvint-data record new [--data-dir DIR] [--force]\n"
     "  zelvint-data content check [--resources DIR]\n";
 
@@ -55,6 +58,10 @@ struct Args {
     }
 };
 
+bool ValidKey(const std::string& key) {
+    return key.size() == 16 && std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
 Args ParseArgs(int argc, char** argv) {
     Args a;
     for (int i = 1; i < argc; ++i) {
@@ -64,6 +71,9 @@ Args ParseArgs(int argc, char** argv) {
         } else if (s == "--key" || s == "--resources" || s == "--data-dir") {
             if (i + 1 >= argc) throw UsageError(s + " needs a value");
             a.options[s] = argv[++i];
+            if (s == "--key" && !ValidKey(a.options[s]))
+                throw UsageError("--key needs the 16 characters of an AES-128 key (printable ASCII)");
+            if (s == "--data-dir" && a.options[s].empty()) throw UsageError("--data-dir needs a folder");
         } else if (s.rfind("--", 0) == 0) {
             throw UsageError("unknown option " + s);
         } else {
@@ -155,10 +165,23 @@ int SheetsShow(const Args& a) {
     return 0;
 }
 
-void UseDataDir(const Args& a) {
-    if (auto dir = a.Option("--data-dir")) {
-        fs::create_directories(*dir);
-        engine::Application::SetPersistentDataPath(*dir);
+// The folder a record command works on: --data-dir, or the game's own.
+std::string DataDir(const Args& a) {
+    if (auto dir = a.Option("--data-dir")) engine::Application::SetPersistentDataPath(*dir);
+    return a.Option("--data-dir").value_or(engine::Application::persistentDataPath());
+}
+
+// Writing commands take the folder as the game does, so they never write beside a running game.
+void UseDataDirForWriting(const Args& a) {
+    const std::string dir = DataDir(a);
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) throw DataError(dir + " is not a folder");
+    std::string detail;
+    switch (DataFolderLock::Acquire(dir, detail)) {
+        case DataFolderLock::Result::Acquired: return;
+        case DataFolderLock::Result::HeldByAnother:
+            throw DataError("a running zelvint" + (detail.empty() ? "" : " (" + detail + ")") + " is using " + dir);
+        case DataFolderLock::Result::Unavailable: throw DataError("cannot use the data folder: " + detail);
     }
 }
 
@@ -202,8 +225,24 @@ nlohmann::ordered_json RecordJson(const GameData& d) {
     return j;
 }
 
+// Reads the record as the game would, and changes nothing in the folder: no file is written,
+// moved, created or deleted (the preference store is read from a private copy).
 int RecordShow(const Args& a) {
-    UseDataDir(a);
+    const std::string dir = a.Option("--data-dir").value_or("");
+    if (!dir.empty()) {
+        std::error_code ec;
+        if (!fs::exists(dir, ec)) throw DataError("no such folder: " + dir);
+        if (!fs::is_directory(dir, ec)) throw DataError(dir + " is not a folder");
+        engine::Application::SetPersistentDataPath(dir);
+    } else {
+        // The game's own folder; looking it up must not create it.
+        const char* x = std::getenv("XDG_DATA_HOME");
+        const char* h = std::getenv("HOME");
+        const std::string base = (x && *x) ? std::string(x) : (h && *h) ? std::string(h) + "/.local/share" : ".";
+        if (!fs::is_directory(base + "/zelvint")) throw DataError("no such folder: " + base + "/zelvint");
+        engine::Application::SetPersistentDataPath(base + "/zelvint");
+    }
+    TavloStorageManager::SetReadOnly(true);
     nlohmann::ordered_json reports = nlohmann::ordered_json::array();
     DataReports::SetReceivers({
         [&](const std::vector<LoadState>& states) {
@@ -226,7 +265,7 @@ int RecordShow(const Args& a) {
 }
 
 int RecordNew(const Args& a) {
-    UseDataDir(a);
+    UseDataDirForWriting(a);
     if (!a.force && GameDataManager::ExistsGameData())
         throw DataError("a progress record exists already in " + engine::Application::persistentDataPath() +
                         " (use --force to replace it)");
@@ -280,6 +319,7 @@ int main(int argc, char** argv) {
         std::cerr << "zelvint-data: " << e.what() << "\n";
         rc = 1;
     }
-    engine::PlayerPrefs::Close();
+    TavloStorageManager::Shutdown();
+    DataFolderLock::Release();
     return rc;
 }

@@ -157,14 +157,16 @@ int WriteAll(sqlite3* db) {
         return rc;
     }
     auto finish = [&](int code) {
+        if (code != SQLITE_OK) {
+            // Read before the resets below, which clear the connection's error.
+            const std::string message = sqlite3_errmsg(db);
+            s.lastError = message == "not an error" ? sqlite3_errstr(code) : message;
+        }
         sqlite3_reset(put);
         sqlite3_reset(del);
         sqlite3_clear_bindings(put);
         sqlite3_clear_bindings(del);
-        if (code != SQLITE_OK) {
-            s.lastError = sqlite3_errmsg(db);
-            Exec(db, "ROLLBACK");
-        }
+        if (code != SQLITE_OK) Exec(db, "ROLLBACK");
         return code;
     };
     if (s.dirtyAll && (rc = sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr)) != SQLITE_OK)
