@@ -91,7 +91,12 @@ Session& Sess() {
 
 std::string LoadMain(TavloStorageFilename f, std::string_view tag) { return TavloStorageManager::Load<std::string>(f, tag); }
 
-std::optional<GameData> ReadMain(LoadState& state) { return ReadCopy(&TavloStorageManager::Exists, &LoadMain, state); }
+std::optional<GameData> ReadMain(LoadState& state) {
+    std::optional<GameData> record = ReadCopy(&TavloStorageManager::Exists, &LoadMain, state);
+    // A file that holds a record that does not decode is as unreadable as one that is not JSON.
+    if (state == LoadState::DeserializeFailed) TavloStorageManager::MarkDamaged(kMain);
+    return record;
+}
 
 std::optional<GameData> ReadBackup(LoadState& state) {
     std::optional<GameData> record = ReadCopy(&TavloStorageManager::ExistsBackup, &TavloStorageManager::LoadBackup, state);

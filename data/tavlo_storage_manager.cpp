@@ -100,14 +100,36 @@ bool OpenSnapshot(const std::string& path) {
     return true;
 }
 
+// Whether a preference store that cannot be opened may still hold values: it is a file larger
+// than its first page (which holds only the schema), or its write-ahead log holds something. A
+// store whose creation failed (a full disk) leaves a bare first page, which holds nothing.
+FileCondition UnopenedStore(const std::string& path) {
+    struct stat info {};
+    int probe = Probe(path, info);
+    if (probe == ENOENT) return FileCondition::Absent;
+    if (probe != 0) return FileCondition::Unreachable;
+    struct stat wal {};
+    if (Probe(path + "-wal", wal) == 0 && wal.st_size > 0) return FileCondition::Unreachable;
+    long long pageSize = 4096;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileCondition::Unreachable;
+    unsigned char header[18] = {};
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    if (read && std::memcmp(header, "SQLite format 3", 16) == 0) {
+        const int field = header[16] << 8 | header[17];
+        pageSize = field == 1 ? 65536 : field;
+    }
+    return info.st_size > pageSize ? FileCondition::Unreachable : FileCondition::Absent;
+}
+
 // Opens the backup channel; false only in read-only mode when there is no store at all.
 bool OpenPreferences() {
     const std::string path = TavloStorageManager::PreferencesPath();
     if (St().readOnly) return OpenSnapshot(path);
     if (engine::PlayerPrefs::IsOpen() && engine::PlayerPrefs::Path() == path) return true;
     if (!engine::PlayerPrefs::Open(path)) {
-        struct stat info {};
-        St().backup = Probe(path, info) == ENOENT ? FileCondition::Absent : FileCondition::Unreachable;
+        St().backup = UnopenedStore(path);
         throw StorageError("the backup channel is unusable: the preference store cannot be opened: " +
                            engine::PlayerPrefs::LastError());
     }
@@ -399,6 +421,8 @@ void TavloStorageManager::Forget(TavloStorageFilename filename) {
     auto& cache = Cache();
     if (auto it = cache.find(ToString(filename)); it != cache.end()) cache.erase(it);
 }
+
+void TavloStorageManager::MarkDamaged(TavloStorageFilename filename) { St().conditions[filename] = FileCondition::Damaged; }
 
 FileCondition TavloStorageManager::Condition(TavloStorageFilename filename) {
     auto it = St().conditions.find(filename);

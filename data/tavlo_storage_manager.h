@@ -124,6 +124,9 @@ public:
     static void Reset();
     // Drops one file's cached list, so that its next use reads the file again.
     static void Forget(TavloStorageFilename filename);
+    // Marks a file whose content the caller found unreadable (a record that does not decode), so
+    // that the save replacing it moves it aside first.
+    static void MarkDamaged(TavloStorageFilename filename);
     // What the last read of the file found; Absent before any.
     static FileCondition Condition(TavloStorageFilename filename);
     // What the last opening of the backup channel found: Absent when the preference store does

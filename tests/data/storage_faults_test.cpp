@@ -81,16 +81,18 @@ TEST_F(StorageFaultTest, AnUnusableStoreNeverStopsTheGame) {
     struct Case {
         const char* name;
         int savedStage;  // 0: a new player
-        bool storeIsFolder;
+        enum { Folder, Locked, BarePage } store;
         int loadedStage;
         LS backupState;
         std::vector<std::pair<std::string, SaveState>> saveWarnings;
         int mainAfter, backupAfter;  // on disk after the store is usable again and one more save
     } cases[] = {
-        {"new player, store is a folder", 0, true, 1, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 4, -1},
-        {"new player, store locked", 0, false, 1, LS::ExistsClashed, {{"GameData", SaveState::MainAndBackupFailed}}, 4, 4},
-        {"saved player, store is a folder", 10, true, 10, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 13, -1},
-        {"saved player, store locked", 10, false, 10, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 13, 13},
+        {"new player, store is a folder", 0, Case::Folder, 1, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 4, -1},
+        {"new player, store locked", 0, Case::Locked, 1, LS::ExistsClashed, {{"GameData", SaveState::MainAndBackupFailed}}, 4, 4},
+        {"saved player, store is a folder", 10, Case::Folder, 10, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 13, -1},
+        // A store whose creation failed on a full disk: a bare first page holds no progress.
+        {"new player, store only begun", 0, Case::BarePage, 1, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 4, 4},
+        {"saved player, store locked", 10, Case::Locked, 10, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 13, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,9 +100,14 @@ TEST_F(StorageFaultTest, AnUnusableStoreNeverStopsTheGame) {
         fs::create_directories(dir);
         Restart();
         if (c.savedStage) SavedPlayer(c.savedStage);
-        if (c.storeIsFolder) {
+        if (c.store == Case::Folder) {
             fs::remove(TavloStorageManager::PreferencesPath());
             fs::create_directories(TavloStorageManager::PreferencesPath() + "/x");
+        } else if (c.store == Case::BarePage) {
+            std::string page(4096, '\0');
+            page.replace(0, 18, std::string("SQLite format 3\0\x10\0", 18));
+            Damage(TavloStorageManager::PreferencesPath(), page);
+            engine::PlayerPrefs::SetFault(Fault::Open);
         } else {
             // A store that exists and that another program holds: it may hold the progress.
             if (!c.savedStage) {
@@ -158,6 +165,10 @@ TEST_F(StorageFaultTest, ANewRecordNeverReplacesACopyThatCouldNotBeRead) {
     PlayTo(11);
     EXPECT_EQ(MainStage(), 11);
     EXPECT_EQ(BackupStage(), 11);
+    bool kept = false;
+    for (const auto& name : Names())
+        if (name.rfind("Main_Data.tavlo.damaged-", 0) == 0) kept = engine::ReadFileBytes(dir / name) == damaged;
+    EXPECT_TRUE(kept);
 }
 
 // A store that was briefly locked and turns out to hold nothing: the new player's record is saved.
