@@ -95,6 +95,11 @@ std::optional<GameData> ReadMain(LoadState& state) {
     std::optional<GameData> record = ReadCopy(&TavloStorageManager::Exists, &LoadMain, state);
     // A file that holds a record that does not decode is as unreadable as one that is not JSON.
     if (state == LoadState::DeserializeFailed) TavloStorageManager::MarkDamaged(kMain);
+    // The title may have asked first (ExistsGameData); the file then counts as empty, but it is
+    // still a copy that failed, not a missing one.
+    const FileCondition condition = TavloStorageManager::Condition(kMain);
+    if (state == LoadState::NoFile && (condition == FileCondition::Damaged || condition == FileCondition::Unreachable))
+        state = LoadState::ExistsClashed;
     return record;
 }
 

@@ -314,6 +314,7 @@ TEST_F(StorageFaultTest, HugeFilesAreDamagedWithoutBeingRead) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << "{\"target\":[";
         fs::resize_file(path, 300ull * 1024 * 1024);
     }
+    EXPECT_TRUE(GameDataManager::ExistsGameData());  // the title asks first, as in the game
     EXPECT_EQ(GameDataManager::GameData().stage, 10);
     EXPECT_EQ(GameDataManager::LastLoadStates().main, LS::ExistsClashed);
     EXPECT_EQ(TavloStorageManager::Condition(kMain), FileCondition::Damaged);
