@@ -1,12 +1,14 @@
 """Writes the settings dialog and the save-failed dialog (scenes and their pictures) into
-resources/. Run from anywhere:  python3 tools/content_gen/settings_dialogs.py
+resources/ (or into the resource folder given as the argument). Run from anywhere:
+    python3 tools/content_gen/settings_dialogs.py [RESOURCES]
 Every label is filled from the UI words by the scene's TextLocalizer (or by the dialog's code);
 the literals below only show which word a label holds."""
 import json
 import os
+import sys
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-RES = os.path.join(TOP, "resources")
+RES = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "resources")
 
 INK = "#3B2F2F"
 OUTLINE = "#5A2A1A"
@@ -173,7 +175,9 @@ class Scene:
     def write(self, manager_fields, panel_children, extra_components=()):
         root = ui(self.root, (0, 0), (100, 100), [
             comp("Canvas", sortingOrder=100),
-            comp("CanvasScaler", referenceResolution=[750, 1334], matchWidthOrHeight=0),
+            # Matches the height; on a narrow upright screen the fitter matches the width instead.
+            comp("CanvasScaler", referenceResolution=[750, 1334], matchWidthOrHeight=1),
+            comp("CanvasFitter", canvasScaler=f"{self.root}#CanvasScaler"),
             comp("Animator", controller="Animations/Dialogs/Dialog", updateMode=2),
             comp(self.manager, dialogAnimator=f"{self.root}#Animator", **manager_fields),
             self.localizer(), *extra_components,
