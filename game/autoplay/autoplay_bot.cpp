@@ -1,8 +1,7 @@
 #include "game/autoplay/autoplay_bot.h"
 
-#include "game/play_report.h"
-
 #include <algorithm>
+#include <cstdio>
 
 #include "data/game_data_manager.h"
 #include "engine/io/log.h"
@@ -62,14 +61,30 @@ bool AutoplayBot::allCleared() const {
 
 std::string AutoplayBot::ReportJson() const {
     std::string out = "{\"stages\": [";
+    int throws = 0;
+    int reSticks = 0;
+    std::vector<int> perStage;
     for (size_t i = 0; i < results_.size(); ++i) {
         const StageResult& r = results_[i];
         if (i) out += ", ";
         out += "{\"stage\": " + std::to_string(r.stage) + ", \"cleared\": " + (r.cleared ? "true" : "false") +
                ", \"attempts\": " + std::to_string(r.attempts) + ", \"throws\": " + std::to_string(r.throws) +
-               ", \"frames\": " + std::to_string(r.frames) + "}";
+               ", \"reSticks\": " + std::to_string(r.reSticks) + ", \"frames\": " + std::to_string(r.frames) + "}";
+        throws += r.throws;
+        reSticks += r.reSticks;
+        perStage.push_back(r.throws);
     }
-    return out + "]}";
+    std::sort(perStage.begin(), perStage.end());
+    double median = 0;
+    if (!perStage.empty()) {
+        const size_t n = perStage.size();
+        median = n % 2 ? perStage[n / 2] : (perStage[n / 2 - 1] + perStage[n / 2]) / 2.0;
+    }
+    char summary[160];
+    std::snprintf(summary, sizeof summary,
+                  "], \"throws\": %d, \"reSticks\": %d, \"reStickShare\": %.4f, \"medianThrowsPerStage\": %.1f}",
+                  throws, reSticks, throws ? static_cast<double>(reSticks) / throws : 0.0, median);
+    return out + summary;
 }
 
 bool AutoplayBot::WriteReport(const std::string& path) const {
@@ -253,6 +268,9 @@ void AutoplayBot::Decide(GameManager* gm, Mushroom* m) {
         Abandon(gm);
         return;
     }
+    throwJoint_ = m->connectedJoint;
+    throwFrom_ = m->lastConnectedRigidbody;
+    throwTime_ = -1;
     phase_ = Phase::Dragging;
 }
 
@@ -268,6 +286,7 @@ void AutoplayBot::Play(GameManager* gm) {
         case Phase::Waiting:
         case Phase::Flying:
             if (m->IsConnecting()) {
+                NoteStick(m);
                 phase_ = Phase::Settling;
                 settleFrames_ = 0;
                 // Let the chain come to rest a moment before pressing, as a player would.
@@ -286,13 +305,19 @@ void AutoplayBot::Play(GameManager* gm) {
             break;
         case Phase::Dragging:
             if (gesture_.empty()) {
-                if (!m->IsConnecting()) {
+                // A throw frees the joint it hung by; one that stuck again at once is still a throw.
+                const bool thrown = !throwJoint_;
+                if (thrown) {
                     ++attemptThrows_;
                     ++current_.throws;
+                    throwTime_ = engine::Time::time();  // the release was the frame before
+                }
+                if (!m->IsConnecting()) {
                     phase_ = Phase::Flying;
                     flightFrames_ = 0;
                 } else {
-                    phase_ = Phase::Settling;  // the release made no throw; aim again
+                    if (thrown) NoteStick(m);
+                    phase_ = Phase::Settling;  // no throw, or one that fizzled; aim again
                     settleFrames_ = 0;
                 }
             }
@@ -301,6 +326,14 @@ void AutoplayBot::Play(GameManager* gm) {
         case Phase::Finished:
             break;
     }
+}
+
+void AutoplayBot::NoteStick(Mushroom* m) {
+    // Measured from the release in game time (the drag before it runs in slow motion).
+    if (throwTime_ >= 0 && throwFrom_ && m->lastConnectedRigidbody.get() == throwFrom_.get() &&
+        engine::Time::time() - throwTime_ <= kReStickSeconds)
+        ++current_.reSticks;
+    throwTime_ = -1;
 }
 
 void AutoplayBot::BeforeFrame() {

@@ -14,6 +14,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/rigidbody2d.h"
 
 namespace zelvint {
 
@@ -36,6 +38,7 @@ struct StageResult {
     bool cleared = false;
     int attempts = 0;  // plays of the stage, the clearing one included
     int throws = 0;    // throws over all those plays
+    int reSticks = 0;  // throws that stuck again to the body they left within kReStickSeconds
     int frames = 0;    // frames over all those plays, up to the goal
 };
 
@@ -55,6 +58,8 @@ public:
     // {"stages": [{"stage": 1, "cleared": true, "attempts": 1, "throws": 4, "frames": 912}, …]}
     std::string ReportJson() const;
     bool WriteReport(const std::string& path) const;
+    // A throw that sticks to the body it left this soon has fizzled.
+    static constexpr float kReStickSeconds = 0.3f;
 
     // Told when a stage ends (cleared or given up), before the next one starts.
     std::function<void(const StageResult&)> onStageEnd;
@@ -83,6 +88,7 @@ private:
     // true while one is up (the game waits for it).
     bool AnswerDialog();
     void RunGesture();
+    void NoteStick(Mushroom* m);
     std::vector<int> NextPlan() const;
     engine::Vector2 PlayAreaPoint(GameManager* gm) const;
 
@@ -107,6 +113,10 @@ private:
     int waitFrames_ = 0;
     int idleFrames_ = 0;
     bool goalSeen_ = false;
+    // The throw under way: the joint it should free, the body it leaves and when it went.
+    engine::Ref<engine::FixedJoint2D> throwJoint_;
+    engine::Ref<engine::Rigidbody2D> throwFrom_;
+    double throwTime_ = -1;
     bool deathSeen_ = false;
     int dialogFrames_ = 0;     // frames the current dialog has been up without an answer
     bool noticeSeen_ = false;  // the unable-to-watch notice came up over the current offer

@@ -119,7 +119,15 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStagesAndReportsEach) {
         EXPECT_LE(s["attempts"].get<int>(), 20);
         EXPECT_GE(s["throws"].get<int>(), 1);
         EXPECT_GT(s["frames"].get<int>(), 60);
+        EXPECT_LE(s["reSticks"].get<int>(), s["throws"].get<int>());
     }
+    // The run's totals add up the stages'; the fizzle share and median throws are over them.
+    const int throws = report["stages"][0]["throws"].get<int>() + report["stages"][1]["throws"].get<int>();
+    const int reSticks = report["stages"][0]["reSticks"].get<int>() + report["stages"][1]["reSticks"].get<int>();
+    EXPECT_EQ(report["throws"], throws);
+    EXPECT_EQ(report["reSticks"], reSticks);
+    EXPECT_NEAR(report["reStickShare"].get<double>(), static_cast<double>(reSticks) / throws, 1e-4);
+    EXPECT_DOUBLE_EQ(report["medianThrowsPerStage"].get<double>(), throws / 2.0);
     // The record moved on by the stages cleared.
     EXPECT_EQ(zelvint::GameDataManager::GameData().stage, 3);
 
