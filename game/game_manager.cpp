@@ -28,6 +28,7 @@
 #include "services/native_utils.h"
 #include "ui/ad_manager.h"
 #include "ui/dialog_manager.h"
+#include "ui/fade_manager.h"
 #include "ui/language_manager.h"
 #include "ui/master_data_notice.h"
 #include "ui/settings_dialog_manager.h"
@@ -226,7 +227,18 @@ void GameManager::Dead() {
     LocalCacheManager::Save(RestartTag, true);
     ResetTime();
     PlayReport::CountDeath();
-    TransitionToMain(true);
+    // A short beat before the restart: the fall is heard and the screen fades out and back in.
+    // The restart keeps its own time, so it comes even where the fade is not drawn.
+    GameSound::PlaySE("Sounds/SE/se_fall");
+    if (!(deathFadeSeconds > 0)) {
+        TransitionToMain(true);
+        return;
+    }
+    if (FadeManager::ExistsInstance()) FadeManager::Instance()->FadeOut(deathFadeSeconds, ActionExtensions::EmptyAction);
+    BehaviourExtensions::CallWaitForSeconds(this, deathFadeSeconds, [this] {
+        if (FadeManager::ExistsInstance()) FadeManager::Instance()->FadeIn(deathFadeSeconds);
+        TransitionToMain(true);
+    });
 }
 
 void GameManager::Goal() { ChangeState(GameState::Goal); }
@@ -495,6 +507,7 @@ ENGINE_REGISTER(zelvint::GameManager, engine::Behaviour,
     .Field("stageManager", &zelvint::GameManager::stageManager)
     .Field("mushroom", &zelvint::GameManager::mushroom)
     .Field("arrow", &zelvint::GameManager::arrow)
+    .Field("deathFadeSeconds", &zelvint::GameManager::deathFadeSeconds)
     .Field("handAnimator", &zelvint::GameManager::handAnimator)
     .Field("goalEffectUI", &zelvint::GameManager::goalEffectUI)
     .Field("goalEffectTransform", &zelvint::GameManager::goalEffectTransform)

@@ -59,6 +59,8 @@ public:
     engine::Ref<engine::GameObject> tapPrompt;
     // Seconds after the goal at which the result screen starts (the hop has landed by then).
     float resultDelay = 2.4f;
+    // The fade out (and back in) around the restart after a fall.
+    float deathFadeSeconds = 0.35f;
 
     GameState state = GameState::None;
     std::vector<engine::RaycastResult> raycastResults;

@@ -40,7 +40,8 @@ using Json = nlohmann::json;
 
 // What the code itself asks for by name; the files and sheets name the rest.
 constexpr std::array kCodeSounds = {"Sounds/SE/se_fly",          "Sounds/SE/se_stick", "Sounds/SE/se_ChickenVoice",
-                                    "Sounds/SE/se_ChickenVoiceMini", "Sounds/SE/se_zabun", "Sounds/SE/se_fire"};
+                                    "Sounds/SE/se_ChickenVoiceMini", "Sounds/SE/se_zabun", "Sounds/SE/se_fire",
+                                    "Sounds/SE/se_fall"};
 constexpr std::array kCodeScenes = {"TransitionManager", "Main",           "AvatarDialog",
                                     "GetAvatarDialog",   "TimeSaleDialog", "UnableWatchVideoDialog",
                                     "SettingsDialog",    "SaveFailedDialog", "ApplicationExitConfirmDialog"};

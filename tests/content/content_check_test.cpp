@@ -49,7 +49,7 @@ public:
         dir = fs::temp_directory_path() / ("zelvint_content_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir);
         fs::copy(fs::path(ZELVINT_TEST_DIR) / "content" / "fixtures" / "minimal", dir, fs::copy_options::recursive);
-        for (const char* s : {"se_fly", "se_stick", "se_ChickenVoice", "se_ChickenVoiceMini", "se_zabun", "se_fire"})
+        for (const char* s : {"se_fly", "se_stick", "se_ChickenVoice", "se_ChickenVoiceMini", "se_zabun", "se_fire", "se_fall"})
             WriteWav(dir / "resources" / "Sounds" / "SE" / (std::string(s) + ".wav"));
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -17,6 +17,7 @@
 #include "game/gimmicks/gimmicks.h"
 #include "game/stage_assembly.h"
 #include "tests/game/play_test_support.h"
+#include "ui/language_manager.h"
 
 namespace zelvint {
 namespace {
@@ -36,6 +37,12 @@ protected:
         d.stage = stage;
         d.avatarId = avatarId;
         d.brazierId = brazierId;
+        // The persistent language service the boot scene's root object would bring.
+        if (!LanguageManager::ExistsInstance()) {
+            auto* root = engine::GameObject::Create("Language");
+            root->AddComponent<LanguageManager>();
+            engine::DontDestroyOnLoad(root);
+        }
         engine::ScopedLogCapture log;
         LoadMain();
         Frames(3);

@@ -1,13 +1,16 @@
 // The play controller and the character in the real main scene, driven by scripted input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/const.h"
 #include "engine/physics/collider2d.h"
 #include "game/camera_pivot.h"
 #include "foundation/time_manager.h"
+#include "presentation/sound_manager.h"
 #include "ui/dialog_manager.h"
+#include "ui/fade_manager.h"
 #include "play_test_support.h"
 
 namespace zelvint {
@@ -174,8 +177,12 @@ TEST_F(PlayRules, StickingTimingAfterAThrow) {
         bool sameBody;
         bool sticks;
     };
-    const Case cases[] = {{0.005f, false, false}, {0.02f, false, true}, {0.02f, true, false},
-                          {0.04f, true, false},   {0.0525f, true, true}, {0.06f, false, true}};
+    // The scene's own timings: nothing sticks at first, then anything but the body just left.
+    const float any = m->reconnectableTime;
+    const float same = m->reconnectableSameCollisionTime;
+    ASSERT_LT(any + 0.01f, same);
+    const Case cases[] = {{any * 0.5f, false, false},       {any + 0.005f, false, true}, {any + 0.005f, true, false},
+                          {same - 0.01f, true, false},      {same + 0.0025f, true, true}, {same + 0.01f, false, true}};
     // A plain collider without a body never sticks.
     m->state = MushroomState::ConnectableAll;
     EXPECT_FALSE(touch(nullptr));
@@ -233,11 +240,53 @@ TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {
     Frame();
     EXPECT_EQ(PlayReport::deaths(), 1);
     EXPECT_TRUE(LocalCacheManager::Load<bool>(GameManager::RestartTag, false));
-    Frames(3);
+    // After the fall's short beat.
+    Frames(static_cast<int>(std::ceil(Game()->deathFadeSeconds * 60)) + 3);
     ASSERT_TRUE(Game());
     EXPECT_FALSE(old) << "the scene was loaded afresh";
     EXPECT_TRUE(Game()->mushroom);
     EXPECT_EQ(Game()->state, GameState::Jumping) << "no title after a death";
+    EXPECT_EQ(PlayReport::deaths(), 1);
+}
+
+TEST_F(PlayRules, AFallIsHeardAndFadesOutBeforeTheRestart) {
+    // The persistent fade and sound of the boot scene, and the synthesised effects of the build.
+    engine::Resources::AddRoot(std::string(ZELVINT_BINARY_DIR) + "/resources");
+    auto* boot = engine::GameObject::Create("Boot");
+    engine::DontDestroyOnLoad(boot);
+    auto* fade = boot->AddComponent<FadeManager>();
+    auto* sound = boot->AddComponent<SoundManager>();
+    fade->Hide();
+    StartStuck();
+    // The fade draws (and so advances) in the interface pass of a presented frame.
+    auto presented = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Frame();
+            engine::Engine::CallOnGUI();
+        }
+    };
+    presented(40);  // the start-up fade-in is over
+    ASSERT_EQ(fade->fadeAlpha, 0.0f);
+    engine::Ref<Mushroom> old(Character());
+    for (const auto& j : old->avatar->JointArray()) j->SetBodyType(engine::RigidbodyType2D::Kinematic);
+    old->avatar->JointHead()->SetPosition({0, old->deadHeight - 1});
+    presented(1);
+    ASSERT_EQ(PlayReport::deaths(), 1);
+    EXPECT_TRUE(std::any_of(sound->seSourceList.begin(), sound->seSourceList.end(),
+                            [](const auto& a) { return a.Name().find("se_fall") != std::string::npos; }))
+        << "the fall is heard at once";
+    // The stage stays while the screen fades out...
+    const int fadeFrames = static_cast<int>(std::ceil(Game()->deathFadeSeconds * 60));
+    presented(fadeFrames - 2);
+    EXPECT_TRUE(old) << "restarted before the fade was over";
+    EXPECT_GT(fade->fadeAlpha, 0.8f);
+    // ...then restarts straight into play and fades back in.
+    presented(6);
+    EXPECT_FALSE(old);
+    ASSERT_TRUE(Game());
+    EXPECT_EQ(Game()->state, GameState::Jumping);
+    presented(fadeFrames + 4);
+    EXPECT_EQ(fade->fadeAlpha, 0.0f);
     EXPECT_EQ(PlayReport::deaths(), 1);
 }
 

@@ -75,7 +75,7 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
         }
         Frame();
     }
-    ASSERT_EQ(Game()->state, GameState::Goal);
+    ASSERT_EQ(Game()->state, GameState::Goal) << "deaths " << PlayReport::deaths() << " throws " << throws_;
     EXPECT_EQ(PlayReport::goals(), 1);
     EXPECT_EQ(GameDataManager::GameData().stage, 2);
     // The cleared stage is on disk already at the goal, before the result screen: a kill there

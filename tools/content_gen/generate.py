@@ -321,6 +321,10 @@ def text(t, size, color="#3B2F2Fff", align=4):
 def localized_text(t, size, color="#3B2F2Fff", align=4):
     return comp("TextWithFontChanger", text=t, font="Fonts/KTEGAKI", fontSize=size, color=color, alignment=align,
                 horizontalOverflow=1, verticalOverflow=1, raycastTarget=False)
+def worded_text(word, path, size, color):
+    # A label in the language's font, filled with a word of the interface sheet.
+    return [localized_text("", size, color),
+            comp("TextLocalizer", localizeDataArray=[{"textLocalizeDataArray": [{"localizeTextId": word, "textArray": [path]}]}])]
 def button(name, anchor, pos, art, click=None, active=True, children=(), parent="Canvas/SafeArea"):
     f = {"targetGraphic": f"{parent}/{name}#Image"}
     if click: f["onClick"] = [{"target": "GameManager", "component": "GameManager", "method": click}]
@@ -342,6 +346,10 @@ safe = {"name": "SafeArea", "rectTransform": {"anchorMin": [0, 0], "anchorMax": 
     button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings"),
     button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog",
            children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
+    ui("TutorialHint", (0.5, 1), (0, -330), (460, 204), [image("UI/tutorial_hint", raycastTarget=False),
+                                                         comp("Animator", controller="Animations/UI/Hint")],
+       [ui("Caption", (0.5, 0), (0, 38), (420, 50), worded_text(5705, "Canvas/SafeArea/TutorialHint/Caption", 34, "#5A2A1Aff"))],
+       active=False),
 ]}
 # Gauge bar lives under Progress.
 safe["children"][1]["components"].append(comp("GaugeX", gauge="Canvas/SafeArea/Progress/Fill#RectTransform"))
@@ -373,6 +381,9 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
     # "Tap to continue" under the result.
     dict(ui("TapPrompt", (0.5, 0), (0, 210), (640, 80),
             [localized_text("", 48, "#5A2A1Aff"), comp("Animator", controller="Animations/UI/Hint")]), active=False),
+    # Under the hanging mushroom, placed from the centre like the title caption.
+    ui("TapToStart", (0.5, 0.5), (0, -78), (600, 80), worded_text(5801, "Canvas/TapToStart", 52, "#F26B38ff") +
+       [comp("Animator", controller="Animations/UI/Hint")]),
 ]}
 
 scene = {"objects": [
@@ -380,7 +391,9 @@ scene = {"objects": [
     obj("CameraPivot", (0, 0), [comp("Animator", controller="Animations/Camera/CameraPivot"),
                                 comp("CameraPivot", targetCamera="CameraPivot/Main Camera#Camera", animator="CameraPivot#Animator",
                                      diffX=1.2, centerSize=0.8)],
-        [obj("Main Camera", (0, 0), [comp("Camera", orthographicSize=6.67, backgroundColor="#FBF3E4ff")], tag="MainCamera", z=-10)]),
+        [obj("Main Camera", (0, 0), [comp("Camera", orthographicSize=6.67, backgroundColor="#FBF3E4ff")], tag="MainCamera", z=-10),
+         # The fall zone rides with the rig along the bottom of the view.
+         obj("FallZone", (0, -5.32), [comp("SpriteRenderer", sprite="Sprites/World/fall_zone", sortingOrder=-20)])]),
     obj("Background", (0, 0), [comp("SpriteRenderer", sprite="Backgrounds/bg_kitchen", sortingOrder=-100, drawMode=2, size=[60, 13.34])], active=False),
     obj("Logo", (0, 4.2), [sprite("UI/logo", 40)]),
     obj("FixedBody", (0, 1.3), [sprite("World/fixed_hook", 8), body(2)]),
@@ -389,12 +402,14 @@ scene = {"objects": [
     obj("Mushroom", (0, 0.55), [comp("OutlineEffect", m_Color="#ffffff00", width=6),
                                 comp("Mushroom", power=11, angularPowerMagnification=100, goalJumpHeight=2.5, fixedRigidbody="FixedBody#Rigidbody2D",
                                      stageManager="Stage#StageManager", cameraPivot="CameraPivot#CameraPivot",
-                                     resultEffect="ResultEffect", tutorialObject="TutorialHint",
+                                     resultEffect="ResultEffect", tutorialObject="Canvas/SafeArea/TutorialHint",
+                                     # A throw leaves the body it left: the same body takes it again after 0.1 s at the
+                                     # earliest (longer locks fail the one-move player on the fixed stages).
+                                     reconnectableTime=0.01, reconnectableSameCollisionTime=0.1,
                                      outliceFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect")]),
     obj("Arrow", (0, 0), [sprite("World/arrow", 50, color="#ffffffe6")], active=False, scale=(0.7, 1)),
     obj("GraffitiBoard", (-2.3, -1.3), [sprite("World/graffiti_board", -10)],
         [obj("Graffiti", (0, 0.1), [sprite("World/graffiti_001", -9)])]),
-    obj("TutorialHint", (2.1, 2.2), [sprite("World/tutorial_hint", 45), comp("Animator", controller="Animations/UI/Hint")], active=False),
     obj("Stage", (0, 0), [comp("StageManager", gimmicksParent="Stage/Gimmicks", _camera="CameraPivot/Main Camera#Camera",
                                goal="Stage/Goal#Goal", resultFoodPivot="Stage/Goal/ResultFoodPivot",
                                backgroundRenderer="Background#SpriteRenderer", graffitiBoard="GraffitiBoard",
@@ -420,7 +435,8 @@ scene = {"objects": [
     obj("GameManager", (0, 0), [comp("GameManager",
         homeButton="Canvas/SafeArea/HomeButton#Button", skipButton="Canvas/SafeArea/SkipButton#Button",
         settingsButton="Canvas/SafeArea/SettingsButton#Button",
-        titleObjectArray=["Logo", "Canvas/TitleStage", "Canvas/SafeArea/SettingsButton", "Canvas/SafeArea/CollectionButton", "GraffitiBoard"],
+        titleObjectArray=["Logo", "Canvas/TitleStage", "Canvas/SafeArea/SettingsButton", "Canvas/SafeArea/CollectionButton", "GraffitiBoard",
+                          "Canvas/TapToStart"],
         jumpingObjectArray=["Canvas/SafeArea/HomeButton", "Canvas/SafeArea/Progress", "Canvas/SafeArea/PlayStage"],
         canvas="Canvas#Canvas", cameraPivot="CameraPivot#CameraPivot", stageManager="Stage#StageManager",
         mushroom="Mushroom#Mushroom", arrow="Arrow", handAnimator="Hand#Animator", goalEffectUI="Canvas/GoalEffectUI",

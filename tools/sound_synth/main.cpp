@@ -182,6 +182,12 @@ std::vector<Effect> Effects() {
              double v = std::sin(2 * kPi * notes[k] * t) * Env(lt, 0.005, k == 3 ? 0.35 : 0.1);
              return 0.6 * v;
          }},
+        // A fall out of the stage: a whistle sliding down, then a soft far-off plop.
+        {"se_fall", 0.75, [](double t, Noise& n) {
+             const double whistle = Glide(t, 1100, 260, 0.5) * (t < 0.5 ? 0.55 * (1 - 0.6 * t) : 0.0);
+             const double plop = t >= 0.52 ? (0.7 * Glide(t - 0.52, 180, 90, 0.12) + 0.1 * n.Next()) * Env(t - 0.52, 0.003, 0.06) : 0.0;
+             return 0.6 * (whistle + plop);
+         }},
         // A soft landing thud on the dish.
         {"se_landing", 0.3, [](double t, Noise& n) {
              return (0.8 * Glide(t, 160, 70, 0.2) + 0.2 * n.Next()) * Env(t, 0.003, 0.07);
