@@ -48,6 +48,7 @@ void Usage() {
                  "                          chosen in the game's settings still comes first\n"
                  "  --audio-out PATH        write everything the game plays to a 16-bit stereo WAV file\n"
                  "  --report FILE           at exit, write the play state, deaths and goals of the run as JSON\n"
+                 "                          (with \"timeValidation\" once a network-time check has finished)\n"
                  "  --autoplay              a bot plays from the stage in the record with press, drag and release;\n"
                  "                          the run ends when it has cleared --stages N stages (default 1) and\n"
                  "                          --report then lists each stage's attempts, throws and frames\n"
