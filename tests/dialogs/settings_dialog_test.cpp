@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <stdexcept>
@@ -204,6 +205,23 @@ TEST_F(SettingsDialogTest, GoingToTheBackgroundClosesAtOnceAndStoresNothing) {
     engine::Engine::NotifyApplicationPause(false);
     Frame();
     EXPECT_EQ(callbacks, 1) << "coming back does nothing";
+}
+
+// A settings file that is not ours (a wrong type, not JSON, a foreign shape) opens with the defaults
+// and closing still works.
+TEST_F(SettingsDialogTest, AForeignSettingsFileOpensWithTheDefaultsAndClosesCleanly) {
+    for (const char* text : {"{\"target\": [{\"tag\": \"Vibration\", \"data\": \"{\\\"target\\\": [\\\"yes\\\"]}\"}]}",
+                             "\x89PNG not json at all", "{\"target\": 5}"}) {
+        TavloStorageManager::Reset();
+        std::ofstream(engine::Application::persistentDataPath() + "/Settings_Data.tavlo") << text;
+        Open();
+        EXPECT_TRUE(At<engine::Toggle>("SettingsPanel/VibrationToggle")->isOn()) << text;
+        At<engine::Button>("SettingsPanel/Buttons/CloseButton")->Press();
+        Settle();
+        EXPECT_FALSE(Loaded("SettingsDialog")) << text;
+        EXPECT_FALSE(DialogManager::IsShowingDialog()) << text;
+    }
+    EXPECT_EQ(callbacks, 3);
 }
 
 TEST_F(SettingsDialogTest, BackKeyClosesTheLanguagePanelFirstAndThenTheDialog) {
