@@ -21,6 +21,7 @@
 #include "data/game_data.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
+#include "services/desktop_ad_network.h"
 #include "services/ntp_request.h"
 #include "services/scripted_ad_network.h"
 #include "ui/ad_manager.h"
@@ -34,7 +35,7 @@ void Usage() {
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
                  "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
                  "               [--autoplay [--stages N] [--offers accept|decline]] [--seed S]\n"
-                 "               [--ads ready|none|fail|closed-early] [--ntp-server HOST:PORT]...\n"
+                 "               [--ads screen|ready|none|fail|closed-early] [--ntp-server HOST:PORT]...\n"
                  "               [--now YYYY-MM-DDTHH:MM:SS]\n"
                  "               [--size WxH] [--safe-area T,B,L,R]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
@@ -57,9 +58,11 @@ void Usage() {
                  "                          dialog's watch or no button; after an unable-to-watch notice it\n"
                  "                          closes the notice and declines\n"
                  "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n"
-                 "  --ads MODE              rewarded videos for this run: ready (default: every video is watched\n"
-                 "                          to the end), none (no video is ever available), fail (showing fails),\n"
-                 "                          closed-early (each video is closed before its reward)\n"
+                 "  --ads MODE              rewarded videos for this run: screen (a full-screen stand-in with a\n"
+                 "                          countdown and a close button; the default with a window), ready (the\n"
+                 "                          headless default: every video is watched to the end at once), none (no\n"
+                 "                          video is ever available), fail (showing fails), closed-early (each\n"
+                 "                          video is closed before its reward)\n"
                  "  --ntp-server HOST:PORT  ask this network time server for the clock check (repeatable, the first\n"
                  "                          is the primary); replaces the built-in servers for this run. Headless\n"
                  "                          runs ask no server unless given one\n"
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
     zelvint::autoplay::AutoplayOptions autoplayOptions;
     bool seeded = false;
     zelvint::ScriptedAdMode adMode = zelvint::ScriptedAdMode::Ready;
+    std::optional<bool> adsOnScreen;
     std::vector<zelvint::NtpServerAddress> ntpServers;
     bool insetsGiven = false;
     int insets[4] = {0, 0, 0, 0};
@@ -230,12 +234,16 @@ int main(int argc, char** argv) {
             }
             seeded = true;
         } else if (a == "--ads") {
-            auto mode = next(v) ? zelvint::ParseScriptedAdMode(v) : std::nullopt;
-            if (!mode) {
-                std::fprintf(stderr, "zelvint: --ads needs ready, none, fail or closed-early\n");
+            if (!next(v)) return 2;
+            if (v == "screen") {
+                adsOnScreen = true;
+            } else if (auto mode = zelvint::ParseScriptedAdMode(v)) {
+                adsOnScreen = false;
+                adMode = *mode;
+            } else {
+                std::fprintf(stderr, "zelvint: --ads needs screen, ready, none, fail or closed-early\n");
                 return 2;
             }
-            adMode = *mode;
         } else if (a == "--ntp-server") {
             std::optional<zelvint::NtpServerAddress> server;
             if (!next(v) || !(server = zelvint::ParseNtpServerAddress(v))) {
@@ -343,7 +351,10 @@ int main(int argc, char** argv) {
         opt.beforeFrame = [&bot] { bot->BeforeFrame(); };
         opt.afterFrame = [&bot](int) { bot->AfterFrame(); };
     }
-    zelvint::AdManager::UseNetwork(std::make_shared<zelvint::ScriptedAdNetwork>(adMode));
+    if (adsOnScreen.value_or(!opt.headless))
+        zelvint::AdManager::UseNetwork(std::make_shared<zelvint::DesktopAdNetwork>());
+    else
+        zelvint::AdManager::UseNetwork(std::make_shared<zelvint::ScriptedAdNetwork>(adMode));
     zelvint::InitializeEngineSettings::Initialize();
     // Loaded before the first frame, so its cover is on the first picture presented (a queued load
     // came in at the end of frame 1, which showed black).
@@ -363,6 +374,7 @@ int main(int argc, char** argv) {
         code = 1;
     }
     engine::Engine::ResetWorld();  // the main scene saves the record as it goes
+    zelvint::AdManager::UseNetwork(nullptr);  // the stand-in's notification thread ends here
     // The backup copy is folded into the preference store's file before the lock is given up.
     zelvint::TavloStorageManager::Shutdown();
     zelvint::DataFolderLock::Release();
