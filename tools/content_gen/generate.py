@@ -392,8 +392,10 @@ scene = {"objects": [
                                 comp("CameraPivot", targetCamera="CameraPivot/Main Camera#Camera", animator="CameraPivot#Animator",
                                      diffX=1.2, centerSize=0.8)],
         [obj("Main Camera", (0, 0), [comp("Camera", orthographicSize=6.67, backgroundColor="#FBF3E4ff")], tag="MainCamera", z=-10),
-         # The fall zone rides with the rig along the bottom of the view.
-         obj("FallZone", (0, -5.32), [comp("SpriteRenderer", sprite="Sprites/World/fall_zone", sortingOrder=-20)])]),
+         # The fall zone rides with the rig along the bottom of the view, tiled wide enough for a
+         # wide window's view as well.
+         obj("FallZone", (0, -5.32), [comp("SpriteRenderer", sprite="Sprites/World/fall_zone", sortingOrder=-20,
+                                           drawMode=2, size=[60, 2.7])])]),
     obj("Background", (0, 0), [comp("SpriteRenderer", sprite="Backgrounds/bg_kitchen", sortingOrder=-100, drawMode=2, size=[60, 13.34])], active=False),
     obj("Logo", (0, 4.2), [sprite("UI/logo", 40)]),
     obj("FixedBody", (0, 1.3), [sprite("World/fixed_hook", 8), body(2)]),
