@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 #include "engine/io/log.h"
 
 namespace zelvint {
@@ -372,21 +372,21 @@ std::string InfiniteFloat::FormatUnits(std::span<const std::string_view> units, 
     if (e < minIndex) {
         if (index < 0) {
             if (isInt) return "0";
-            return fmt::format("{}e{}", numfmt::Fixed(FloatExtentions::Floor(value, 2), 2, false), index);
+            return fmt::format("{}e{}", numfmt::Fixed(FloatExtensions::Floor(value, 2), 2, false), index);
         }
         const float full = value * numfmt::Pow10f(index);
         // Only a minIndex far above the 1..3 callers use gets here with a number beyond floats.
         if (std::isfinite(full)) {
-            if (isInt) return numfmt::Fixed(FloatExtentions::Floor(full, 1), 0, true);
-            return numfmt::Fixed(FloatExtentions::Floor(full, decimals), decimals, true);
+            if (isInt) return numfmt::Fixed(FloatExtensions::Floor(full, 1), 0, true);
+            return numfmt::Fixed(FloatExtensions::Floor(full, decimals), decimals, true);
         }
     }
     const int64_t u = index / 3;
     if (u >= 0 && static_cast<uint64_t>(u) < units.size()) {
-        return numfmt::Fixed(FloatExtentions::Floor(value, decimals), decimals, true) +
+        return numfmt::Fixed(FloatExtensions::Floor(value, decimals), decimals, true) +
                std::string(units[static_cast<size_t>(u)]);
     }
-    return fmt::format("{}e{}", numfmt::Fixed(FloatExtentions::Floor(s, decimals), decimals, true), e);
+    return fmt::format("{}e{}", numfmt::Fixed(FloatExtensions::Floor(s, decimals), decimals, true), e);
 }
 
 std::string InfiniteFloat::FormatChinese(int zeroIndexDecimals, std::span<const std::string_view> units,
@@ -407,12 +407,12 @@ std::string InfiniteFloat::FormatChinese(int zeroIndexDecimals, std::span<const 
         }
         // Beyond the table: how many powers of ten past the largest one it can write.
         const int64_t beyond = SatSub(e, 4 * static_cast<int64_t>(units.size()) - 1);
-        return fmt::format("{}{}+{}", numfmt::Fixed(FloatExtentions::Floor(s, 2), 2, false), lastUnit, beyond);
+        return fmt::format("{}{}+{}", numfmt::Fixed(FloatExtensions::Floor(s, 2), 2, false), lastUnit, beyond);
     }
-    if (index == 0) return numfmt::Fixed(FloatExtentions::Floor(value, 1), zeroIndexDecimals, false);
+    if (index == 0) return numfmt::Fixed(FloatExtensions::Floor(value, 1), zeroIndexDecimals, false);
     if (isInt) return numfmt::Fixed(0, zeroIndexDecimals, false);
     // A small number in scientific form; the largest unit's name does not belong on it.
-    return fmt::format("{}e{}", numfmt::Fixed(FloatExtentions::Floor(value, 1), 1, false), index);
+    return fmt::format("{}e{}", numfmt::Fixed(FloatExtensions::Floor(value, 1), 1, false), index);
 }
 
 }  // namespace zelvint

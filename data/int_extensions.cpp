@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 #include "foundation/random.h"
 
 namespace zelvint {

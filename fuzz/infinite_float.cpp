@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 #include "data/infinite_float.h"
 #include "data/int_extensions.h"
 #include "engine/io/log.h"
@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)zelvint::IntExtensions::ToMetricPrefix(whole);
     (void)zelvint::IntExtensions::ToTimeString(whole);
     (void)zelvint::IntExtensions::PickUp(whole, p);
-    (void)zelvint::FloatExtentions::ToTimeString(f);
-    (void)zelvint::FloatExtentions::ToTimerString(f);
-    (void)zelvint::FloatExtentions::ToTimeStringJ(f, (p & 1) != 0);
-    (void)zelvint::FloatExtentions::ToTimerString(f, "s", "", "h", "d", (p & 2) != 0);
-    (void)zelvint::FloatExtentions::Floor(f, p);
+    (void)zelvint::FloatExtensions::ToTimeString(f);
+    (void)zelvint::FloatExtensions::ToTimerString(f);
+    (void)zelvint::FloatExtensions::ToTimeStringJ(f, (p & 1) != 0);
+    (void)zelvint::FloatExtensions::ToTimerString(f, "s", "", "h", "d", (p & 2) != 0);
+    (void)zelvint::FloatExtensions::Floor(f, p);
     return 0;
 }

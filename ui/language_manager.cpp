@@ -2,7 +2,7 @@
 
 #include "data/const.h"
 #include "data/data_error.h"
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 #include "data/spreadsheet_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/reflection.h"
@@ -104,12 +104,12 @@ std::string LanguageManager::ToLanguageName(LanguageDataType languageDataType) c
 
 std::string LanguageManager::ToLocalizedTimeString(float value, bool useSeconds, bool useMinutes, bool useHours,
                                                    bool useDays, bool isFull) const {
-    return FloatExtentions::ToTimeString(value, useSeconds ? secondsSuffix : "", useMinutes ? minutesSuffix : "",
+    return FloatExtensions::ToTimeString(value, useSeconds ? secondsSuffix : "", useMinutes ? minutesSuffix : "",
                                          useHours ? hoursSuffix : "", useDays ? daysSuffix : "", isFull);
 }
 
 std::string LanguageManager::ToLocalizedTimerString(float value, bool isFull) const {
-    return FloatExtentions::ToTimerString(value, secondsSuffix, minutesSuffix, hoursSuffix, daysSuffix, isFull);
+    return FloatExtensions::ToTimerString(value, secondsSuffix, minutesSuffix, hoursSuffix, daysSuffix, isFull);
 }
 
 std::string LanguageManager::ToLocalizeInt(const InfiniteFloat& value) const {

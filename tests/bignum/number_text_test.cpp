@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 #include "data/int_extensions.h"
 #include "foundation/random.h"
 
 namespace {
 
-using zelvint::FloatExtentions;
+using zelvint::FloatExtensions;
 using zelvint::IntExtensions;
 namespace numfmt = zelvint::numfmt;
 
@@ -148,39 +148,39 @@ TEST(IntExtensions, RandomPlusMinusGivesBothSigns) {
     for (const int sign : first) EXPECT_EQ(IntExtensions::RandomPlusMinus(), sign);
 }
 
-TEST(FloatExtentions, Floor) {
+TEST(FloatExtensions, Floor) {
     const std::vector<std::tuple<float, int, float>> cases = {
         {1.2345f, 2, 1.23f}, {1.5f, 0, 1.0f},   {-1.5f, 0, -2.0f},  {-1.55f, 1, -1.6f}, {12.96f, 1, 12.9f},
         {123.4f, -1, 120.0f}, {1e38f, 2, 1e38f}, {1.5f, 60, 1.5f}, {0.7f, 1, 0.7f},
     };
-    for (const auto& [f, i, want] : cases) EXPECT_FLOAT_EQ(FloatExtentions::Floor(f, i), want) << f << " " << i;
-    EXPECT_TRUE(std::isnan(FloatExtentions::Floor(std::nanf(""), 1)));
+    for (const auto& [f, i, want] : cases) EXPECT_FLOAT_EQ(FloatExtensions::Floor(f, i), want) << f << " " << i;
+    EXPECT_TRUE(std::isnan(FloatExtensions::Floor(std::nanf(""), 1)));
 }
 
-TEST(FloatExtentions, ClockTexts) {
-    EXPECT_EQ(FloatExtentions::ToTimerString(59.5f), "59");
-    EXPECT_EQ(FloatExtentions::ToTimerString(61), "01:01");
-    EXPECT_EQ(FloatExtentions::ToTimerString(5), "05");
-    EXPECT_EQ(FloatExtentions::ToTimerString(3725), "01:02:05");
-    EXPECT_EQ(FloatExtentions::ToTimerString(3600), "01:00:00");
-    EXPECT_EQ(FloatExtentions::ToTimerString(90000), "25:00:00");
+TEST(FloatExtensions, ClockTexts) {
+    EXPECT_EQ(FloatExtensions::ToTimerString(59.5f), "59");
+    EXPECT_EQ(FloatExtensions::ToTimerString(61), "01:01");
+    EXPECT_EQ(FloatExtensions::ToTimerString(5), "05");
+    EXPECT_EQ(FloatExtensions::ToTimerString(3725), "01:02:05");
+    EXPECT_EQ(FloatExtensions::ToTimerString(3600), "01:00:00");
+    EXPECT_EQ(FloatExtensions::ToTimerString(90000), "25:00:00");
 
-    EXPECT_EQ(FloatExtentions::ToTimeString(65.25f), "01'05\"250");
-    EXPECT_EQ(FloatExtentions::ToTimeString(0.7f), "00'00\"700");
-    EXPECT_EQ(FloatExtentions::ToTimeString(3725.5f), "01:02'05\"500");
-    EXPECT_EQ(FloatExtentions::ToTimeString(0), "00'00\"000");
+    EXPECT_EQ(FloatExtensions::ToTimeString(65.25f), "01'05\"250");
+    EXPECT_EQ(FloatExtensions::ToTimeString(0.7f), "00'00\"700");
+    EXPECT_EQ(FloatExtensions::ToTimeString(3725.5f), "01:02'05\"500");
+    EXPECT_EQ(FloatExtensions::ToTimeString(0), "00'00\"000");
 
     // Never a crash or a runaway text for values no clock holds.
     for (const float f : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                           std::nanf(""), std::numeric_limits<float>::max(), -1.5f}) {
-        EXPECT_LT(FloatExtentions::ToTimeString(f).size(), 64u);
-        EXPECT_LT(FloatExtentions::ToTimerString(f).size(), 64u);
-        EXPECT_LT(FloatExtentions::ToTimeStringJ(f, true).size(), 128u);
-        EXPECT_LT(FloatExtentions::ToTimerString(f, "s", "m", "h", "d", false).size(), 64u);
+        EXPECT_LT(FloatExtensions::ToTimeString(f).size(), 64u);
+        EXPECT_LT(FloatExtensions::ToTimerString(f).size(), 64u);
+        EXPECT_LT(FloatExtensions::ToTimeStringJ(f, true).size(), 128u);
+        EXPECT_LT(FloatExtensions::ToTimerString(f, "s", "m", "h", "d", false).size(), 64u);
     }
 }
 
-TEST(FloatExtentions, UnitTimeTexts) {
+TEST(FloatExtensions, UnitTimeTexts) {
     struct Case {
         float f;
         bool isFull;
@@ -199,13 +199,13 @@ TEST(FloatExtentions, UnitTimeTexts) {
         {0, true, "0秒"},
         {125, false, "2分05秒"},
     };
-    for (const Case& c : japanese) EXPECT_EQ(FloatExtentions::ToTimeStringJ(c.f, c.isFull), c.want) << c.f;
+    for (const Case& c : japanese) EXPECT_EQ(FloatExtensions::ToTimeStringJ(c.f, c.isFull), c.want) << c.f;
 
     // An empty suffix folds its unit into the next smaller one.
-    EXPECT_EQ(FloatExtentions::ToTimeString(3725, "s", "m", "", "", false), "62m05s");
-    EXPECT_EQ(FloatExtentions::ToTimeString(90061, "秒", "分", "時間", "", false), "25時間01分01秒");
-    EXPECT_EQ(FloatExtentions::ToTimeString(3725, "", "", "", "", false), "");
-    EXPECT_EQ(FloatExtentions::ToTimeString(3725, "", "m", "h", "d", false), "1h02m");
+    EXPECT_EQ(FloatExtensions::ToTimeString(3725, "s", "m", "", "", false), "62m05s");
+    EXPECT_EQ(FloatExtensions::ToTimeString(90061, "秒", "分", "時間", "", false), "25時間01分01秒");
+    EXPECT_EQ(FloatExtensions::ToTimeString(3725, "", "", "", "", false), "");
+    EXPECT_EQ(FloatExtensions::ToTimeString(3725, "", "m", "h", "d", false), "1h02m");
 
     // The count-down form rounds up.
     const std::vector<Case> timer = {
@@ -217,13 +217,13 @@ TEST(FloatExtentions, UnitTimeTexts) {
         {0, false, "1秒"},
     };
     for (const Case& c : timer) {
-        EXPECT_EQ(FloatExtentions::ToTimerString(c.f, "秒", "分", "時間", "日", c.isFull), c.want) << c.f;
+        EXPECT_EQ(FloatExtensions::ToTimerString(c.f, "秒", "分", "時間", "日", c.isFull), c.want) << c.f;
     }
-    EXPECT_EQ(FloatExtentions::ToTimerStringJ(3725), "1時間02分06秒");
-    EXPECT_EQ(FloatExtentions::ToTimerStringJ(59), "1分00秒");
+    EXPECT_EQ(FloatExtensions::ToTimerStringJ(3725), "1時間02分06秒");
+    EXPECT_EQ(FloatExtensions::ToTimerStringJ(59), "1分00秒");
 }
 
-TEST(FloatExtentions, EasingCurves) {
+TEST(FloatExtensions, EasingCurves) {
     struct Curve {
         const char* name;
         std::function<float(float)> f;
@@ -231,24 +231,24 @@ TEST(FloatExtentions, EasingCurves) {
         bool inOut;
     };
     const std::vector<Curve> curves = {
-        {"InQuadratic", FloatExtentions::EaseInQuadratic, 0.25f, false},
-        {"OutQuadratic", FloatExtentions::EaseOutQuadratic, 0.75f, false},
-        {"InOutQuadratic", FloatExtentions::EaseInOutQuadratic, 0.5f, true},
-        {"InCubic", FloatExtentions::EaseInCubic, 0.125f, false},
-        {"OutCubic", FloatExtentions::EaseOutCubic, 0.875f, false},
-        {"InOutCubic", FloatExtentions::EaseInOutCubic, 0.5f, true},
-        {"InQuartic", FloatExtentions::EaseInQuartic, 0.0625f, false},
-        {"OutQuartic", FloatExtentions::EaseOutQuartic, 0.9375f, false},
-        {"InOutQuartic", FloatExtentions::EaseInOutQuartic, 0.5f, true},
-        {"InQuintic", FloatExtentions::EaseInQuintic, 0.03125f, false},
-        {"OutQuintic", FloatExtentions::EaseOutQuintic, 0.96875f, false},
-        {"InOutQuintic", FloatExtentions::EaseInOutQuintic, 0.5f, true},
-        {"InSinusoidal", FloatExtentions::EaseInSinusoidal, 1 - std::sqrt(0.5f), false},
-        {"OutSinusoidal", FloatExtentions::EaseOutSinusoidal, std::sqrt(0.5f), false},
-        {"InOutSinusoidal", FloatExtentions::EaseInOutSinusoidal, 0.5f, true},
-        {"InCircular", FloatExtentions::EaseInCircular, 1 - std::sqrt(0.75f), false},
-        {"OutCircular", FloatExtentions::EaseOutCircular, std::sqrt(0.75f), false},
-        {"InOutCircular", FloatExtentions::EaseInOutCircular, 0.5f, true},
+        {"InQuadratic", FloatExtensions::EaseInQuadratic, 0.25f, false},
+        {"OutQuadratic", FloatExtensions::EaseOutQuadratic, 0.75f, false},
+        {"InOutQuadratic", FloatExtensions::EaseInOutQuadratic, 0.5f, true},
+        {"InCubic", FloatExtensions::EaseInCubic, 0.125f, false},
+        {"OutCubic", FloatExtensions::EaseOutCubic, 0.875f, false},
+        {"InOutCubic", FloatExtensions::EaseInOutCubic, 0.5f, true},
+        {"InQuartic", FloatExtensions::EaseInQuartic, 0.0625f, false},
+        {"OutQuartic", FloatExtensions::EaseOutQuartic, 0.9375f, false},
+        {"InOutQuartic", FloatExtensions::EaseInOutQuartic, 0.5f, true},
+        {"InQuintic", FloatExtensions::EaseInQuintic, 0.03125f, false},
+        {"OutQuintic", FloatExtensions::EaseOutQuintic, 0.96875f, false},
+        {"InOutQuintic", FloatExtensions::EaseInOutQuintic, 0.5f, true},
+        {"InSinusoidal", FloatExtensions::EaseInSinusoidal, 1 - std::sqrt(0.5f), false},
+        {"OutSinusoidal", FloatExtensions::EaseOutSinusoidal, std::sqrt(0.5f), false},
+        {"InOutSinusoidal", FloatExtensions::EaseInOutSinusoidal, 0.5f, true},
+        {"InCircular", FloatExtensions::EaseInCircular, 1 - std::sqrt(0.75f), false},
+        {"OutCircular", FloatExtensions::EaseOutCircular, std::sqrt(0.75f), false},
+        {"InOutCircular", FloatExtensions::EaseInOutCircular, 0.5f, true},
     };
     for (const Curve& c : curves) {
         EXPECT_NEAR(c.f(0), 0, 1e-6f) << c.name;
@@ -269,9 +269,9 @@ TEST(FloatExtentions, EasingCurves) {
         EXPECT_FALSE(std::isnan(c.f(-0.5f))) << c.name;
     }
     // The InOut forms are the In form squeezed into the first half.
-    EXPECT_NEAR(FloatExtentions::EaseInOutQuadratic(0.25f), 0.125f, 1e-6f);
-    EXPECT_NEAR(FloatExtentions::EaseInOutCubic(0.25f), 0.0625f, 1e-6f);
-    EXPECT_NEAR(FloatExtentions::EaseInOutCircular(0.25f), (1 - std::sqrt(0.75f)) / 2, 1e-6f);
+    EXPECT_NEAR(FloatExtensions::EaseInOutQuadratic(0.25f), 0.125f, 1e-6f);
+    EXPECT_NEAR(FloatExtensions::EaseInOutCubic(0.25f), 0.0625f, 1e-6f);
+    EXPECT_NEAR(FloatExtensions::EaseInOutCircular(0.25f), (1 - std::sqrt(0.75f)) / 2, 1e-6f);
 }
 
 }  // namespace

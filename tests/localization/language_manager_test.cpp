@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/const.h"
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/io/log.h"
 #include "tests/localization/ui_world_test.h"
@@ -150,10 +150,10 @@ TEST_F(LanguageManagerTest, TimeStringsPassTheSuffixesOfTheChosenUnits) {
     LanguageManager* lm = Create();
     const float t = 2.0f * 86400 + 3 * 3600 + 4 * 60 + 5;
     EXPECT_EQ(lm->ToLocalizedTimeString(t, true, true, false, false, true),
-              FloatExtentions::ToTimeString(t, "s1", "m1", "", "", true));
+              FloatExtensions::ToTimeString(t, "s1", "m1", "", "", true));
     EXPECT_EQ(lm->ToLocalizedTimeString(t, false, false, true, true, false),
-              FloatExtentions::ToTimeString(t, "", "", "h1", "d1", false));
-    EXPECT_EQ(lm->ToLocalizedTimerString(t, true), FloatExtentions::ToTimerString(t, "s1", "m1", "h1", "d1", true));
+              FloatExtensions::ToTimeString(t, "", "", "h1", "d1", false));
+    EXPECT_EQ(lm->ToLocalizedTimerString(t, true), FloatExtensions::ToTimerString(t, "s1", "m1", "h1", "d1", true));
     EXPECT_NE(lm->ToLocalizedTimeString(t, true, true, false, false, true),
               lm->ToLocalizedTimeString(t, true, true, true, true, true));
 }

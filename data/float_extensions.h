@@ -31,7 +31,7 @@ float Pow10f(int64_t n);
 
 }  // namespace numfmt
 
-class FloatExtentions {
+class FloatExtensions {
 public:
     // f floored to i decimals: floor(f × 10^i) × 10^(−i). f itself when the scaled value leaves
     // the float range (it then has no digits to drop at that position).

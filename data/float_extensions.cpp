@@ -1,4 +1,4 @@
-#include "data/float_extentions.h"
+#include "data/float_extensions.h"
 
 #include <fmt/format.h>
 
@@ -182,7 +182,7 @@ float SafeSqrt(float x) { return std::sqrt(x > 0 ? x : 0.0f); }
 
 }  // namespace
 
-float FloatExtentions::Floor(float f, int i) {
+float FloatExtensions::Floor(float f, int i) {
     if (!std::isfinite(f)) return f;
     if (i == 0) return std::floor(f);
     // Scaling by the exact power of ten in both directions keeps 15 / 10 at exactly 1.5.
@@ -193,7 +193,7 @@ float FloatExtentions::Floor(float f, int i) {
     return std::isfinite(result) ? result : f;
 }
 
-std::string FloatExtentions::ToTimeString(float f) {
+std::string FloatExtensions::ToTimeString(float f) {
     const TimeParts parts = Split(f);
     std::string text = fmt::format("{}'{}\"{}", numfmt::Digits(parts.minutes, 2), numfmt::Digits(parts.seconds, 2),
                                    numfmt::Digits(parts.milliseconds, 3));
@@ -201,7 +201,7 @@ std::string FloatExtentions::ToTimeString(float f) {
     return text;
 }
 
-std::string FloatExtentions::ToTimerString(float f) {
+std::string FloatExtensions::ToTimerString(float f) {
     const TimeParts parts = Split(f);
     std::string text = numfmt::Digits(parts.seconds, 2);
     if (parts.minutes > 0 || parts.totalHours > 0) text = fmt::format("{}:{}", numfmt::Digits(parts.minutes, 2), text);
@@ -209,73 +209,73 @@ std::string FloatExtentions::ToTimerString(float f) {
     return text;
 }
 
-std::string FloatExtentions::ToTimeString(float f, std::string_view secondsStr, std::string_view minutesStr,
+std::string FloatExtensions::ToTimeString(float f, std::string_view secondsStr, std::string_view minutesStr,
                                           std::string_view hoursStr, std::string_view daysStr, bool isFull) {
     return UnitTimeText(f, secondsStr, minutesStr, hoursStr, daysStr, isFull, false);
 }
 
-std::string FloatExtentions::ToTimerString(float f, std::string_view secondsStr, std::string_view minutesStr,
+std::string FloatExtensions::ToTimerString(float f, std::string_view secondsStr, std::string_view minutesStr,
                                            std::string_view hoursStr, std::string_view daysStr, bool isFull) {
     return UnitTimeText(f, secondsStr, minutesStr, hoursStr, daysStr, isFull, true);
 }
 
-std::string FloatExtentions::ToTimeStringJ(float f, bool isFull) {
+std::string FloatExtensions::ToTimeStringJ(float f, bool isFull) {
     return ToTimeString(f, "秒", "分", "時間", "日", isFull);
 }
 
-std::string FloatExtentions::ToTimerStringJ(float f) { return ToTimeStringJ(f + 1, true); }
+std::string FloatExtensions::ToTimerStringJ(float f) { return ToTimeStringJ(f + 1, true); }
 
-float FloatExtentions::EaseInQuadratic(float t) { return t * t; }
-float FloatExtentions::EaseOutQuadratic(float t) { return -t * (t - 2); }
-float FloatExtentions::EaseInOutQuadratic(float t) {
+float FloatExtensions::EaseInQuadratic(float t) { return t * t; }
+float FloatExtensions::EaseOutQuadratic(float t) { return -t * (t - 2); }
+float FloatExtensions::EaseInOutQuadratic(float t) {
     if (t < 0.5f) return 2 * t * t;
     const float u = 2 * t - 2;
     return 1 - u * u / 2;
 }
 
-float FloatExtentions::EaseInCubic(float t) { return t * t * t; }
-float FloatExtentions::EaseOutCubic(float t) {
+float FloatExtensions::EaseInCubic(float t) { return t * t * t; }
+float FloatExtensions::EaseOutCubic(float t) {
     const float u = t - 1;
     return u * u * u + 1;
 }
-float FloatExtentions::EaseInOutCubic(float t) {
+float FloatExtensions::EaseInOutCubic(float t) {
     if (t < 0.5f) return 4 * t * t * t;
     const float u = 2 * t - 2;
     return u * u * u / 2 + 1;
 }
 
-float FloatExtentions::EaseInQuartic(float t) { return t * t * t * t; }
-float FloatExtentions::EaseOutQuartic(float t) {
+float FloatExtensions::EaseInQuartic(float t) { return t * t * t * t; }
+float FloatExtensions::EaseOutQuartic(float t) {
     const float u = t - 1;
     return 1 - u * u * u * u;
 }
-float FloatExtentions::EaseInOutQuartic(float t) {
+float FloatExtensions::EaseInOutQuartic(float t) {
     if (t < 0.5f) return 8 * t * t * t * t;
     const float u = 2 * t - 2;
     return 1 - u * u * u * u / 2;
 }
 
-float FloatExtentions::EaseInQuintic(float t) { return t * t * t * t * t; }
-float FloatExtentions::EaseOutQuintic(float t) {
+float FloatExtensions::EaseInQuintic(float t) { return t * t * t * t * t; }
+float FloatExtensions::EaseOutQuintic(float t) {
     const float u = t - 1;
     return u * u * u * u * u + 1;
 }
-float FloatExtentions::EaseInOutQuintic(float t) {
+float FloatExtensions::EaseInOutQuintic(float t) {
     if (t < 0.5f) return 16 * t * t * t * t * t;
     const float u = 2 * t - 2;
     return u * u * u * u * u / 2 + 1;
 }
 
-float FloatExtentions::EaseInSinusoidal(float t) { return 1 - std::cos(t * kPi / 2); }
-float FloatExtentions::EaseOutSinusoidal(float t) { return std::sin(t * kPi / 2); }
-float FloatExtentions::EaseInOutSinusoidal(float t) { return -(std::cos(kPi * t) - 1) / 2; }
+float FloatExtensions::EaseInSinusoidal(float t) { return 1 - std::cos(t * kPi / 2); }
+float FloatExtensions::EaseOutSinusoidal(float t) { return std::sin(t * kPi / 2); }
+float FloatExtensions::EaseInOutSinusoidal(float t) { return -(std::cos(kPi * t) - 1) / 2; }
 
-float FloatExtentions::EaseInCircular(float t) { return 1 - SafeSqrt(1 - t * t); }
-float FloatExtentions::EaseOutCircular(float t) {
+float FloatExtensions::EaseInCircular(float t) { return 1 - SafeSqrt(1 - t * t); }
+float FloatExtensions::EaseOutCircular(float t) {
     const float u = t - 1;
     return SafeSqrt(1 - u * u);
 }
-float FloatExtentions::EaseInOutCircular(float t) {
+float FloatExtensions::EaseInOutCircular(float t) {
     if (t < 0.5f) return (1 - SafeSqrt(1 - 4 * t * t)) / 2;
     const float u = 2 * t - 2;
     return (SafeSqrt(1 - u * u) + 1) / 2;
