@@ -44,8 +44,8 @@ void Mushroom::Start() { isVibrationable = ReadVibrationSetting(); }
 void Mushroom::Update() {
     if (!avatar) return;
     engine::Rigidbody2D* head = avatar->JointHead();
-    if (head && head->transform()->position().y < deadHeight && !isDeaded && !isGoaled) {
-        isDeaded = true;
+    if (head && head->transform()->position().y < deadHeight && !isDead && !isGoaled) {
+        isDead = true;
         deadAction();
         return;
     }

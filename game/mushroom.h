@@ -46,7 +46,7 @@ public:
     bool isHead = false;
     engine::Ref<engine::Rigidbody2D> lastConnectedRigidbody;
     engine::RoutineHandle connectableResetRoutine;
-    bool isDeaded = false;
+    bool isDead = false;
     bool isGoaled = false;
     Action deadAction = ActionExtensions::EmptyAction;
     Action goalAction = ActionExtensions::EmptyAction;

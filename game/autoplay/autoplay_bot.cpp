@@ -277,7 +277,7 @@ void AutoplayBot::Decide(GameManager* gm, Mushroom* m) {
 void AutoplayBot::Play(GameManager* gm) {
     Mushroom* m = gm->mushroom.get();
     if (!m) return;
-    if (m->isDeaded) {
+    if (m->isDead) {
         deathSeen_ = true;
         return;
     }

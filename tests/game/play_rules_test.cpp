@@ -234,7 +234,7 @@ TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {
     auto* head = m->avatar->JointHead();
     head->SetPosition({0, m->deadHeight});
     Frame();
-    EXPECT_FALSE(m->isDeaded) << "exactly at the dead height is alive";
+    EXPECT_FALSE(m->isDead) << "exactly at the dead height is alive";
     EXPECT_EQ(PlayReport::deaths(), 0);
     head->SetPosition({0, m->deadHeight - 0.01f});
     Frame();
