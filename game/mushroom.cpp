@@ -176,7 +176,7 @@ void Mushroom::Connect(engine::Transform* bone, const engine::Collision2D& colli
 
     BehaviourExtensions::SafeStopRoutine(this, flashRoutine);
     flashRoutine = BehaviourExtensions::CallLerp(this, 0.3f, [this](float t) {
-        if (outliceFilter) outliceFilter->m_Color = engine::Color::Lerp({1, 1, 1, 1}, {1, 1, 1, 0}, t);
+        if (outlineFilter) outlineFilter->m_Color = engine::Color::Lerp({1, 1, 1, 1}, {1, 1, 1, 0}, t);
     });
     GameSound::PlaySE("Sounds/SE/se_stick");
 
@@ -250,7 +250,7 @@ ENGINE_REGISTER(zelvint::Mushroom, engine::Behaviour,
     .Field("deadHeight", &zelvint::Mushroom::deadHeight)
     .Field("goalJumpHeight", &zelvint::Mushroom::goalJumpHeight)
     .Field("goalJumpTime", &zelvint::Mushroom::goalJumpTime)
-    .Field("outliceFilter", &zelvint::Mushroom::outliceFilter)
+    .Field("outlineFilter", &zelvint::Mushroom::outlineFilter)
     .Field("connectEffectTemplate", &zelvint::Mushroom::connectEffectTemplate)
     .Field("connectEffectLifetime", &zelvint::Mushroom::connectEffectLifetime)
     .Field("fixedRigidbody", &zelvint::Mushroom::fixedRigidbody)

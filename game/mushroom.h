@@ -28,7 +28,7 @@ public:
     float deadHeight = -10;
     float goalJumpHeight = 10;
     float goalJumpTime = 2;
-    engine::Ref<engine::OutlineEffect> outliceFilter;
+    engine::Ref<engine::OutlineEffect> outlineFilter;
     std::shared_ptr<engine::Prefab> connectEffectTemplate;
     engine::Ref<engine::Rigidbody2D> fixedRigidbody;
     engine::Ref<StageManager> stageManager;

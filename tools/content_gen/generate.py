@@ -408,7 +408,7 @@ scene = {"objects": [
                                      # A throw leaves the body it left: the same body takes it again after 0.1 s at the
                                      # earliest (longer locks fail the one-move player on the fixed stages).
                                      reconnectableTime=0.01, reconnectableSameCollisionTime=0.1,
-                                     outliceFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect")]),
+                                     outlineFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect")]),
     obj("Arrow", (0, 0), [sprite("World/arrow", 50, color="#ffffffe6")], active=False, scale=(0.7, 1)),
     obj("GraffitiBoard", (-2.3, -1.3), [sprite("World/graffiti_board", -10)],
         [obj("Graffiti", (0, 0.1), [sprite("World/graffiti_001", -9)])]),
