@@ -47,7 +47,7 @@ void Edit(Transform* t, Quantity q, int axis, Op op, float value) {
 
 }  // namespace
 
-void TransformExtensions::DestroyAllChildrens(engine::Transform* t) {
+void TransformExtensions::DestroyAllChildren(engine::Transform* t) {
     if (!t) return;
     while (t->childCount() > 0) {
         const int before = t->childCount();
@@ -55,7 +55,7 @@ void TransformExtensions::DestroyAllChildrens(engine::Transform* t) {
         if (t->childCount() >= before) {
             // The child is already being torn down further up the stack (this runs inside its
             // own destruction); it leaves when that finishes.
-            engine::Log::Warning("DestroyAllChildrens: a child is being destroyed already; it is left to finish");
+            engine::Log::Warning("DestroyAllChildren: a child is being destroyed already; it is left to finish");
             return;
         }
     }

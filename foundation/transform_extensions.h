@@ -85,7 +85,7 @@ public:
 
     // Destroys the children's objects at once (not at the end of the frame); t has no children
     // when it returns.
-    static void DestroyAllChildrens(engine::Transform* t);
+    static void DestroyAllChildren(engine::Transform* t);
 
     // One axis of the world position, local position, world and local rotation (Euler degrees)
     // and local scale; the other axes keep their values. A null transform is ignored.

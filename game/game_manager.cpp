@@ -253,7 +253,7 @@ void GameManager::ChangeAvatar(const AvatarData& avatarData) {
 
 void GameManager::ChangeBrazier(const AvatarData& avatarData) {
     if (!brazierPivot) return;
-    TransformExtensions::DestroyAllChildrens(brazierPivot.get());
+    TransformExtensions::DestroyAllChildren(brazierPivot.get());
     auto prefab = AvatarRules::GetBrazierTemplate(avatarData);
     if (!prefab) return;
     engine::Instantiate(*prefab, brazierPivot.get());

@@ -173,15 +173,15 @@ TEST_F(TransformExtensionsTest, AxisSettersChangeOneComponent) {
     TransformExtensions::SetLocalScaleX(nullptr, 1);  // ignored
 }
 
-TEST_F(TransformExtensionsTest, DestroyAllChildrensRemovesThemAtOnce) {
+TEST_F(TransformExtensionsTest, DestroyAllChildrenRemovesThemAtOnce) {
     auto* parent = NewObject("parent");
     std::vector<engine::Ref<engine::GameObject>> kids;
     for (int i = 0; i < 3; ++i) kids.emplace_back(NewObject("kid", parent->transform()));
     NewObject("grandkid", kids[0]->transform());
-    TransformExtensions::DestroyAllChildrens(parent->transform());
+    TransformExtensions::DestroyAllChildren(parent->transform());
     EXPECT_EQ(parent->transform()->childCount(), 0);
     for (const auto& k : kids) EXPECT_EQ(k, nullptr);
-    TransformExtensions::DestroyAllChildrens(parent->transform());  // nothing left: nothing happens
+    TransformExtensions::DestroyAllChildren(parent->transform());  // nothing left: nothing happens
     EXPECT_EQ(parent->transform()->childCount(), 0);
 }
 
