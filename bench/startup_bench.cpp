@@ -3,6 +3,11 @@
 // controller waiting on the title). Each sample is a fresh process: this program starts itself
 // again in child mode and the child tells the parent through a pipe when the title frame is
 // done. The figure is the median of the samples.
+//
+// Beside it, the floor: bench/floor/startup_floor (built next to this program) does the least any
+// SDL game with text must do before its first line shows. The two are started in turns, a floor
+// start and a game start in each round (their order alternating), so both meet the same load;
+// the ratio is the median over the rounds of the game's time over the floor's.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,18 +65,22 @@ int Child(int fd, const std::string& dataDir) {
     return titleFrame >= 0 ? 0 : 1;
 }
 
-// Milliseconds from spawning a child to its title frame; negative when it never got there.
-double Sample(const std::string& self, const std::string& dataDir) {
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
+// Milliseconds from spawning `argv` (whose slot `fdSlot` gets the pipe's write end) to the byte it
+// writes when its first frame is drawn; negative when it never got there.
+double Spawn(std::vector<std::string> args, size_t fdSlot) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    const std::string fdText = std::to_string(fds[1]);
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                               const_cast<char*>(fdText.c_str()), const_cast<char*>(dataDir.c_str()), nullptr};
+    args[fdSlot] = std::to_string(fds[1]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const auto t0 = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
     close(fds[1]);
     char c = 0;
     const bool got = read(fds[0], &c, 1) == 1;
@@ -82,27 +91,60 @@ double Sample(const std::string& self, const std::string& dataDir) {
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+double GameSample(const std::string& self, const std::string& dataDir) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    return Spawn({self, "--child", "", dataDir}, 2);
+}
+
+double FloorSample(const std::string& floor) { return Spawn({floor, ""}, 1); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return Child(std::atoi(argv[2]), argv[3]);
 
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::filesystem::path selfPath = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string self = selfPath.string();
+    const std::string floor = (selfPath.parent_path() / "startup_floor").string();
     const std::string dataDir = (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
-    std::vector<double> ms;
-    (void)Sample(self, dataDir);  // the first start fills the page cache and the font cache
+    // The first starts fill the page cache and the font cache.
+    (void)GameSample(self, dataDir);
+    (void)FloorSample(floor);
+    std::vector<double> game, base, ratio;
     for (int i = 0; i < 15; ++i) {
-        const double m = Sample(self, dataDir);
-        if (m < 0) {
-            std::fprintf(stderr, "startup: the child never reached the title\n");
+        double g = 0, f = 0;
+        if (i % 2 == 0) {
+            f = FloorSample(floor);
+            g = GameSample(self, dataDir);
+        } else {
+            g = GameSample(self, dataDir);
+            f = FloorSample(floor);
+        }
+        if (g < 0 || f <= 0) {
+            std::fprintf(stderr, "startup: %s\n", g < 0 ? "the child never reached the title" : "the floor program failed");
+            std::filesystem::remove_all(dataDir);
             return 1;
         }
-        ms.push_back(m);
+        game.push_back(g);
+        base.push_back(f);
+        ratio.push_back(g / f);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("start-up to the title frame over %zu starts: min %.1f, median %.1f, max %.1f ms\n", ms.size(),
-                ms.front(), ms[ms.size() / 2], ms.back());
-    bench::ReportFigure("startup.title_ms", ms[ms.size() / 2], 150, "ms");
+    auto show = [](const char* what, std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        std::printf("%s over %zu starts: min %.1f, median %.1f, max %.1f ms\n", what, v.size(), v.front(),
+                    v[v.size() / 2], v.back());
+    };
+    show("floor (SDL video, SDL_ttf, fontconfig, one line of text)", base);
+    show("start-up to the title frame", game);
+    bench::ReportFigure("startup.floor_ms", Median(base), 100, "ms");
+    bench::ReportFigure("startup.title_ms", Median(game), 150, "ms");
+    bench::ReportFigure("startup.title_over_floor", Median(ratio), 1.5, "ratio");
     std::filesystem::remove_all(dataDir);
     return 0;
 }

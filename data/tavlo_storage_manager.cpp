@@ -212,7 +212,12 @@ void MoveAsideDamaged(const std::string& path) {
     long next = -1;
     for (const auto& name : kept)
         if (auto [s, n] = KeptOrder(name, prefix.size()); s == stamp) next = std::max(next, n);
-    const std::string name = prefix + stamp + (next < 0 ? std::string() : "-" + std::to_string(next + 1));
+    // Appended step by step: GCC 12 at -O3 warns falsely (-Wrestrict) on "-" + std::to_string(...).
+    std::string name = prefix + stamp;
+    if (next >= 0) {
+        name += '-';
+        name += std::to_string(next + 1);
+    }
     const std::string target = (folder / name).string();
     if (::rename(path.c_str(), target.c_str()) != 0)
         throw StorageError("cannot move the damaged " + path + " aside" + ErrnoText(errno));
