@@ -17,6 +17,7 @@
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
+#include "engine/render/image_loader.h"
 #include "engine/render/render_system.h"
 #include "data/game_data.h"
 #include "game/autoplay/autoplay_bot.h"
@@ -330,6 +331,9 @@ int main(int argc, char** argv) {
     if (lock == zelvint::DataFolderLock::Result::Unavailable)
         engine::Log::Warning("zelvint: the data folder cannot be locked (" + lockDetail +
                              "); nothing can be saved there, the game plays on without saving.");
+    // Rasterised SVG art is kept in the data folder, so the next start skips drawing it.
+    if (lock != zelvint::DataFolderLock::Result::Unavailable)
+        engine::ImageLoader::SetDiskCacheFolder(std::filesystem::path(dataDir) / "raster-cache");
     // A headless run is a check or a recording: it reaches no outside server unless told to.
     if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();
     zelvint::NtpRequest::SetServers(std::move(ntpServers));

@@ -1,10 +1,15 @@
 #include "engine/render/image_loader.h"
 
+#include <SDL.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +31,123 @@ std::map<std::pair<std::string, int>, std::weak_ptr<Texture2D>>& RasterCache() {
 }
 
 int DensityKey(float d) { return std::max(1, static_cast<int>(std::lround(d * 4.0f))); }
+
+// Rasterised SVG pictures kept on disk, so a later start skips librsvg (most of the start-up's
+// work). One file per picture file and density, named by a hash of the picture's path; inside, the
+// SHA-256 of the SVG's bytes it was drawn from, the density, the size and a check of the pixels.
+// A file whose key does not match the SVG as it is now, or that is short or damaged, is not used:
+// the picture is rasterised again and the file rewritten.
+std::filesystem::path g_diskCache;
+size_t g_diskHits = 0;
+constexpr char kRasterMagic[8] = {'Z', 'V', 'R', 'A', 'S', 'T', '0', '1'};
+constexpr size_t kRasterHeader = 8 + 32 + 4 * 4;
+
+using Digest = std::array<unsigned char, 32>;
+
+Digest Sha256(std::string_view bytes) {
+    Digest d{};
+    unsigned int n = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), d.data(), &n, EVP_sha256(), nullptr) != 1) d.fill(0);
+    return d;
+}
+
+std::string Hex(const unsigned char* p, size_t n) {
+    static const char* k = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += k[p[i] >> 4];
+        out += k[p[i] & 15];
+    }
+    return out;
+}
+
+std::filesystem::path DiskRasterFile(const std::filesystem::path& svgFile, int density) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(svgFile, ec);
+    const Digest d = Sha256((ec ? svgFile : abs).string());
+    return g_diskCache / (svgFile.stem().string() + "-" + Hex(d.data(), 8) + "-" + std::to_string(density) + ".raster");
+}
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+uint32_t GetU32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A check of the pixels against damage on disk (not against tampering): four interleaved
+// multiply-xor lanes over 64-bit words, several times faster than zlib's crc32 on big pictures.
+uint32_t PixelCheck(const Texture2D& t) {
+    const SDL_Surface* s = t.surface();
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const size_t rowBytes = static_cast<size_t>(t.width()) * 4;
+    for (int y = 0; y < t.height(); ++y) {
+        const unsigned char* p = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        size_t i = 0;
+        for (; i + 32 <= rowBytes; i += 32)
+            for (int k = 0; k < 4; ++k) {
+                uint64_t w;
+                std::memcpy(&w, p + i + 8 * k, 8);
+                lane[k] = (lane[k] ^ w) * kMul;
+                lane[k] ^= lane[k] >> 29;
+            }
+        for (; i < rowBytes; ++i) lane[i & 3] = (lane[i & 3] ^ p[i]) * kMul;
+        lane[0] ^= static_cast<uint64_t>(y);
+    }
+    uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    h ^= h >> 33;
+    h *= kMul;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// The cached pixels when the file holds exactly this SVG at this density; null otherwise.
+std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, const Digest& svg, int density,
+                                          const std::string& name) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return nullptr;
+    std::shared_ptr<Texture2D> tex;
+    unsigned char h[kRasterHeader];
+    if (std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, kRasterMagic, 8) == 0 &&
+        std::memcmp(h + 8, svg.data(), svg.size()) == 0 && GetU32(h + 40) == static_cast<uint32_t>(density)) {
+        const uint32_t w = GetU32(h + 44), ht = GetU32(h + 48), crc = GetU32(h + 52);
+        if (w >= 1 && ht >= 1 && w <= static_cast<uint32_t>(kMaxRasterSide) && ht <= static_cast<uint32_t>(kMaxRasterSide)) {
+            auto t = std::make_shared<Texture2D>(static_cast<int>(w), static_cast<int>(ht));
+            SDL_Surface* s = t->surface();
+            bool whole = s && s->format->BytesPerPixel == 4;
+            for (uint32_t y = 0; whole && y < ht; ++y)
+                whole = std::fread(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, 4, w, f) == w;
+            // Nothing may follow the pixels: a longer file is not one this code wrote.
+            if (whole && std::fgetc(f) == EOF && PixelCheck(*t) == crc) {
+                t->name = name;
+                t->Apply();
+                tex = t;
+            }
+        }
+    }
+    std::fclose(f);
+    return tex;
+}
+
+void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t) {
+    const SDL_Surface* s = t.surface();
+    if (!s || s->format->BytesPerPixel != 4) return;
+    std::string out(kRasterMagic, 8);
+    out.append(reinterpret_cast<const char*>(svg.data()), svg.size());
+    PutU32(out, static_cast<uint32_t>(density));
+    PutU32(out, static_cast<uint32_t>(t.width()));
+    PutU32(out, static_cast<uint32_t>(t.height()));
+    PutU32(out, PixelCheck(t));
+    out.reserve(out.size() + static_cast<size_t>(t.width()) * t.height() * 4);
+    for (int y = 0; y < t.height(); ++y)
+        out.append(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, static_cast<size_t>(t.width()) * 4);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // A cache: no sync; a file torn by a crash fails its checks and is drawn again.
+    if (!WriteFileAtomically(file, out, false))
+        Log::Warning("The picture cache " + file.string() + " cannot be written: " + std::strerror(errno));
+}
 
 bool IsSvg(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
@@ -117,6 +239,10 @@ void ImageLoader::SetDensity(float d) {
     g_density = std::max(0.25f, static_cast<float>(DensityKey(d)) / 4.0f);
 }
 
+void ImageLoader::SetDiskCacheFolder(const std::filesystem::path& folder) { g_diskCache = folder; }
+const std::filesystem::path& ImageLoader::diskCacheFolder() { return g_diskCache; }
+size_t ImageLoader::diskCacheHits() { return g_diskHits; }
+
 size_t ImageLoader::cachedRasterCount() {
     size_t n = 0;
     for (auto& [k, w] : RasterCache()) n += w.expired() ? 0 : 1;
@@ -163,15 +289,32 @@ std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, flo
         tex = std::make_shared<Texture2D>(pw, ph);
         const unsigned char* data = cairo_image_surface_get_data(cs);
         const int stride = cairo_image_surface_get_stride(cs);
+        SDL_Surface* dst = tex->surface();
         for (int y = 0; y < ph; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-            for (int x = 0; x < pw; ++x) {
-                uint32_t p = row[x];  // premultiplied ARGB in native order
-                uint8_t a = p >> 24;
-                auto un = [a](uint32_t c) -> uint8_t { return a ? static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)) : 0; };
-                tex->SetPixel(x, y, {un((p >> 16) & 0xff), un((p >> 8) & 0xff), un(p & 0xff), a});
+            uint8_t* out = static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch;
+            for (int x = 0; x < pw; ++x, out += 4) {
+                const uint32_t p = row[x];  // premultiplied ARGB in native order
+                const uint32_t a = p >> 24;
+                if (a == 0) {
+                    out[0] = out[1] = out[2] = out[3] = 0;
+                    continue;
+                }
+                if (a == 255) {
+                    out[0] = static_cast<uint8_t>(p >> 16);
+                    out[1] = static_cast<uint8_t>(p >> 8);
+                    out[2] = static_cast<uint8_t>(p);
+                    out[3] = 255;
+                    continue;
+                }
+                auto un = [a](uint32_t c) { return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+                out[0] = un((p >> 16) & 0xff);
+                out[1] = un((p >> 8) & 0xff);
+                out[2] = un(p & 0xff);
+                out[3] = static_cast<uint8_t>(a);
             }
         }
+        tex->Apply();
         tex->name = name;
     }
     cairo_surface_destroy(cs);
@@ -188,8 +331,21 @@ std::shared_ptr<Texture2D> ImageLoader::LoadTexture(const std::filesystem::path&
         Log::Warning("Image " + file.string() + " cannot be read");
         return nullptr;
     }
-    std::shared_ptr<Texture2D> tex = IsSvg(file) ? RasterizeSvg(*bytes, g_density, name)
-                                                 : Texture2D::Decode(bytes->data(), bytes->size(), name);
+    std::shared_ptr<Texture2D> tex;
+    if (!IsSvg(file)) {
+        tex = Texture2D::Decode(bytes->data(), bytes->size(), name);
+    } else if (g_diskCache.empty()) {
+        tex = RasterizeSvg(*bytes, g_density, name);
+    } else {
+        const Digest digest = Sha256(*bytes);
+        const int density = DensityKey(g_density);
+        const auto cacheFile = DiskRasterFile(file, density);
+        if ((tex = ReadDiskRaster(cacheFile, digest, density, name))) {
+            ++g_diskHits;
+        } else if ((tex = RasterizeSvg(*bytes, g_density, name))) {
+            WriteDiskRaster(cacheFile, digest, density, *tex);
+        }
+    }
     if (!tex) {
         Log::Warning("Image " + file.string() + " is damaged; showing the placeholder");
         return Texture2D::CreatePlaceholder();

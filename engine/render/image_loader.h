@@ -1,5 +1,5 @@
 // Loading pictures: PNG through SDL2_image, SVG rasterised with librsvg at the screen's pixel
-// density (cached per density). A file that cannot be decoded yields the placeholder texture.
+// density (cached per density, in memory and, when a folder is set, on disk). A file that cannot be decoded yields the placeholder texture.
 //
 // Registers the resource loaders for Texture2D and Sprite (".svg", then ".png"). A sprite's
 // pivot, pixels-per-unit and border come from optional attributes on the SVG root element:
@@ -31,6 +31,13 @@ public:
     static std::shared_ptr<Sprite> LoadSprite(const std::filesystem::path& file);
     // SVG text to pixels at a scale (1 = the document's own pixel size); null on failure.
     static std::shared_ptr<Texture2D> RasterizeSvg(const std::string& svg, float scale, const std::string& name = {});
+
+    // A folder for rasterised SVG pictures kept between runs (empty, the default: none). A kept
+    // picture is used only while the SVG's bytes and the density are those it was drawn from.
+    static void SetDiskCacheFolder(const std::filesystem::path& folder);
+    static const std::filesystem::path& diskCacheFolder();
+    // Pictures taken from that folder instead of being rasterised, since the process started.
+    static size_t diskCacheHits();
 
     // Rasterisations currently cached (per file and density).
     static size_t cachedRasterCount();

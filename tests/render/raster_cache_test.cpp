@@ -1,0 +1,144 @@
+// Rasterised SVG pictures kept on disk: used only while the SVG and the density are those they
+// were drawn from, and never when the kept file is damaged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/io/log.h"
+#include "engine/render/image_loader.h"
+#include "tests/support/temp_path.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Square(const char* colour, int side = 8) {
+    const std::string s = std::to_string(side);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + s + "\" height=\"" + s + "\"><rect width=\"" + s +
+           "\" height=\"" + s + "\" fill=\"" + colour + "\"/></svg>";
+}
+
+class RasterCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(dir_);
+        fs::create_directories(svg_.parent_path());
+        previous_ = ImageLoader::diskCacheFolder();
+        density_ = ImageLoader::density();
+        ImageLoader::SetDiskCacheFolder(cache_);
+        ImageLoader::SetDensity(1.0f);
+    }
+    void TearDown() override {
+        ImageLoader::SetDiskCacheFolder(previous_);
+        ImageLoader::SetDensity(density_);
+        fs::remove_all(dir_);
+    }
+    void WriteSvg(const std::string& text) { std::ofstream(svg_, std::ios::binary | std::ios::trunc) << text; }
+    // Loads the picture afresh (nothing of it left in memory) and returns its centre pixel.
+    Color32 Centre(int* width = nullptr) {
+        auto t = ImageLoader::LoadTexture(svg_);
+        EXPECT_TRUE(t);
+        if (!t) return {};
+        if (width) *width = t->width();
+        return t->GetPixel(t->width() / 2, t->height() / 2);
+    }
+    std::vector<fs::path> Kept() const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(cache_, ec)) out.push_back(e.path());
+        return out;
+    }
+
+    const fs::path dir_ = testsupport::TempPath("zelvint_raster_cache_test");
+    const fs::path cache_ = dir_ / "raster-cache";
+    const fs::path svg_ = dir_ / "art" / "square.svg";
+    fs::path previous_;
+    float density_ = 1.0f;
+};
+
+const Color32 kRed{255, 0, 0, 255};
+const Color32 kBlue{0, 0, 255, 255};
+
+TEST_F(RasterCacheTest, APictureChangedOnDiskAfterItWasKeptIsRasterisedAnew) {
+    WriteSvg(Square("#ff0000"));
+    EXPECT_EQ(Centre(), kRed);
+    ASSERT_EQ(Kept().size(), 1u);
+    const size_t hits = ImageLoader::diskCacheHits();
+    EXPECT_EQ(Centre(), kRed);
+    EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1) << "the kept picture is used while the SVG is unchanged";
+
+    // Same path, same size on disk, same picture size: only the colour differs.
+    WriteSvg(Square("#0000ff"));
+    EXPECT_EQ(Centre(), kBlue);
+    EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1);
+    EXPECT_EQ(Centre(), kBlue) << "the kept file was replaced by the new picture";
+    EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 2);
+    EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(RasterCacheTest, AnotherDensityIsDrawnAtItsOwnSize) {
+    WriteSvg(Square("#ff0000"));
+    int w1 = 0, w2 = 0;
+    EXPECT_EQ(Centre(&w1), kRed);
+    ImageLoader::SetDensity(2.0f);
+    EXPECT_EQ(Centre(&w2), kRed);
+    EXPECT_EQ(w1, 8);
+    EXPECT_EQ(w2, 16);
+    EXPECT_EQ(Kept().size(), 2u);
+}
+
+TEST_F(RasterCacheTest, ADamagedKeptFileIsNeverShown) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", [](std::string& b) { b.clear(); }},
+        {"cut inside the header", [](std::string& b) { b.resize(20); }},
+        {"cut inside the pixels", [](std::string& b) { b.resize(b.size() - 5); }},
+        {"a byte added", [](std::string& b) { b += 'x'; }},
+        {"a pixel changed", [](std::string& b) { b[b.size() - 3] ^= 0x55; }},
+        {"another magic", [](std::string& b) { b[0] = 'Q'; }},
+        {"a huge size", [](std::string& b) { b[47] = '\x7f'; }},
+        {"garbage", [](std::string& b) { b.assign(b.size(), '\xff'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cache_);
+        WriteSvg(Square("#0000ff"));
+        ASSERT_EQ(Centre(), kBlue);
+        ASSERT_EQ(Kept().size(), 1u);
+        const fs::path kept = Kept()[0];
+        std::string bytes;
+        {
+            std::ifstream in(kept, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        c.damage(bytes);
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << bytes;
+        const size_t hits = ImageLoader::diskCacheHits();
+        EXPECT_EQ(Centre(), kBlue);
+        EXPECT_EQ(ImageLoader::diskCacheHits(), hits) << "a damaged file was used";
+        EXPECT_EQ(Centre(), kBlue);
+        EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1) << "the damaged file was not written anew";
+    }
+}
+
+TEST_F(RasterCacheTest, NoFolderKeepsNothingAndAnUnwritableFolderOnlyWarns) {
+    WriteSvg(Square("#ff0000"));
+    ImageLoader::SetDiskCacheFolder({});
+    EXPECT_EQ(Centre(), kRed);
+    EXPECT_FALSE(fs::exists(cache_));
+    // The cache folder's place is taken by a plain file: the picture still shows.
+    std::ofstream(cache_) << "not a folder";
+    ImageLoader::SetDiskCacheFolder(cache_);
+    ScopedLogCapture quiet;
+    EXPECT_EQ(Centre(), kRed);
+}
+
+}  // namespace
