@@ -1,9 +1,12 @@
-// Frames of real play: the autoplay bot plays stages 1, 10 and 50 of the shipped game in this
+// Frames of real play: the autoplay bot plays stages 1, 10, 100, 1000 and 10000 of the shipped game in this
 // process. For every frame in play it measures the engine frame (logic and physics, nothing
 // drawn) and then draws that frame once with the software renderer, timed on its own. Also the
 // stage assembly: loading the main scene of a stage and its first frame, where the stage is built.
 // Figures are the frame thread's CPU time (wall time is printed beside it), so other work on the
 // machine does not count.
+//
+// The cost must not grow with the stage number: the largest stage assembly and the largest frame
+// p99 over those stages are reported against the stage-10 figure (at most 1.5 times).
 #include <unistd.h>
 #include <time.h>
 
@@ -129,7 +132,9 @@ int main() {
     engine::Log::SetQuiet(true);
     int status = 0;
     double worstRender = 0;
-    for (int stage : {1, 10, 50}) {
+    const int kStages[] = {1, 10, 100, 1000, 10000};
+    double p99Stage10 = 0, p99Largest = 0;
+    for (int stage : kStages) {
         const StageFrames f = PlayStage(stage);
         if (!f.cleared || f.logicCpu.empty()) {
             std::fprintf(stderr, "play frames: the bot did not clear stage %d\n", stage);
@@ -146,10 +151,22 @@ int main() {
         bench::ReportFigure("play.frame_p99_ms" + s, Percentile(f.logicCpu, 0.99), 1.0, "ms");
         bench::ReportFigure("render.stage_frame_p95_ms" + s, Percentile(f.renderCpu, 0.95), 8.0, "ms");
         worstRender = std::max(worstRender, Percentile(f.renderCpu, 0.95));
+        const double p99 = Percentile(f.logicCpu, 0.99);
+        if (stage == 10) p99Stage10 = p99;
+        p99Largest = std::max(p99Largest, p99);
     }
     bench::ReportFigure("render.stage_frame_p95_ms", worstRender, 8.0, "ms");
-    for (int stage : {1, 10, 50})
-        bench::ReportFigure("play.stage_assembly_ms.stage" + std::to_string(stage), AssemblyMs(stage), 16.7, "ms");
+    double asmStage10 = 0, asmLargest = 0;
+    for (int stage : kStages) {
+        const double ms = AssemblyMs(stage);
+        bench::ReportFigure("play.stage_assembly_ms.stage" + std::to_string(stage), ms, 16.7, "ms");
+        if (stage == 10) asmStage10 = ms;
+        asmLargest = std::max(asmLargest, ms);
+    }
+    if (asmStage10 > 0)
+        bench::ReportFigure("play.stage_assembly_ms.largest_over_stage10", asmLargest / asmStage10, 1.5, "ratio");
+    if (p99Stage10 > 0)
+        bench::ReportFigure("play.frame_p99_ms.largest_over_stage10", p99Largest / p99Stage10, 1.5, "ratio");
 
     FreshProcessState();
     engine::Resources::ClearCache();
