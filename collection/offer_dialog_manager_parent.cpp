@@ -11,7 +11,7 @@
 #include "foundation/time_manager.h"
 #include "ui/ad_manager.h"
 #include "ui/back_button_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 #include "ui/unable_watch_video_dialog_manager.h"
 
 namespace zelvint {
@@ -30,7 +30,7 @@ void ReleaseTime() {
 
 void OfferDialogManagerParent::QueueShow(const Tags& tags, const AvatarData& avatarData, OfferYesCallback yesCallback,
                                          Action callback, bool isGet) {
-    OverwrapDialogManager::ShowDialog(
+    OverlapDialogManager::ShowDialog(
         [tags, avatarData, yes = std::move(yesCallback), done = std::move(callback), isGet] {
             StopTime();
             LocalCacheManager::Save(tags.isGetTag, isGet);
@@ -40,7 +40,7 @@ void OfferDialogManagerParent::QueueShow(const Tags& tags, const AvatarData& ava
             if (TransitionManager* tm = TransitionManager::Instance())
                 tm->LoadSceneAdditive(tags.scene, SceneType::Default);
         },
-        OverwrapDialogCategory::Other);
+        OverlapDialogCategory::Other);
 }
 
 void OfferDialogManagerParent::Awake() {
@@ -73,7 +73,7 @@ void OfferDialogManagerParent::CreateIcons(const AvatarData& avatarData) {
         auto* canvas = icon->GetComponent<engine::Canvas>();
         if (!canvas) canvas = icon->AddComponent<engine::Canvas>();
         canvas->overrideSorting = true;
-        canvas->sortingLayerName = OverwrapDialogManager::DisplayLayerName;
+        canvas->sortingLayerName = OverlapDialogManager::DisplayLayerName;
         canvas->sortingOrder = order;
     }
 }
@@ -143,11 +143,11 @@ void OfferDialogManagerParent::OnHided() {
             // Read before the queue moves on: a waiting offer of the same kind saves its own
             // values under the same tags.
             Action callback = LocalCacheManager::Load<Action>(tags.callbackTag, ActionExtensions::EmptyAction);
-            OverwrapDialogManager::HideDialog();
+            OverlapDialogManager::HideDialog();
             if (callback) callback();
             // A waiting offer came up in HideDialog (or the callback queued one): it froze time
             // for itself and keeps it frozen until it closes in turn.
-            if (!OverwrapDialogManager::IsShowingDialog()) ReleaseTime();
+            if (!OverlapDialogManager::IsShowingDialog()) ReleaseTime();
         };
         if (tm)
             tm->UnloadScene(tags.scene, finish);

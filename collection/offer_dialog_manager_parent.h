@@ -2,7 +2,7 @@
 // (GetAvatarDialogManager) and the limited-time grill offer (TimeSaleDialogManager).
 //
 // Either comes as an offer (one rewarded video for the skin: yes, no, or the close button) or
-// as a hand-over that only plays the "Get" animation. Both wait on OverwrapDialogManager, freeze
+// as a hand-over that only plays the "Get" animation. Both wait on OverlapDialogManager, freeze
 // game time from the moment they are shown until their caller's callback has run, and pass their
 // arguments through LocalCacheManager under their own tags.
 //

@@ -14,7 +14,7 @@
 namespace zelvint {
 
 // One queue's state and rules, process-wide. Each category type is a queue of its own:
-// DialogManager and OverwrapDialogManager know nothing of each other.
+// DialogManager and OverlapDialogManager know nothing of each other.
 template <class Category>
 class DialogQueue {
 public:

@@ -8,7 +8,7 @@
 #include "services/analytics_manager.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 #include "ui/save_failed_dialog_manager.h"
 #include "ui/transition_manager.h"
 
@@ -16,7 +16,7 @@ namespace zelvint {
 
 void InitializeEngineSettings::Initialize() {
     AnalyticsManager::Initialize();
-    engine::SortingLayer::SetLayers({"Default", OverwrapDialogManager::DisplayLayerName});
+    engine::SortingLayer::SetLayers({"Default", OverlapDialogManager::DisplayLayerName});
     AnalyticsManager::ConnectDataReports();
 
     if (auto prefab = engine::Resources::Load<engine::Prefab>(DontDestroyObjectTemplate)) {

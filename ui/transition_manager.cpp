@@ -7,7 +7,7 @@
 #include "engine/io/resources.h"
 #include "engine/core/time.h"
 #include "ui/dialog_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 
 namespace zelvint {
 
@@ -126,7 +126,7 @@ engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneTyp
             case GameScenes::SaveFailedDialog:
             case GameScenes::ApplicationExitConfirmDialog: DialogManager::HideDialog(); break;
             case GameScenes::GetAvatarDialog:
-            case GameScenes::TimeSaleDialog: OverwrapDialogManager::HideDialog(); break;
+            case GameScenes::TimeSaleDialog: OverlapDialogManager::HideDialog(); break;
             default: break;
         }
         co_return;

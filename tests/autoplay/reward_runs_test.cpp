@@ -14,7 +14,7 @@
 #include "services/analytics_manager.h"
 #include "services/scripted_ad_network.h"
 #include "ui/ad_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
         engine::PlayerPrefs::Close();
         zelvint::LocalCacheManager::Clear();
         zelvint::DialogManager::ResetAll();
-        zelvint::OverwrapDialogManager::ResetAll();
+        zelvint::OverlapDialogManager::ResetAll();
         zelvint::AnalyticsManager::SetSink(nullptr);  // analytics.jsonl of this data folder
         zelvint::AdManager::UseNetwork(std::make_shared<zelvint::ScriptedAdNetwork>(ads));
         zelvint::record_time::SetWallClock(*zelvint::record_time::ParseLocalIso(now));

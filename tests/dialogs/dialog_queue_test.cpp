@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/dialog_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 
 using namespace zelvint;
 
@@ -25,7 +25,7 @@ class DialogQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DialogManager::ResetAll();
-        OverwrapDialogManager::ResetAll();
+        OverlapDialogManager::ResetAll();
     }
     void TearDown() override { SetUp(); }
     Action Record(const char* name) {
@@ -34,7 +34,7 @@ protected:
     std::string shown;
 };
 
-using Queues = ::testing::Types<DialogManager, OverwrapDialogManager>;
+using Queues = ::testing::Types<DialogManager, OverlapDialogManager>;
 TYPED_TEST_SUITE(DialogQueueTest, Queues);
 
 TYPED_TEST(DialogQueueTest, FastestGoesAheadOfWaitingEntries) {
@@ -106,14 +106,14 @@ TYPED_TEST(DialogQueueTest, ShowActionThatQueuesFastestKeepsBoth) {
 
 TEST(DialogQueues, AnOverlayComesUpWhileAnOrdinaryDialogIsUp) {
     DialogManager::ResetAll();
-    OverwrapDialogManager::ResetAll();
+    OverlapDialogManager::ResetAll();
     std::string shown;
     DialogManager::ShowDialog([&] { shown += "settings"; });
     DialogManager::ShowDialog([&] { shown += "+avatar"; });
-    OverwrapDialogManager::ShowDialog([&] { shown += "+offer"; });
+    OverlapDialogManager::ShowDialog([&] { shown += "+offer"; });
     EXPECT_EQ(shown, "settings+offer");
     EXPECT_TRUE(DialogManager::IsShowingDialog());
-    OverwrapDialogManager::HideDialog();
+    OverlapDialogManager::HideDialog();
     EXPECT_TRUE(DialogManager::IsShowingDialog());
     EXPECT_TRUE(DialogManager::ExistsDialog()) << "the overlay queue does not free the ordinary one";
     DialogManager::HideDialog();

@@ -183,7 +183,7 @@ TEST_F(DialogScenesTest, ExitConfirmationSurvivesAReloadOfTheMainScene) {
 
 TEST_F(DialogScenesTest, NoticeOverAnOfferClosesBeforeTheOffersBackAction) {
     std::string offer;
-    OverwrapDialogManager::ShowDialog([&] {
+    OverlapDialogManager::ShowDialog([&] {
         offer += "shown;";
         back->SetAction([&] { offer += "closed;"; });
     });
@@ -197,7 +197,7 @@ TEST_F(DialogScenesTest, NoticeOverAnOfferClosesBeforeTheOffersBackAction) {
     Settle();
     EXPECT_FALSE(Loaded(kNotice));
     EXPECT_EQ(offer, "shown;");
-    EXPECT_FALSE(OverwrapDialogManager::ExistsDialog());
+    EXPECT_FALSE(OverlapDialogManager::ExistsDialog());
 
     PressBack();
     EXPECT_EQ(offer, "shown;closed;");

@@ -18,7 +18,7 @@
 #include "tests/game/play_test_support.h"
 #include "ui/ad_manager.h"
 #include "ui/initialize_engine_settings.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
@@ -45,13 +45,13 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         engine::PlayerPrefs::Close();
-        OverwrapDialogManager::ResetAll();
+        OverlapDialogManager::ResetAll();
         sink_ = std::make_shared<RecordingSink>();
         AnalyticsManager::SetSink(sink_);
     }
     void TearDown() override {
         PlayTest::TearDown();
-        OverwrapDialogManager::ResetAll();
+        OverlapDialogManager::ResetAll();
         AdManager::UseNetwork(nullptr);
         AnalyticsManager::SetSink(nullptr);
         engine::PlayerPrefs::Close();

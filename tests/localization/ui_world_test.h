@@ -19,7 +19,7 @@
 #include "engine/io/resources.h"
 #include "foundation/local_cache_manager.h"
 #include "ui/dialog_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 
 namespace uitest {
 
@@ -46,7 +46,7 @@ protected:
         engine::PlayerPrefs::Close();
         zelvint::SpreadsheetDataManager::Instance()->ClearCache();
         zelvint::DialogManager::ResetAll();
-        zelvint::OverwrapDialogManager::ResetAll();
+        zelvint::OverlapDialogManager::ResetAll();
         zelvint::LocalCacheManager::Clear();
         engine::Input::Reset();
         engine::Time::SetRealtimeSource([this] { return realTime_; });
@@ -62,7 +62,7 @@ protected:
         engine::Application::SetPersistentDataPath(previousDataPath_);
         zelvint::SpreadsheetDataManager::Instance()->ClearCache();
         zelvint::DialogManager::ResetAll();
-        zelvint::OverwrapDialogManager::ResetAll();
+        zelvint::OverlapDialogManager::ResetAll();
         zelvint::LocalCacheManager::Clear();
         engine::Resources::ResetRootsToDefault();
         engine::Resources::ClearCache();

@@ -30,7 +30,7 @@
 #include "ui/ad_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/language_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 #include "ui/text_with_font_changer.h"
 #include "ui/transition_manager.h"
 
@@ -144,7 +144,7 @@ TEST_F(OfferDialogsTest, AnOfferFreezesTimeAndShowsTheSkin) {
     auto* iconCanvas = pivot->transform()->GetChild(0)->gameObject()->GetComponent<engine::Canvas>();
     ASSERT_TRUE(iconCanvas);
     EXPECT_TRUE(iconCanvas->overrideSorting);
-    EXPECT_EQ(iconCanvas->sortingLayerName, "OverwrapDialog");
+    EXPECT_EQ(iconCanvas->sortingLayerName, "OverlapDialog");
     EXPECT_EQ(iconCanvas->sortingOrder, Find(kGet)->GetComponent<engine::Canvas>()->sortingOrder + 1);
 }
 
@@ -173,7 +173,7 @@ TEST_P(OfferCloses, OnceWithItsCallbackAndTimeComesBack) {
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
     EXPECT_TRUE(back->IsEnable());
     EXPECT_EQ(back->ActionCount(), 0);
-    EXPECT_FALSE(OverwrapDialogManager::ExistsDialog());
+    EXPECT_FALSE(OverlapDialogManager::ExistsDialog());
 }
 
 INSTANTIATE_TEST_SUITE_P(

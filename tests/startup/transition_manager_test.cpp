@@ -5,7 +5,7 @@
 #include "engine/io/log.h"
 #include "startup_test_support.h"
 #include "ui/dialog_manager.h"
-#include "ui/overwrap_dialog_manager.h"
+#include "ui/overlap_dialog_manager.h"
 #include "ui/transition_manager.h"
 #include "ui/unable_watch_video_dialog_manager.h"
 
@@ -209,7 +209,7 @@ TEST_F(TransitionTest, AMissingDialogSceneFreesItsQueue) {
     for (GameScenes s : {GameScenes::SettingsDialog, GameScenes::ApplicationExitConfirmDialog})
         MissingDialogSceneFreesItsQueue<DialogManager>(tm, s);
     for (GameScenes s : {GameScenes::GetAvatarDialog, GameScenes::TimeSaleDialog})
-        MissingDialogSceneFreesItsQueue<OverwrapDialogManager>(tm, s);
+        MissingDialogSceneFreesItsQueue<OverlapDialogManager>(tm, s);
     EXPECT_FALSE(DialogManager::IsShowingDialog());
 }
 

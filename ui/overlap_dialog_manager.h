@@ -8,13 +8,13 @@
 
 namespace zelvint {
 
-enum class OverwrapDialogCategory : int32_t { Other = 0 };
+enum class OverlapDialogCategory : int32_t { Other = 0 };
 
-class OverwrapDialogManager : public DialogQueue<OverwrapDialogCategory> {
+class OverlapDialogManager : public DialogQueue<OverlapDialogCategory> {
 public:
     // The display layer above the ordinary dialogs that these dialogs, their skin icons and the
     // unable-to-watch notice are drawn on.
-    static constexpr const char* DisplayLayerName = "OverwrapDialog";
+    static constexpr const char* DisplayLayerName = "OverlapDialog";
     // A dialog of this queue is up, or is being brought up.
     static bool IsShowingDialog() { return IsShowing(); }
 };
