@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collection/avatar_dialog_manager.h"
 #include "collection/avatar_progress.h"
 #include "collection/avatar_rules.h"
 #include "collection/get_avatar_dialog_manager.h"
@@ -269,25 +270,41 @@ void GameManager::ShowAvatar() {
     constexpr float R = 1.7786666f;
     const float r = static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, engine::Screen::width()));
     if (brazierPivot) brazierPivot->gameObject()->SetActive(false);
-    SetRigY(r >= R ? -6.0f : r * -6.0f / R);
+    SetRigY(r >= R ? AvatarPreviewY : r * AvatarPreviewY / R);
 }
 
 void GameManager::ShowBrazier() {
     constexpr float R = 1.7786666f;
     const float r = static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, engine::Screen::width()));
     if (brazierPivot) brazierPivot->gameObject()->SetActive(true);
-    SetRigY(r >= R ? -10.5f : r * -10.5f / R);
+    SetRigY(r >= R ? BrazierPreviewY : r * BrazierPreviewY / R);
 }
 
 void GameManager::OnOpenAvatarDialog() {
+    if (DialogManager::IsShowingDialog()) return;
     SetActive(avatarDialogBadge, false);
     GameDataManager::GameData().ReplaceMaxFlag(Const::FlagCategory::AddBrazier, 1);
-    // The collection dialog is not part of the game yet: the preview comes back at once.
     SetActive(canvas, false);
     ShowAvatar();
-    SetActive(canvas, true);
-    if (brazierPivot) brazierPivot->gameObject()->SetActive(true);
-    SetRigY(0);
+    engine::Ref<GameManager> self(this);
+    AvatarDialogPreview preview;
+    preview.changeAvatar = [self](const AvatarData& row) {
+        if (self) self->ChangeAvatar(row);
+    };
+    preview.showAvatar = [self] {
+        if (self) self->ShowAvatar();
+    };
+    preview.showBrazier = [self] {
+        if (self) self->ShowBrazier();
+    };
+    AvatarDialogManager::ShowDialog(
+        [self] {
+            if (!self) return;
+            SetActive(self->canvas, true);
+            if (self->brazierPivot) self->brazierPivot->gameObject()->SetActive(true);
+            self->SetRigY(0);
+        },
+        std::move(preview));
 }
 
 void GameManager::OpenSettingsDialog() {

@@ -80,6 +80,11 @@ public:
     void Goal();
     void ChangeAvatar(const AvatarData& avatarData);
     void ChangeBrazier(const AvatarData& avatarData);
+    // The camera rig's y while the collection previews a skin (on a 750 × 1334 screen; a squarer
+    // screen scales it by its aspect): the hanging mushroom, or the grill stand below it, sits in
+    // the strip the collection leaves free at the top.
+    static constexpr float AvatarPreviewY = -4.5f;
+    static constexpr float BrazierPreviewY = -9.6f;
     void ShowAvatar();
     void ShowBrazier();
     void OnOpenAvatarDialog();
