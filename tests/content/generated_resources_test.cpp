@@ -44,6 +44,7 @@ TEST(GeneratedResources, MatchWhatTheGeneratorsWrite) {
     const Generator generators[] = {
         {"tools/content_gen/generate.py", (root / "resources").string(), ""},
         {"tools/content_gen/settings_dialogs.py", (root / "resources").string(), ""},
+        {"tools/content_gen/avatar_dialog.py", (root / "resources").string(), ""},
         {"tools/content_pack/make_content.py", "--sheets --root " + root.string(), ""},
         {"tools/lettering/lettering.py", (root / "resources").string(), "fontTools"},
     };
