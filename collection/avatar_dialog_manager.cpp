@@ -392,6 +392,7 @@ void AvatarDialogManager::OpenAvatarDetail(const AvatarData& avatarData) {
     detailAvatarData = avatarData;
     detailOpen_ = true;
     if (listPageScrollRect) listPageScrollRect->gameObject()->SetActive(false);
+    if (pageIconContent) pageIconContent->gameObject()->SetActive(false);
     SetActive(listViewObject, false);
     SetActive(detailViewObject, true);
     if (detailPageScrollRect) detailPageScrollRect->gameObject()->SetActive(true);
@@ -427,6 +428,11 @@ void AvatarDialogManager::OpenAvatarDetail(const AvatarData& avatarData) {
     detailPageScrollRect->ImmediateChangePage(centre);
 }
 
+void AvatarDialogManager::OnDestroy() {
+    // A dialog that goes while the grill-stand gauge runs must not leave the game without input.
+    if (disabledEvents_) SetInput(true);
+}
+
 void AvatarDialogManager::OnCloseDetail() {
     if (!detailOpen_ || isHiding) return;
     if (BackButtonManager* back = BackButtonManager::Instance()) back->PopAction(false);
@@ -446,6 +452,7 @@ void AvatarDialogManager::CloseDetail() {
     SetActive(detailViewObject, false);
     SetActive(listViewObject, true);
     if (listPageScrollRect) listPageScrollRect->gameObject()->SetActive(true);
+    if (pageIconContent) pageIconContent->gameObject()->SetActive(true);
 }
 
 void AvatarDialogManager::OnHide() {

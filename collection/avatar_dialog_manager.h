@@ -53,6 +53,7 @@ public:
     static int PageCount(int rows, int maxNodeCount) { return rows / maxNodeCount + 1; }
 
     void Awake() override;
+    void OnDestroy() override;
 
     void OnAvatar();
     void OnBrazier();

@@ -379,6 +379,20 @@ TEST_F(AvatarDialogTest, TheThirdVideoGrantsTheGrillStandHandsItOverAndWearsIt) 
     EXPECT_EQ(Back()->ActionCount(), 1);
 }
 
+TEST_F(AvatarDialogTest, ADialogGoneDuringTheLastGaugeLeavesInputOn) {
+    ASSERT_NO_FATAL_FAILURE(Boot(3));
+    Record().watchedAdCountDictionary[kGrill] = 2;
+    ASSERT_NO_FATAL_FAILURE(OpenByTap());
+    Dialog()->OnBrazier();
+    Frames(3);
+    Click(Node(kGrill));
+    ASSERT_TRUE(WaitFor([&] { return engine::EventSystem::current() == nullptr; }));
+    TransitionManager::Instance()->UnloadScene(GameScenes::AvatarDialog);
+    ASSERT_TRUE(WaitFor([&] { return !Loaded(kDialog); }));
+    EXPECT_NE(engine::EventSystem::current(), nullptr);
+    EXPECT_TRUE(Back()->IsEnable());
+}
+
 struct VideoCase {
     const char* name;
     ScriptedAdMode ads;

@@ -196,7 +196,7 @@ def node_template(root, cell, tile, brazier):
             "children": slot_children(root, tile, brazier)}
 
 
-def random_template(root, cell, tile):
+def random_template(root, cell, tile, name_height):
     w, h = tile
     top = -h / 2 - 4
     return {"name": root, "rectTransform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), cell),
@@ -208,7 +208,7 @@ def random_template(root, cell, tile):
                 ui("Dice", (0, top), (96, 96), [image("UI/collection_random", raycastTarget=False)], anchor=(0.5, 1)),
                 ui("Select", (0, top), (w + 18, h + 18), [image("UI/collection_selected", type=1, raycastTarget=False)],
                    anchor=(0.5, 1), active=False),
-                ui("Name", (0, -h - 8), (cell[0] + 8, 54), [label("ランダム", 22, OUTLINE, wrap=True)], anchor=(0.5, 1),
+                ui("Name", (0, -h - 8), (cell[0] + 8, name_height), [label("ランダム", 22, OUTLINE, wrap=True)], anchor=(0.5, 1),
                    pivot=(0.5, 1)),
             ]}
 
@@ -346,8 +346,8 @@ for name, art in PICTURES.items():
     write(f"Sprites/UI/{name}.svg", art)
 write("AvatarDialog/AvatarNode.json", node_template("AvatarNode", AVATAR_CELL, (150, 150), False))
 write("AvatarDialog/BrazierNode.json", node_template("BrazierNode", BRAZIER_CELL, (196, 112), True))
-write("AvatarDialog/RandomButton.json", random_template("RandomButton", AVATAR_CELL, (150, 150)))
-write("AvatarDialog/RandomBrazierButton.json", random_template("RandomBrazierButton", BRAZIER_CELL, (196, 112)))
+write("AvatarDialog/RandomButton.json", random_template("RandomButton", AVATAR_CELL, (150, 150), 54))
+write("AvatarDialog/RandomBrazierButton.json", random_template("RandomBrazierButton", BRAZIER_CELL, (196, 112), 34))
 write("AvatarDialog/AvatarListPanel.json", page_template("AvatarListPanel", AVATAR_CELL, 4))
 write("AvatarDialog/BrazierListPanel.json", page_template("BrazierListPanel", BRAZIER_CELL, 3))
 write("AvatarDialog/PageIconOn.json", dot_template("PageIconOn", "collection_dot_on"))
