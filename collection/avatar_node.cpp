@@ -5,7 +5,6 @@
 #include "collection/avatar_rules.h"
 #include "data/game_data_manager.h"
 #include "engine/core/reflection.h"
-#include "foundation/transform_extensions.h"
 
 namespace zelvint {
 
@@ -100,7 +99,13 @@ void AvatarNode::AddGauge(int numerator, int denominator, Action callback) {
 void AvatarDetail::Initialize(const AvatarData& data, engine::Color unReleaseColor) {
     if (progressGauge) progressGauge->Initialize(0);
     if (nameText) nameText->text = data.silhouette ? HiddenName : AvatarRules::Name(data);
-    if (avatarIconPivot) TransformExtensions::DestroyAllChildrens(avatarIconPivot.get());
+    if (avatarIconPivot)
+        for (int i = avatarIconPivot->childCount() - 1; i >= 0; --i) {
+            engine::GameObject* old = avatarIconPivot->GetChild(i)->gameObject();
+            old->SetActive(false);
+            old->transform()->SetParent(nullptr);
+            engine::Destroy(old);
+        }
     const GameData& record = GameDataManager::GameData();
     if (acquisitionConditionText) acquisitionConditionText->text = AvatarRules::AcquisitionConditionText(data);
     if (progressText) progressText->text = AvatarRules::GetAcquisitionConditionProgressText(data, record);
