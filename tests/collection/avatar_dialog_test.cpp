@@ -22,7 +22,6 @@
 #include "ui/ad_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/initialize_engine_settings.h"
-#include "ui/overwrap_dialog_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
@@ -32,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDialog = "AvatarDialog";
 constexpr const char* kHandOver = "TimeSaleDialog";
-constexpr const char* kOffer = "GetAvatarDialog";
+constexpr const char* kNotice = "UnableWatchVideoDialog";
 constexpr int kGrill = 1005;     // three videos
 constexpr int kNotAvailable = 90;
 
@@ -75,11 +74,9 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         engine::PlayerPrefs::Close();
-        OverwrapDialogManager::ResetAll();
     }
     void TearDown() override {
         PlayTest::TearDown();
-        OverwrapDialogManager::ResetAll();
         AdManager::UseNetwork(nullptr);
         engine::PlayerPrefs::Close();
         engine::Resources::ResetRootsToDefault();
@@ -416,6 +413,14 @@ TEST_P(GrillVideo, OnlyAVideoWatchedToTheEndCounts) {
     EXPECT_FALSE(Loaded(kHandOver));
     EXPECT_EQ(Node(kGrill)->gaugeText->text, std::to_string(GetParam().watchedAfter) + " / 3");
     EXPECT_NE(engine::EventSystem::current(), nullptr);
+    // Without a video the notice says so; the back key closes it, and the queue of dialogs over
+    // the play is free again for the next test.
+    EXPECT_EQ(Loaded(kNotice), GetParam().ads == ScriptedAdMode::None);
+    if (Loaded(kNotice)) {
+        PressBack();
+        ASSERT_TRUE(WaitFor([&] { return !Loaded(kNotice); }));
+        EXPECT_TRUE(Loaded(kDialog));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, GrillVideo,
