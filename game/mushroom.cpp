@@ -17,6 +17,8 @@
 #include "game/play_math.h"
 #include "game/sound.h"
 #include "game/stage_manager.h"
+#include "presentation/event_receivers.h"
+#include "presentation/visual_effects.h"
 #include "services/native_utils.h"
 #include "ui/master_data_notice.h"
 
@@ -80,6 +82,8 @@ void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
         if (!avatar) MasterDataNotice::Report("no skin template at " + path);
         return;
     }
+    // The trail rides on the old skin's centre joint; it must not go with it.
+    if (trail) trail->transform()->SetParent(transform(), true);
     if (avatar) engine::DestroyImmediate(avatar->gameObject());
     avatar = nullptr;
     connectedJoint = nullptr;
@@ -97,6 +101,7 @@ void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
         return;
     }
     avatar->Initialize(fixedRigidbody.get());
+    AttachTrail();
     for (auto* c : instance->GetComponentsInChildren<MushroomCollision>(true)) c->Initialize(this);
     if (auto* tail = avatar->JointTail()) tail->AddForce((Vector2::up() * 0.5f + Vector2::right()) * 20.0f, engine::ForceMode2D::Force);
 }
@@ -192,15 +197,28 @@ void Mushroom::Connect(engine::Transform* bone, const engine::Collision2D& colli
     }
 }
 
+void Mushroom::AttachTrail() {
+    engine::Transform* center = CenterJointTransform();
+    if (!trail || !center) return;
+    trail->transform()->SetParent(center, false);
+    trail->transform()->SetLocalPosition({0, 0, 0});
+    trail->worldList.clear();
+}
+
 void Mushroom::SpawnConnectEffect(Vector2 point) {
     if (!connectEffectTemplate) return;
     engine::GameObject* effect = engine::Instantiate(*connectEffectTemplate, {point.x, point.y, 0}, 0.0f, nullptr);
     if (!effect) return;
     engine::Ref<engine::GameObject> handle = effect;
-    // The effect outlives a throw but not the scene; it goes when its particles have ended.
-    BehaviourExtensions::CallWaitForSeconds(this, connectEffectLifetime, [handle] {
+    auto destroy = [handle] {
         if (handle) engine::Destroy(handle.get());
-    });
+    };
+    // The effect outlives a throw but not the scene; it goes when its particles say they have
+    // ended, or after the fixed lifetime when its template does not tell.
+    if (auto* end = effect->GetComponent<ParticleEventReceiver>())
+        end->onEnd.AddListener(destroy);
+    else
+        BehaviourExtensions::CallWaitForSeconds(this, connectEffectLifetime, destroy);
 }
 
 void Mushroom::Goal() {
@@ -253,6 +271,7 @@ ENGINE_REGISTER(zelvint::Mushroom, engine::Behaviour,
     .Field("outlineFilter", &zelvint::Mushroom::outlineFilter)
     .Field("connectEffectTemplate", &zelvint::Mushroom::connectEffectTemplate)
     .Field("connectEffectLifetime", &zelvint::Mushroom::connectEffectLifetime)
+    .Field("trail", &zelvint::Mushroom::trail)
     .Field("fixedRigidbody", &zelvint::Mushroom::fixedRigidbody)
     .Field("stageManager", &zelvint::Mushroom::stageManager)
     .Field("cameraPivot", &zelvint::Mushroom::cameraPivot)

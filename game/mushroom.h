@@ -18,6 +18,7 @@ namespace zelvint {
 
 class StageManager;
 class CameraPivot;
+class LimitTrailRenderer;
 
 class Mushroom : public engine::Behaviour {
 public:
@@ -37,6 +38,8 @@ public:
     engine::Ref<engine::GameObject> tutorialObject;
     // Seconds the connect effect lives when its template does not report its own end.
     float connectEffectLifetime = 1.0f;
+    // Follows the skin's centre joint (kept across skin changes).
+    engine::Ref<LimitTrailRenderer> trail;
 
     engine::Ref<Avatar> avatar;
     bool isFirstConnect = true;
@@ -72,6 +75,7 @@ public:
 
 private:
     void SpawnConnectEffect(engine::Vector2 point);
+    void AttachTrail();
 };
 
 // The saved vibration switch (default on); a damaged settings file reads as the default.

@@ -49,9 +49,11 @@ constexpr std::array kCodeUiWords = {1,    2,    3,    4,    101,  102,  103,  1
                                      3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 4001, 4101, 4102, 100001};
 constexpr std::array kAssetFolders = {"Sprites/",       "Backgrounds/",  "Sounds/",     "Fonts/",
                                       "Animations/",    "Effects/",      "GimmickGroups/", "Avatars/",
-                                      "Braziers/",      "ResultFoods/",  "AvatarIcons/", "BrazierIcons/"};
+                                      "Braziers/",      "ResultFoods/",  "AvatarIcons/", "BrazierIcons/",
+                                      "Timelines/",     "AssetBundle/"};
 const std::vector<std::string> kAnyAsset = {".json", ".svg",  ".png",        ".wav", ".ogg", ".anim",
-                                            ".controller", ".ttf", ".otf", ".ttc", ".mixer"};
+                                            ".controller", ".ttf", ".otf", ".ttc", ".mixer", ".animparams",
+                                            ".playable"};
 const std::vector<std::string> kPictures = {".svg", ".png"};
 const std::vector<std::string> kSounds = {".wav", ".ogg"};
 
@@ -360,9 +362,10 @@ void CheckFileReferences(const Words& words, Report& report, int& files) {
                         for (const auto& [k, child] : v.items()) {
                             if (k == "localizeTextId" && child.is_number_integer())
                                 words.RequireUi(child.get<int>(), where, report);
-                            else if (k == "filename" && child.is_string() && !child.get<std::string>().empty() &&
+                            else if ((k == "filename" || k == "onClickPlaySEFilename" || k == "playSEFilename") &&
+                                     child.is_string() && !child.get<std::string>().empty() &&
                                      !Resolves("Sounds/SE/" + child.get<std::string>(), kSounds))
-                                report.Add(where + ", field filename",
+                                report.Add(where + ", field " + k,
                                            "no sound Sounds/SE/" + child.get<std::string>());
                             else if (k == "template" && child.is_string() && !Resolves(child.get<std::string>(), {".json"}))
                                 report.Add(where, "no template " + child.get<std::string>());

@@ -28,6 +28,7 @@ MethodArg ToMethodArg(const T& v) {
     else if constexpr (std::is_integral_v<T>) return MethodArg::Int(static_cast<int>(v));
     else if constexpr (std::is_floating_point_v<T>) return MethodArg::Float(static_cast<float>(v));
     else if constexpr (std::is_convertible_v<T, std::string>) return MethodArg::String(std::string(v));
+    else if constexpr (std::is_convertible_v<T, Object*>) return MethodArg::Obj(v);
     else return MethodArg::None();
 }
 

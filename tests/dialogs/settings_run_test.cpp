@@ -71,7 +71,9 @@ TEST(SettingsRun, ScriptedInputChangesTheLanguageTwiceAndTheClosedDialogStoresTh
 
     std::map<int, std::string> title;
     std::map<int, bool> settings, languagePanel, settingsPanel;
+    std::map<int, size_t> vibrations;
     run.afterFrame = [&](int frame) {
+        vibrations[frame] = bridge->vibrations.size();
         title[frame] = TitleWords();
         settings[frame] = engine::SceneManager::GetSceneByName("SettingsDialog") != nullptr;
         languagePanel[frame] = Shown("SettingsDialog/Panel/LanguagePanel");
@@ -97,7 +99,9 @@ TEST(SettingsRun, ScriptedInputChangesTheLanguageTwiceAndTheClosedDialogStoresTh
     EXPECT_FALSE(languagePanel[540]);
     EXPECT_FALSE(settings[610]) << "the second closed the dialog";
     EXPECT_FALSE(zelvint::DialogManager::IsShowingDialog());
-    EXPECT_EQ(bridge->vibrations.size(), 0u) << "switching vibration off does not vibrate";
+    // The title's gear ticks at each of its three presses, while vibration is still on.
+    EXPECT_EQ(vibrations[459], 3u);
+    EXPECT_EQ(bridge->vibrations.size(), 3u) << "switching vibration off does not vibrate";
 
     const auto stored = engine::ReadFileBytes(dir / "Settings_Data.tavlo");
     ASSERT_TRUE(stored);

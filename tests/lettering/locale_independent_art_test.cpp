@@ -55,7 +55,7 @@ std::string PixelsUnderLocale(const std::string& svg, const char* lang) {
 }  // namespace
 
 TEST(LocaleIndependentArt, LogoDrawsTheSameUnderEnglishAndChineseLocales) {
-    const std::string svg = ReadText(fs::path(ZELVINT_RESOURCE_DIR) / "Sprites" / "UI" / "logo.svg");
+    const std::string svg = ReadText(fs::path(ZELVINT_RESOURCE_DIR) / "AssetBundle" / "Title" / "logo.svg");
     ASSERT_FALSE(svg.empty());
     const std::string english = PixelsUnderLocale(svg, "C.UTF-8");
     const std::string chinese = PixelsUnderLocale(svg, "zh_CN.UTF-8");

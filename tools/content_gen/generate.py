@@ -216,7 +216,19 @@ write("Effects/ConnectEffect.json", template(obj("ConnectEffect", (0, 0), [
                                  "gravityModifier": 0.5},
          emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 8}]},
          shape={"enabled": True, "shapeType": 0, "radius": 0.1}),
-    comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=30)])))
+    comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=30),
+    # Its end (the particles' lifetime) tells the character when to take it away.
+    comp("ParticleEventReceiver")])))
+# Where the player presses: a small ring of sparks that takes itself away.
+write("Effects/TouchEffect.json", template(obj("TouchEffect", (0, 0), [
+    comp("ParticleSystem", main={"duration": 0.2, "loop": False, "startLifetime": [0.25, 0.4], "startSpeed": [2.0, 3.2],
+                                 "startSize": [0.2, 0.34], "startColor": "#FFD66Bff", "gravityModifier": 0,
+                                 "simulationSpeed": 1, "useUnscaledTime": True},
+         emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 12}]},
+         shape={"enabled": True, "shapeType": 10, "radius": 0.2, "radiusThickness": 0},
+         sizeOverLifetime={"enabled": True, "size": {"mode": 1, "curve": [[0, 1], [1, 0]]}}),
+    comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=60),
+    comp("ParticleDestroyer")])))
 
 # ---------------------------------------------------------------- animations
 def clip(rel, length, curves, events=(), loop=False):
@@ -325,10 +337,13 @@ def worded_text(word, path, size, color):
     # A label in the language's font, filled with a word of the interface sheet.
     return [localized_text("", size, color),
             comp("TextLocalizer", localizeDataArray=[{"textLocalizeDataArray": [{"localizeTextId": word, "textArray": [path]}]}])]
-def button(name, anchor, pos, art, click=None, active=True, children=(), parent="Canvas/SafeArea"):
+def button(name, anchor, pos, art, click=None, active=True, children=(), parent="Canvas/SafeArea", se="se_button"):
     f = {"targetGraphic": f"{parent}/{name}#Image"}
     if click: f["onClick"] = [{"target": "GameManager", "component": "GameManager", "method": click}]
-    return ui(name, anchor, pos, (120, 126), [image(art), comp("Button", **f)], children, active)
+    # Every control sounds and ticks (a weak vibration) when pressed.
+    return ui(name, anchor, pos, (120, 126), [image(art), comp("Button", **f),
+                                              comp("ButtonEventReceiver", onClickPlaySEFilename=se, vibrationType=3)],
+              children, active)
 
 # The canvas matches the screen's height, as the camera does; on a narrow upright screen both fit
 # the width instead. The title caption sits in the world's picture (between the logo and the hook),
@@ -341,10 +356,10 @@ safe = {"name": "SafeArea", "rectTransform": {"anchorMin": [0, 0], "anchorMax": 
         ui("Fill", (0, 0.5), (10, 0), (480, 20), [image("UI/gauge_fill", raycastTarget=False)], pivot=(0, 0.5)),
         ui("Flag", (1, 0.5), (6, 14), (40, 50), [image("UI/gauge_flag", raycastTarget=False)])],
        active=False),
-    button("HomeButton", (0, 1), (80, -80), "UI/button_home", "OnResetToMain", active=False),
+    button("HomeButton", (0, 1), (80, -80), "UI/button_home", "OnResetToMain", active=False, se="se_cancel"),
     button("SkipButton", (1, 1), (-80, -80), "UI/button_skip", "OnStageSkip", active=False),
-    button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings"),
-    button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog",
+    button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings", se="se_popup"),
+    button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog", se="se_popup",
            children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
     ui("TutorialHint", (0.5, 1), (0, -330), (460, 204), [image("UI/tutorial_hint", raycastTarget=False),
                                                          comp("Animator", controller="Animations/UI/Hint")],
@@ -397,7 +412,10 @@ scene = {"objects": [
          obj("FallZone", (0, -5.32), [comp("SpriteRenderer", sprite="Sprites/World/fall_zone", sortingOrder=-20,
                                            drawMode=2, size=[60, 2.7])])]),
     obj("Background", (0, 0), [comp("SpriteRenderer", sprite="Backgrounds/bg_kitchen", sortingOrder=-100, drawMode=2, size=[60, 13.34])], active=False),
-    obj("Logo", (0, 4.2), [sprite("UI/logo", 40)]),
+    # The logo picture comes from the resource group "Title".
+    obj("Logo", (0, 4.2), [comp("SpriteRenderer", sortingOrder=40),
+                           comp("AssetBundleLoader", assetBundleInfos=[{"assetBundlePath": "Title", "loadPacks": [
+                               {"assetName": "logo", "targetObjects": ["Logo"], "targetAssetType": 1}]}])]),
     obj("FixedBody", (0, 1.3), [sprite("World/fixed_hook", 8), body(2)]),
     obj("Hand", (0.42, 1.75), [sprite("World/hand", 41), comp("Animator", controller="Animations/Title/Hand")]),
     obj("BrazierPivot", (0, -4.3)),
@@ -408,7 +426,13 @@ scene = {"objects": [
                                      # A throw leaves the body it left: the same body takes it again after 0.1 s at the
                                      # earliest (longer locks fail the one-move player on the fixed stages).
                                      reconnectableTime=0.01, reconnectableSameCollisionTime=0.1,
-                                     outlineFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect")]),
+                                     outlineFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect",
+                                     trail="Mushroom/Trail#LimitTrailRenderer")],
+        # The trail rides on the skin's centre joint (the character moves it there).
+        [obj("Trail", (0, 0), [comp("LineRenderer", sortingOrder=7, startWidth=0.32, endWidth=0.04,
+                                    startColor="#F2A25Ca0", endColor="#F2A25C00"),
+                               comp("LimitTrailRenderer", time=0.35, length=3.5,
+                                    lineRendererArray=["Mushroom/Trail#LineRenderer"])])]),
     obj("Arrow", (0, 0), [sprite("World/arrow", 50, color="#ffffffe6")], active=False, scale=(0.7, 1)),
     obj("GraffitiBoard", (-2.3, -1.3), [sprite("World/graffiti_board", -10)],
         [obj("Graffiti", (0, 0.1), [sprite("World/graffiti_001", -9)])]),
@@ -428,12 +452,14 @@ scene = {"objects": [
                                                              "startSize": 0.35, "gravityModifier": 0.8},
                                     emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 30}]},
                                     shape={"enabled": True, "shapeType": 0, "radius": 0.2}),
-                               comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35)], active=False),
+                               comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35),
+                               comp("ParticleDisabler"), comp("ParticleSystemSortingOrder", sortingOrder=35)], active=False),
     obj("ResultEffect", (0, 0), [comp("ParticleSystem", main={"duration": 2.0, "loop": True, "startLifetime": 1.2, "startSpeed": 1.5,
                                                                "startSize": 0.3, "gravityModifier": -0.2},
                                       emission={"enabled": True, "rateOverTime": 8},
                                       shape={"enabled": True, "shapeType": 0, "radius": 0.6}),
-                                 comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35)], active=False),
+                                 comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=35),
+                                 comp("ParticleSystemSortingOrder", sortingOrder=35)], active=False),
     obj("GameManager", (0, 0), [comp("GameManager",
         homeButton="Canvas/SafeArea/HomeButton#Button", skipButton="Canvas/SafeArea/SkipButton#Button",
         settingsButton="Canvas/SafeArea/SettingsButton#Button",
