@@ -1,9 +1,11 @@
 #include "engine/platform/sdl/sdl_platform.h"
+#include "engine/render/render_system.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/core/application.h"
@@ -81,7 +83,15 @@ int RunWindowed(const platform::RunOptions& o) {
         Log::Info("Drawing with the " + renderer->backendName() + " renderer");
         UpdateScreen(window, *renderer);
 
-        bool paused = false, minimized = false;
+        // Nobody looks at a minimized or hidden window, nor at the application in the
+        // background: its frames run logic only, draw and present nothing, and the loop sleeps
+        // in the event queue (any event wakes it at once) for a quarter of a second between them.
+        bool paused = false, minimized = false, hidden = false, background = false;
+        // SDL waits in the system's event queue only where the video driver can; elsewhere its
+        // wait polls every millisecond, dearer than sleeping the whole time.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string driverName = driver ? driver : "";
+        const bool waitsForEvents = driverName != "dummy" && driverName != "offscreen" && driverName != "evdev";
         auto last = std::chrono::steady_clock::now();
         for (int frame = 1; o.frames < 0 || frame <= o.frames; ++frame) {
             Input::BeginFrame();
@@ -114,8 +124,14 @@ int RunWindowed(const platform::RunOptions& o) {
                     case SDL_KEYUP:
                         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::KeyUp(KeyCode::Escape);
                         break;
-                    case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
-                    case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+                    case SDL_APP_WILLENTERBACKGROUND:
+                        background = true;
+                        setPaused(true);
+                        break;
+                    case SDL_APP_DIDENTERFOREGROUND:
+                        background = false;
+                        setPaused(false);
+                        break;
                     case SDL_WINDOWEVENT:
                         switch (e.window.event) {
                             case SDL_WINDOWEVENT_MINIMIZED:
@@ -127,6 +143,10 @@ int RunWindowed(const platform::RunOptions& o) {
                                 minimized = false;
                                 setPaused(false);
                                 break;
+                            // Not a pause: SDL hides and shows the window again while it sets
+                            // up the renderer. Only the drawing stops.
+                            case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
+                            case SDL_WINDOWEVENT_SHOWN: hidden = false; break;
                             case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(true); break;
                             case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(false); break;
                             case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(window, *renderer); break;
@@ -140,17 +160,26 @@ int RunWindowed(const platform::RunOptions& o) {
             const auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
+            const bool unseen = minimized || hidden || background;
+            const bool drawing = RenderSystem::enabled();
+            if (unseen) RenderSystem::SetEnabled(false);
             if (o.beforeFrame) o.beforeFrame();
             Engine::Frame(std::clamp(dt, 0.0f, 1.0f));
+            if (unseen) RenderSystem::SetEnabled(drawing);
             for (const auto& [f, path] : o.screenshots)
                 if (f == frame && !renderer->SavePNG(path)) code = 1;
             if (o.afterFrame) o.afterFrame(frame);
-            renderer->Present();
+            if (!unseen) renderer->Present();
             if (Application::quitRequested()) break;
             const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-            const float budget = minimized ? 0.1f : 1.0f / static_cast<float>(fps);
+            const float budget = unseen ? 0.25f : 1.0f / static_cast<float>(fps);
             const float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
-            if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<float>(budget - spent));
+            if (spent < budget) {
+                if (unseen && waitsForEvents)
+                    SDL_WaitEventTimeout(nullptr, static_cast<int>((budget - spent) * 1000.0f) + 1);
+                else
+                    std::this_thread::sleep_for(std::chrono::duration<float>(budget - spent));
+            }
         }
         Engine::NotifyApplicationQuit();
         Renderer::SetCurrent(nullptr);
