@@ -26,6 +26,7 @@
 #include "data/spreadsheet_data_manager.h"
 #include "data/stage_data.h"
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/io/html_color.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
@@ -324,6 +325,80 @@ private:
     std::map<std::string, std::shared_ptr<engine::Prefab>> loaded_;
 };
 
+// ---------------------------------------------------------------- labels
+
+// Whether a label's literal would show the player text of one language: any letter, of any
+// script. Digits, spaces, punctuation and symbols ("1.0.0", "+", "×2", "？？？") are the same in
+// every language and may stay.
+bool HasLetters(const std::string& text) {
+    for (char32_t c : engine::DecodeUtf8(text)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+        if (c < 0xC0 || c == 0xD7 || c == 0xF7) continue;                                 // ASCII, Latin-1 signs, × ÷
+        if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) continue;       // punctuation, arrows, shapes
+        if ((c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65)) continue;
+        if (c >= 0x1F000 && c <= 0x1FAFF) continue;                                       // emoji and pictographs
+        return true;
+    }
+    return false;
+}
+
+// Every label (a Text or a kind of Text) whose literal holds letters must be filled with a UI
+// word by a TextLocalizer of the same file: otherwise players of the other languages read it in
+// the language it was written in.
+void CheckLabels(const Json& file, const std::string& where, Report& report) {
+    static const engine::TypeInfo* textType = engine::TypeRegistry::Find("Text");
+    if (!textType) return;
+    // Objects by their path from the file's top ("Dialog/Panel/Title"); a template's objects also
+    // by the path below its root ("Panel/Title"), as its references may name them.
+    std::map<std::string, const Json*> objects;
+    std::string templateRoot;
+    std::function<void(const Json&, const std::string&)> collect = [&](const Json& node, const std::string& parent) {
+        if (!node.is_object() || !node.contains("name") || !node["name"].is_string()) return;
+        const std::string path = (parent.empty() ? "" : parent + "/") + node["name"].get<std::string>();
+        objects[path] = &node;
+        if (auto c = node.find("children"); c != node.end() && c->is_array())
+            for (const Json& child : *c) collect(child, path);
+    };
+    if (auto o = file.find("objects"); o != file.end() && o->is_array()) {
+        for (const Json& node : *o) collect(node, "");
+    } else if (auto r = file.find("root"); r != file.end() && r->is_object()) {
+        collect(*r, "");
+        if (r->contains("name") && (*r)["name"].is_string()) templateRoot = (*r)["name"].get<std::string>();
+    }
+
+    std::set<const Json*> bound;
+    auto bind = [&](std::string path) {
+        path = path.substr(0, path.find('#'));
+        while (!path.empty() && path.front() == '/') path.erase(0, 1);
+        if (auto it = objects.find(path); it != objects.end()) bound.insert(it->second);
+        if (!templateRoot.empty())
+            if (auto it = objects.find(templateRoot + "/" + path); it != objects.end()) bound.insert(it->second);
+    };
+    for (const auto& [path, node] : objects)
+        for (const Json& c : node->value("components", Json::array()))
+            if (c.is_object() && c.value("type", "") == "TextLocalizer")
+                for (const Json& group : c.value("fields", Json::object()).value("localizeDataArray", Json::array()))
+                    for (const Json& data : group.value("textLocalizeDataArray", Json::array()))
+                        for (const Json& label : data.value("textArray", Json::array()))
+                            if (label.is_string()) bind(label.get<std::string>());
+
+    for (const auto& [path, node] : objects) {
+        for (const Json& c : node->value("components", Json::array())) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+            const engine::TypeInfo* type = engine::TypeRegistry::Find(c["type"].get<std::string>());
+            if (!type || !type->IsA(textType)) continue;
+            const Json fields = c.value("fields", Json::object());
+            if (!fields.is_object() || !fields.contains("text") || !fields["text"].is_string()) continue;
+            const std::string text = fields["text"].get<std::string>();
+            if (!HasLetters(text) || bound.count(node)) continue;
+            report.Add(where + ", object " + path,
+                       "the label shows the literal \"" + text +
+                           "\" in every language: fill it with a UI word through a TextLocalizer (or leave it empty "
+                           "for the code to fill)");
+        }
+    }
+}
+
 // ---------------------------------------------------------------- files
 
 // Every resource path, template, sound file and word id named inside the resource files.
@@ -380,6 +455,7 @@ void CheckFileReferences(const Words& words, Report& report, int& files) {
                     }
                 };
             walk(j, "", "");
+            CheckLabels(j, rel.string(), report);
         }
     }
 }

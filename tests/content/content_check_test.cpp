@@ -74,6 +74,23 @@ public:
         std::ofstream(p) << text;
     }
 
+    void WriteResource(const std::string& rel, const std::string& text) {
+        fs::create_directories((dir / "resources" / rel).parent_path());
+        std::ofstream(dir / "resources" / rel) << text;
+    }
+    // The settings dialog's scene with one label, and a TextLocalizer filling `localized` with UI word 101.
+    void WriteLabelScene(const std::string& labelComponent, const std::string& localized = "") {
+        std::string localizer;
+        if (!localized.empty())
+            localizer = R"(, {"type": "TextLocalizer", "fields": {"localizeDataArray": [{"textLocalizeDataArray": [)"
+                        R"({"localizeTextId": 101, "textArray": [")" + localized + R"("]}]}]}})";
+        WriteResource("Scenes/SettingsDialog.json",
+                      R"({"objects": [{"name": "SettingsDialog", "components": [{"type": "Canvas"})" + localizer +
+                          R"(], "children": [{"name": "Panel", "children": [)"
+                          R"({"name": "Label", "components": [)" + labelComponent + R"(]},)"
+                          R"({"name": "Other", "components": [{"type": "Image"}]}]}]}]})");
+    }
+
     fs::path dir;
 };
 
@@ -180,7 +197,59 @@ const BrokenCase kBroken[] = {
      "the game's code: no sound Sounds/SE/se_fire"},
     {"MissingSheet", [](ContentCheckFixture& f) { fs::remove(f.dir / "sheets" / "ResultFoodData.json"); },
      "sheet ResultFoodData: "},
+    {"EnglishLiteralLabel",
+     [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "OK"}})"); },
+     "Scenes/SettingsDialog.json, object SettingsDialog/Panel/Label: the label shows the literal \"OK\" in every language"},
+    {"JapaneseLiteralInAKindOfText",
+     [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "TextWithFontChanger", "fields": {"text": "設定"}})"); },
+     "object SettingsDialog/Panel/Label: the label shows the literal \"設定\""},
+    {"LetterAmongSymbols",
+     [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "×2 x"}})"); },
+     "the label shows the literal \"×2 x\""},
+    {"LocalizerFillsAnotherLabel",
+     [](ContentCheckFixture& f) {
+         f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "Close"}})", "SettingsDialog/Panel/Other");
+     },
+     "object SettingsDialog/Panel/Label: the label shows the literal \"Close\""},
+    {"TemplateLabel",
+     [](ContentCheckFixture& f) {
+         f.WriteResource("Effects/banner.json",
+                         R"({"root": {"name": "Banner", "children": [{"name": "Caption", "components": [)"
+                         R"({"type": "Text", "fields": {"text": "Goal!"}}]}]}})");
+     },
+     "Effects/banner.json, object Banner/Caption: the label shows the literal \"Goal!\""},
 };
+
+// Labels whose literal is the same in every language, or that a TextLocalizer fills.
+struct LabelCase {
+    const char* name;
+    std::string text;
+    std::string localized;  // the path a TextLocalizer fills, or "" for none
+};
+
+class ContentCheckLabels : public ContentCheckFixture, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(ContentCheckLabels, PassWithoutAWord) {
+    WriteLabelScene(R"({"type": "Text", "fields": {"text": )" + Json(GetParam().text).dump() + "}}", GetParam().localized);
+    Result r = Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+TEST_F(ContentCheckFixture, ATemplatesLabelMayBeFilledByAPathBelowItsRoot) {
+    WriteResource("Effects/banner.json",
+                  R"({"root": {"name": "Banner", "components": [{"type": "TextLocalizer", "fields": {)"
+                  R"("localizeDataArray": [{"textLocalizeDataArray": [{"localizeTextId": 101, "textArray": ["Caption"]}]}]}}],)"
+                  R"( "children": [{"name": "Caption", "components": [{"type": "TextWithFontChanger", "fields": {"text": "Goal!"}}]}]}})");
+    Result r = Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckLabels,
+    ::testing::Values(LabelCase{"Empty", "", ""}, LabelCase{"Version", "1.0.0", ""},
+                      LabelCase{"Symbols", "？？？ ×2 +% — ★ {0}/{1}", ""},
+                      LabelCase{"Localized", "OK", "SettingsDialog/Panel/Label"},
+                      LabelCase{"LocalizedByComponent", "OK", "SettingsDialog/Panel/Label#TextWithFontChanger"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckBroken, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.name); });
