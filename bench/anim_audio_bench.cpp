@@ -13,6 +13,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderers.h"

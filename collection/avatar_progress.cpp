@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collection/avatar_rules.h"
+#include "engine/core/reflection.h"
 #include "foundation/behaviour_extensions.h"
 #include "ui/language_manager.h"
 

@@ -1,6 +1,7 @@
 #include "foundation/time_manager.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 
 namespace zelvint {
 

@@ -1,5 +1,7 @@
 #include "game/avatar.h"
 
+#include "engine/core/reflection.h"
+
 namespace zelvint {
 
 void Avatar::Initialize(engine::Rigidbody2D* connectFixedRigidbody) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflection.h"
 #include "game/play_math.h"
 #include "services/screen_extensions.h"
 

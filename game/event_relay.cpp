@@ -1,5 +1,6 @@
 #include "game/event_relay.h"
 
+#include "engine/core/reflection.h"
 #include "game/sound.h"
 
 namespace zelvint {

@@ -11,6 +11,7 @@
 #include "data/data_error.h"
 #include "data/game_data_manager.h"
 #include "data/spreadsheet_data_manager.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/render/camera.h"
 #include "foundation/behaviour_extensions.h"

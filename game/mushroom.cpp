@@ -8,6 +8,7 @@
 #include "data/game_data_manager.h"
 #include "data/spreadsheet_data_manager.h"
 #include "data/tavlo_storage_manager.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "foundation/behaviour_extensions.h"
 #include "game/camera_pivot.h"

@@ -1,5 +1,6 @@
 #include "game/mushroom_collision.h"
 
+#include "engine/core/reflection.h"
 #include "game/mushroom.h"
 
 namespace zelvint {

@@ -3,6 +3,7 @@
 #include "data/const.h"
 #include "data/game_data_manager.h"
 #include "data/spreadsheet_data_manager.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "foundation/array_extensions.h"
 #include "game/gimmicks/gimmicks.h"

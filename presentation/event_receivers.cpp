@@ -5,6 +5,7 @@
 
 #include "data/const.h"
 #include "data/tavlo_storage_manager.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/render/particle_system.h"
 #include "foundation/animation_curve_extensions.h"

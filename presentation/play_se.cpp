@@ -1,5 +1,6 @@
 #include "presentation/play_se.h"
 
+#include "engine/core/reflection.h"
 #include "foundation/behaviour_extensions.h"
 #include "presentation/event_receivers.h"
 

@@ -6,6 +6,7 @@
 
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 

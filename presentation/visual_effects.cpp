@@ -5,6 +5,7 @@
 
 #include "engine/anim/json_asset_loader.h"
 #include "engine/core/input.h"
+#include "engine/core/reflection.h"
 #include "engine/core/time.h"
 #include "engine/io/log.h"
 #include "engine/render/camera.h"

@@ -1,5 +1,6 @@
 #include "ui/asset_bundle_loader.h"
 
+#include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "engine/io/log.h"
 #include "engine/render/renderers.h"

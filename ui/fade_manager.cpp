@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/render/renderer.h"
 #include "foundation/behaviour_extensions.h"
 

@@ -1,5 +1,7 @@
 #include "ui/gauge_parent.h"
 
+#include "engine/core/reflection.h"
+
 namespace zelvint {
 
 namespace {

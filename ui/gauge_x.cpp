@@ -1,5 +1,7 @@
 #include "ui/gauge_x.h"
 
+#include "engine/core/reflection.h"
+
 #include <algorithm>
 
 namespace zelvint {

@@ -1,5 +1,7 @@
 #include "ui/gauge_y.h"
 
+#include "engine/core/reflection.h"
+
 #include <algorithm>
 
 namespace zelvint {

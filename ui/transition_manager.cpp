@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/core/time.h"

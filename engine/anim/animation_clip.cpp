@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/anim/json_asset_loader.h"
+#include "engine/core/reflection.h"
 #include "engine/io/resources.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/engine.h"
+#include "engine/core/reflection.h"
 #include "engine/core/time.h"
 #include "engine/io/log.h"
 
@@ -248,11 +249,11 @@ void Animator::BuildBehaviours() {
                     continue;
                 }
                 std::shared_ptr<StateMachineBehaviour> b = it->second.factory();
-                if (!def.settings.empty()) {
+                if (def.settings && !def.settings->empty()) {
                     AssetContext ctx;
                     ctx.file = controller_->name;
                     try {
-                        ReadRegisteredStruct(it->second.type, b.get(), def.settings, ctx);
+                        ReadRegisteredStruct(it->second.type, b.get(), *def.settings, ctx);
                     } catch (const FieldError& e) {
                         Log::Error("Animator (" + controller_->name + "): state \"" + layer.states[s].name +
                                    "\" " + def.type + ": " + e.what());

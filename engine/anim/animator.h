@@ -24,7 +24,7 @@
 
 #include "engine/anim/animator_state_machine.h"
 #include "engine/core/object.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_info.h"
 
 namespace engine {
 

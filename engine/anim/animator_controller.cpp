@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/anim/json_asset_loader.h"
+#include "engine/core/reflection.h"
 #include "engine/io/resources.h"
 
 namespace engine {
@@ -231,8 +232,9 @@ void ParseController(const Json& j, AnimatorController& c) {
                     if (!bj.is_object()) Throw(where + ": a behaviour is an object");
                     StateBehaviourDef def;
                     def.type = Text(bj, "type", where + " behaviour", true);
-                    def.settings = bj;
-                    def.settings.erase("type");
+                    auto settings = std::make_shared<nlohmann::json>(bj);
+                    settings->erase("type");
+                    def.settings = std::move(settings);
                     st.behaviours.push_back(std::move(def));
                 }
             }

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +67,7 @@ struct AnimatorStateTransition {
 // A state behaviour as written in the controller: its type and its settings.
 struct StateBehaviourDef {
     std::string type;
-    nlohmann::json settings;
+    std::shared_ptr<const nlohmann::json> settings;  // none: no settings
 };
 
 struct AnimatorState {

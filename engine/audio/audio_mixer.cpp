@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 
@@ -130,5 +131,15 @@ const bool kMixerLoader = [] {
     return true;
 }();
 }  // namespace
+
+void FieldCodec<std::shared_ptr<AudioMixerGroup>>::Read(const Json& j, std::shared_ptr<AudioMixerGroup>& v, LoadContext&) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+        v = nullptr;
+        return;
+    }
+    if (!j.is_string()) throw FieldError("expected a mixer group path");
+    v = AudioMixer::LoadGroup(j.get<std::string>());
+    if (!v) throw FieldError("no mixer group at \"" + j.get<std::string>() + "\"");
+}
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_info.h"
 
 namespace engine {
 
@@ -61,15 +61,7 @@ class AudioMixer {
 // Scene fields holding a group name it by resource path: "Audio/MainMixer/BGM".
 template <>
 struct FieldCodec<std::shared_ptr<AudioMixerGroup>> {
-    static void Read(const Json& j, std::shared_ptr<AudioMixerGroup>& v, LoadContext&) {
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
-            v = nullptr;
-            return;
-        }
-        if (!j.is_string()) throw FieldError("expected a mixer group path");
-        v = AudioMixer::LoadGroup(j.get<std::string>());
-        if (!v) throw FieldError("no mixer group at \"" + j.get<std::string>() + "\"");
-    }
+    static void Read(const Json& j, std::shared_ptr<AudioMixerGroup>& v, LoadContext& ctx);
 };
 
 }  // namespace engine

@@ -21,7 +21,6 @@
 #include "engine/core/event.h"
 #include "engine/core/input.h"
 #include "engine/core/object.h"
-#include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/screen.h"

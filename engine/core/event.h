@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_info.h"
 
 namespace engine {
 

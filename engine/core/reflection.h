@@ -10,6 +10,9 @@
 // Scene files then set fields by name, events bind to methods by name, and animation events and
 // SendMessage call methods by name. Field values are read from JSON by FieldCodec<T>, which
 // modules specialise for their own types.
+//
+// This header brings nlohmann/json and the registration machinery: include it in the .cpp files
+// that register types or read fields, never in a header (headers use engine/core/type_info.h).
 #pragma once
 
 #include <functional>
@@ -22,80 +25,17 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/type_info.h"
 #include "engine/io/resources.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
-
-// The argument of a method called by name.
-struct MethodArg {
-    enum class Kind { None, Int, Float, String, Bool, Object };
-    Kind kind = Kind::None;
-    int i = 0;
-    float f = 0;
-    std::string s;
-    bool b = false;
-    Object* o = nullptr;
-
-    static MethodArg None() { return {}; }
-    static MethodArg Int(int v) { MethodArg a; a.kind = Kind::Int; a.i = v; return a; }
-    static MethodArg Float(float v) { MethodArg a; a.kind = Kind::Float; a.f = v; return a; }
-    static MethodArg String(std::string v) { MethodArg a; a.kind = Kind::String; a.s = std::move(v); return a; }
-    static MethodArg Bool(bool v) { MethodArg a; a.kind = Kind::Bool; a.b = v; return a; }
-    static MethodArg Obj(Object* v) { MethodArg a; a.kind = Kind::Object; a.o = v; return a; }
-};
-
-// Thrown by field codecs inside the loader only; the loader turns it into a logged error.
-class FieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class LoadContext;
-
-struct FieldInfo {
-    std::string name;
-    std::function<void(void* obj, const Json& value, LoadContext& ctx)> read;
-    // Numeric access (int, float, double, bool and enums), for animation curves.
-    std::function<double(const void* obj)> getNumber;
-    std::function<void(void* obj, double v)> setNumber;
-};
-
-struct MethodInfo {
-    std::string name;
-    MethodArg::Kind argKind = MethodArg::Kind::None;
-    std::function<void(Component& self, const MethodArg& arg)> invoke;
-};
-
-struct TypeInfo {
-    std::string name;
-    const TypeInfo* base = nullptr;
-    std::type_index type = std::type_index(typeid(void));
-    std::function<std::unique_ptr<Component>()> create;  // null for abstract types and plain structs
-    uint32_t hooks = 0;
-    std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
-
-    bool IsA(const TypeInfo* other) const;
-    const FieldInfo* FindField(const std::string& n) const;   // searches base types too
-    const MethodInfo* FindMethod(const std::string& n) const;  // searches base types too
-};
-
-class TypeRegistry {
-public:
-    static TypeInfo* Find(const std::string& name);
-    static TypeInfo* Find(std::type_index type);
-    static TypeInfo& GetOrAdd(std::type_index type, const std::string& name);
-    static std::vector<const TypeInfo*> All();
-};
 
 // ---- Field codecs -------------------------------------------------------------------------
 // Reads a plain struct registered with ENGINE_REGISTER_STRUCT (fields by name; unknown members
 // are errors, missing ones keep defaults).
 void ReadRegisteredStruct(std::type_index type, void* obj, const Json& j, LoadContext& ctx);
 
-template <typename T, typename Enable = void>
+template <typename T, typename Enable>
 struct FieldCodec {
     static void Read(const Json& j, T& v, LoadContext& ctx) { ReadRegisteredStruct(typeid(T), &v, j, ctx); }
 };

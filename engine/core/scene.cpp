@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/core/reflection.h"
 #include "engine/core/runtime.h"
 #include "engine/io/log.h"
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_info.h"
 #include "engine/core/routine.h"
 
 namespace engine {

@@ -25,7 +25,7 @@
 
 #include "engine/core/animation_curve.h"
 #include "engine/core/object.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_info.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/core/random.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/core/reflection.h"
 #include "foundation/array_extensions.h"
 #include "foundation/random.h"
 #include "foundation/vector2_extensions.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/render/renderers.h"
 #include "engine/ui/graphic.h"

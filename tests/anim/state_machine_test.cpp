@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/animator_state_machine.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 
 using engine::AnimatorController;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/reflection.h"
 #include "engine/core/runtime.h"
 #include "engine/io/log.h"
 #include "tests/core/core_test_support.h"

@@ -7,6 +7,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_system.h"

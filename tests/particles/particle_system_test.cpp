@@ -1,3 +1,4 @@
+#include "engine/core/reflection.h"
 #include "engine/render/particle_system.h"
 
 #include <gtest/gtest.h>

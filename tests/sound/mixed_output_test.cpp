@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/reflection.h"
 #include "sound_test_support.h"
 
 namespace zelvint {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/reflection.h"
 #include "sound_test_support.h"
 
 namespace zelvint {

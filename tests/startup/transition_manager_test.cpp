@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "startup_test_support.h"
 #include "ui/dialog_manager.h"
