@@ -95,15 +95,20 @@ private:
             call += std::string(" ") + app + " | " + icon + " | " + summary + " | " + body + " | urgency " + std::to_string(urgency);
             g_variant_unref(actions);
             g_variant_unref(hints);
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++me->nextId_));
         } else {
             guint32 id = 0;
             g_variant_get(params, "(u)", &id);
             call += " " + std::to_string(id);
-            g_dbus_method_invocation_return_value(invocation, nullptr);
         }
-        std::lock_guard lock(me->mutex_);
-        me->calls_.push_back(call);
+        // Recorded before the answer goes back, so a caller that has its answer finds the call here.
+        {
+            std::lock_guard lock(me->mutex_);
+            me->calls_.push_back(call);
+        }
+        if (call.rfind("Notify", 0) == 0)
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++me->nextId_));
+        else
+            g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 
     void Run(const std::string& address) {
