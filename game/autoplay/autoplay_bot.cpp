@@ -80,9 +80,11 @@ std::string AutoplayBot::ReportJson() const {
         const size_t n = perStage.size();
         median = n % 2 ? perStage[n / 2] : (perStage[n / 2 - 1] + perStage[n / 2]) / 2.0;
     }
+    out += "]";
+    if (!stopped_.empty()) out += ", \"stopped\": \"" + stopped_ + "\"";
     char summary[160];
     std::snprintf(summary, sizeof summary,
-                  "], \"throws\": %d, \"reSticks\": %d, \"reStickShare\": %.4f, \"medianThrowsPerStage\": %.1f}",
+                  ", \"throws\": %d, \"reSticks\": %d, \"reStickShare\": %.4f, \"medianThrowsPerStage\": %.1f}",
                   throws, reSticks, throws ? static_cast<double>(reSticks) / throws : 0.0, median);
     return out + summary;
 }
@@ -93,6 +95,13 @@ bool AutoplayBot::WriteReport(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+void AutoplayBot::Stop(const char* reason, const std::string& message) {
+    engine::Log::Error("autoplay: " + message);
+    stopped_ = reason;
+    if (inStage_) EndStage(false);
+    finished_ = true;
 }
 
 void AutoplayBot::StartStage(int stage) {
@@ -341,11 +350,8 @@ void AutoplayBot::BeforeFrame() {
     GameManager* gm = GameManager::ExistsInstance() ? GameManager::Instance() : nullptr;
     if (!gm) {
         // Between scenes for a moment is normal; for long, the game is not coming back.
-        if (++idleFrames_ > kMaxIdleFrames) {
-            engine::Log::Error("autoplay: no main scene for " + std::to_string(kMaxIdleFrames) + " frames; stopping");
-            if (inStage_) EndStage(false);
-            finished_ = true;
-        }
+        if (++idleFrames_ > kMaxIdleFrames)
+            Stop("noMainScene", "no main scene for " + std::to_string(kMaxIdleFrames) + " frames; stopping");
         return;
     }
     idleFrames_ = 0;
@@ -355,10 +361,20 @@ void AutoplayBot::BeforeFrame() {
     }
     if (MasterDataNotice::Showing()) {
         // The stage cannot be built from the master data; no attempt can change that.
-        engine::Log::Error("autoplay: stage " + std::to_string(current_.stage) + " cannot be played; giving up");
-        if (inStage_) EndStage(false);
-        finished_ = true;
+        Stop("masterData", "stage " + std::to_string(current_.stage) + " cannot be played; giving up");
         return;
+    }
+    // Neither copy of the record could be saved. The dialog has no button that answers it, and it
+    // holds the title, so a player reads it and stops; so does the bot, once it has read it.
+    if (SceneLoaded("SaveFailedDialog")) {
+        if (++saveFailedFrames_ >= kDialogReadFrames) {
+            Stop("saveFailed", "the progress could not be saved (the save-failed dialog is up" +
+                                   std::string(inStage_ ? ", stage " + std::to_string(current_.stage) + " under way" : "") +
+                                   "); stopping");
+            return;
+        }
+    } else {
+        saveFailedFrames_ = 0;
     }
     if (!gesture_.empty()) {
         RunGesture();

@@ -3,8 +3,9 @@
 // time it is built, so when the character falls the bot plays the stage again, repeating the
 // throws that worked and trying the next-best one where it went wrong (a depth-first search over
 // ranked throws). Skin offers it answers with their buttons, accepting or declining as told; an
-// unable-to-watch notice it closes and then declines the offer under it. It hooks into the
-// headless runner before and after every frame.
+// unable-to-watch notice it closes and then declines the offer under it. The save-failed dialog
+// has no answer but to stop playing (nothing played from then on is kept), so the bot stops
+// there and says why. It hooks into the headless runner before and after every frame.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,11 @@ public:
     // Every stage finished so far (cleared or given up), in order.
     const std::vector<StageResult>& results() const { return results_; }
     bool allCleared() const;
-    // {"stages": [{"stage": 1, "cleared": true, "attempts": 1, "throws": 4, "frames": 912}, …]}
+    // Why the run stopped before its stages were done: "" (it did not), "saveFailed" (the
+    // progress could not be saved), "masterData" (the stage cannot be built) or "noMainScene".
+    const std::string& stopped() const { return stopped_; }
+    // {"stages": [{"stage": 1, "cleared": true, "attempts": 1, "throws": 4, "frames": 912}, …],
+    //  "stopped": "saveFailed" (only when it stopped early), …}
     std::string ReportJson() const;
     bool WriteReport(const std::string& path) const;
     // A throw that sticks to the body it left this soon has fizzled.
@@ -84,6 +89,8 @@ private:
     bool StartDrag(GameManager* gm, engine::Vector2 worldDrag);
     void Tap(engine::Vector2 screen);
     void Abandon(GameManager* gm);
+    // Ends the run before its stages are done; the stage under way counts as not cleared.
+    void Stop(const char* reason, const std::string& message);
     // Answers an offer or notice that is up, by tapping its button on screen as a player would;
     // true while one is up (the game waits for it).
     bool AnswerDialog();
@@ -97,6 +104,7 @@ private:
     StageResult current_;
     bool inStage_ = false;
     bool finished_ = false;
+    std::string stopped_;
 
     engine::Ref<GameManager> scene_;
     Phase phase_ = Phase::Waiting;
@@ -120,6 +128,7 @@ private:
     bool deathSeen_ = false;
     int dialogFrames_ = 0;     // frames the current dialog has been up without an answer
     bool noticeSeen_ = false;  // the unable-to-watch notice came up over the current offer
+    int saveFailedFrames_ = 0;  // frames the save-failed dialog has been up
 };
 
 }  // namespace autoplay

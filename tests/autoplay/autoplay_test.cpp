@@ -128,6 +128,7 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStagesAndReportsEach) {
     EXPECT_EQ(report["reSticks"], reSticks);
     EXPECT_NEAR(report["reStickShare"].get<double>(), static_cast<double>(reSticks) / throws, 1e-4);
     EXPECT_DOUBLE_EQ(report["medianThrowsPerStage"].get<double>(), throws / 2.0);
+    EXPECT_FALSE(report.contains("stopped")) << "it did not stop early";
     // The record moved on by the stages cleared.
     EXPECT_EQ(zelvint::GameDataManager::GameData().stage, 3);
 

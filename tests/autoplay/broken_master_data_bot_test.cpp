@@ -58,6 +58,7 @@ TEST_F(BrokenSheetBot, GivesUpOnTheStageAndTheRecordStays) {
         EXPECT_EQ(report["stages"][0]["stage"], 1);
         EXPECT_EQ(report["stages"][0]["cleared"], false);
         EXPECT_EQ(report["stages"][0]["throws"], 0);
+        EXPECT_EQ(report.value("stopped", ""), "masterData");
         EXPECT_EQ(zelvint::GameDataManager::GameData().stage, 1);
     }
 }
