@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/const.h"
+#include "data/data_error.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/reflection.h"
 #include "engine/io/log.h"
@@ -31,9 +32,20 @@ void PlayVoice(const std::string& filename, int maxCount, float volume) {
         SoundManager::Instance()->PlayVoice(VoicePath(filename), maxCount, volume, 1.0f);
 }
 
-bool VibrationEnabled() {
-    return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data, Const::VibrationTag, true);
+namespace {
+std::optional<bool> unsavedVibrationChoice;
 }
+
+bool VibrationEnabled() {
+    if (unsavedVibrationChoice) return *unsavedVibrationChoice;
+    try {
+        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data, Const::VibrationTag, true);
+    } catch (const DataError&) {
+        return true;  // like the game's other readers of the setting: a store it cannot reach reads as on
+    }
+}
+
+void SetUnsavedVibrationChoice(std::optional<bool> choice) { unsavedVibrationChoice = choice; }
 
 void Vibrate(VibrationType type) {
     if (VibrationEnabled()) NativeUtils::PlayVibration(type);

@@ -7,6 +7,7 @@
 // vibration first reads the "Vibration" setting (default on), afresh at each event.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,12 @@ std::string SEPath(const std::string& filename);     // "Sounds/SE/<name>"
 std::string VoicePath(const std::string& filename);  // "Sounds/VOICE/<name>"
 void PlaySE(const std::string& filename, int maxCount = 0, float volume = 1.0f);
 void PlayVoice(const std::string& filename, int maxCount = 0, float volume = 1.0f);
+// The stored setting (on when there is none, or when the settings file cannot be read), unless
+// an open settings dialog holds a choice not stored yet: then that choice.
 bool VibrationEnabled();
+// The settings dialog's switch while it is open (nullopt when it closes): a press after the player
+// switched vibration off in the dialog must not tick, though the setting is stored only at close.
+void SetUnsavedVibrationChoice(std::optional<bool> choice);
 // The pattern, when the setting allows it.
 void Vibrate(VibrationType type);
 }  // namespace SoundHooks

@@ -8,6 +8,7 @@
 #include "engine/io/log.h"
 #include "foundation/behaviour_extensions.h"
 #include "foundation/local_cache_manager.h"
+#include "presentation/event_receivers.h"
 #include "services/native_utils.h"
 #include "ui/back_button_manager.h"
 #include "ui/dialog_manager.h"
@@ -100,12 +101,14 @@ void SettingsDialogManager::Awake() {
 
 void SettingsDialogManager::InitializeVolumeSlider(SoundType soundType, engine::Slider* slider) {
     if (!slider) return;
-    slider->onValueChanged.RemoveAllListeners();
+    // Only this dialog's own listener is replaced: the slider's sound receiver listens too.
+    if (volumeListener_ >= 0) slider->onValueChanged.RemoveListener(volumeListener_);
+    volumeListener_ = -1;
     SoundManager* sound = SoundManager::ExistsInstance() ? SoundManager::Instance() : nullptr;
     if (!sound) return;
     slider->SetValueWithoutNotify(sound->GetVolume(soundType) * slider->maxValue);
     engine::Ref<engine::Slider> bound(slider);
-    slider->onValueChanged.AddListener([soundType, bound](float v) {
+    volumeListener_ = slider->onValueChanged.AddListener([soundType, bound](float v) {
         SoundManager* sm = SoundManager::ExistsInstance() ? SoundManager::Instance() : nullptr;
         if (!sm || !bound) return;
         const bool silent = engine::Mathf::Approximately(v, 0);
@@ -119,7 +122,8 @@ void SettingsDialogManager::InitializeVolumeSlider(SoundType soundType, engine::
 }
 
 void SettingsDialogManager::OnVibrationToggle(bool value) {
-    // Feedback only; the switch itself is stored when the dialog closes.
+    // The switch is stored when the dialog closes; until then the other controls' ticks follow it.
+    SoundHooks::SetUnsavedVibrationChoice(value);
     if (value) NativeUtils::PlayVibrationOnce();
 }
 
@@ -209,7 +213,11 @@ void SettingsDialogManager::OnApplicationPause(bool paused) {
     Finish();
 }
 
+// However the dialog goes (closed, replaced by a language change), an unstored switch stops counting.
+void SettingsDialogManager::OnDestroy() { SoundHooks::SetUnsavedVibrationChoice(std::nullopt); }
+
 void SettingsDialogManager::Finish() {
+    SoundHooks::SetUnsavedVibrationChoice(std::nullopt);
     DialogManager::HideDialog();
     const Action callback = LocalCacheManager::Load<Action>(CallbackTag, ActionExtensions::EmptyAction);
     LocalCacheManager::Remove(CallbackTag);

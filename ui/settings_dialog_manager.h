@@ -3,9 +3,9 @@
 //
 // The volume follows the slider at once (0 switches effects off, anything above switches them
 // on again) and, like the vibration switch, is stored only when the dialog closes through its
-// close button or the back key. A language other than the one in force is stored at once and
-// reloads the main scene, which also takes this dialog away: nothing else is stored then and
-// the caller's callback does not run. Sending the app to the background closes the dialog at
+// close button or the back key; until then the controls' ticks follow the switch. A language
+// other than the one in force is stored at once and reloads the main scene, which also takes
+// this dialog away: nothing else is stored then and the caller's callback does not run. Sending the app to the background closes the dialog at
 // once without storing (opening the mailer or a link does that too).
 #pragma once
 
@@ -29,6 +29,7 @@ public:
 
     void Awake() override;
     void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
 
     void OnVibrationToggle(bool value);
     void OnOpenMailer();
@@ -67,6 +68,7 @@ private:
     void Finish();
     bool languageOpen_ = false;
     bool closed_ = false;
+    int volumeListener_ = -1;  // the slider's volume listener (the slider's own receiver stays)
 };
 
 }  // namespace zelvint

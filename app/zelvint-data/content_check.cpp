@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -345,26 +346,53 @@ bool HasLetters(const std::string& text) {
 // Every label (a Text or a kind of Text) whose literal holds letters must be filled with a UI
 // word by a TextLocalizer of the same file: otherwise players of the other languages read it in
 // the language it was written in.
-void CheckLabels(const Json& file, const std::string& where, Report& report) {
-    static const engine::TypeInfo* textType = engine::TypeRegistry::Find("Text");
-    if (!textType) return;
-    // Objects by their path from the file's top ("Dialog/Panel/Title"); a template's objects also
-    // by the path below its root ("Panel/Title"), as its references may name them.
-    std::map<std::string, const Json*> objects;
-    std::string templateRoot;
+// A file's objects by their path from the file's top ("Dialog/Panel/Title"), for a scene
+// ({"objects": [...]}), a template ({"root": {...}}) or a template written as its root object.
+struct FileObjects {
+    std::map<std::string, const Json*> byPath;
+    std::string templateRoot;  // the root's name when the file is a template
+};
+
+FileObjects CollectObjects(const Json& file) {
+    FileObjects objects;
     std::function<void(const Json&, const std::string&)> collect = [&](const Json& node, const std::string& parent) {
         if (!node.is_object() || !node.contains("name") || !node["name"].is_string()) return;
         const std::string path = (parent.empty() ? "" : parent + "/") + node["name"].get<std::string>();
-        objects[path] = &node;
+        objects.byPath[path] = &node;
         if (auto c = node.find("children"); c != node.end() && c->is_array())
             for (const Json& child : *c) collect(child, path);
     };
+    const Json* root = nullptr;
     if (auto o = file.find("objects"); o != file.end() && o->is_array()) {
         for (const Json& node : *o) collect(node, "");
     } else if (auto r = file.find("root"); r != file.end() && r->is_object()) {
-        collect(*r, "");
-        if (r->contains("name") && (*r)["name"].is_string()) templateRoot = (*r)["name"].get<std::string>();
+        root = &*r;
+    } else if (file.is_object() && file.contains("name") && (file.contains("components") || file.contains("children"))) {
+        root = &file;
     }
+    if (root) {
+        collect(*root, "");
+        if (root->contains("name") && (*root)["name"].is_string()) objects.templateRoot = (*root)["name"].get<std::string>();
+    }
+    return objects;
+}
+
+// The component types of one object, in order (entries without a type are skipped).
+std::vector<std::string> ComponentTypes(const Json& node) {
+    std::vector<std::string> types;
+    if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (const Json& comp : *c)
+            if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) types.push_back(comp["type"].get<std::string>());
+    return types;
+}
+
+void CheckLabels(const Json& file, const std::string& where, Report& report) {
+    static const engine::TypeInfo* textType = engine::TypeRegistry::Find("Text");
+    if (!textType) return;
+    // A template's objects may also be named by the path below its root ("Panel/Title").
+    const FileObjects collected = CollectObjects(file);
+    const auto& objects = collected.byPath;
+    const std::string& templateRoot = collected.templateRoot;
 
     std::set<const Json*> bound;
     auto bind = [&](std::string path) {
@@ -395,6 +423,59 @@ void CheckLabels(const Json& file, const std::string& where, Report& report) {
                        "the label shows the literal \"" + text +
                            "\" in every language: fill it with a UI word through a TextLocalizer (or leave it empty "
                            "for the code to fill)");
+        }
+    }
+}
+
+// Controls that stay silent on purpose, by file and object path: the video stand-in plays the
+// ad network's screen, under which the game's own sound is paused and its feedback is not ours.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kSilentControls = {{
+    {"Ads/RewardedVideoStandIn.json", "RewardedVideoStandIn/CloseButton"},
+}};
+
+// Every interface control answers a press with a sound (and the buttons with a tick): each
+// Button, Toggle and Slider (or a kind of one) carries its receiver on the same object, and the
+// receiver names something to play.
+void CheckControls(const Json& file, const std::string& where, Report& report) {
+    struct Control {
+        const char* type;
+        const char* receiver;
+        const char* sound;  // what the receiver should play, for the message
+    };
+    static const Control kControls[] = {
+        {"Button", "ButtonEventReceiver", "se_button, or se_cancel when it closes or goes back"},
+        {"Toggle", "ToggleEventReceiver", "se_switch"},
+        {"Slider", "SliderEventReceiver", "se_change"},
+    };
+    for (const auto& [path, node] : CollectObjects(file).byPath) {
+        if (std::any_of(kSilentControls.begin(), kSilentControls.end(),
+                        [&](const auto& e) { return e.first == where && e.second == path; }))
+            continue;
+        const std::vector<std::string> types = ComponentTypes(*node);
+        for (const Control& control : kControls) {
+            const engine::TypeInfo* base = engine::TypeRegistry::Find(control.type);
+            const bool isControl = std::any_of(types.begin(), types.end(), [&](const std::string& t) {
+                const engine::TypeInfo* type = engine::TypeRegistry::Find(t);
+                return t == control.type || (base && type && type->IsA(base));
+            });
+            if (!isControl) continue;
+            const Json* receiver = nullptr;
+            for (const Json& c : (*node)["components"])  // a control has components
+                if (c.is_object() && c.value("type", "") == control.receiver) receiver = &c;
+            const std::string at = where + ", object " + path;
+            if (!receiver) {
+                report.Add(at, std::string("the ") + control.type + " is silent: give it a " + control.receiver + " (" +
+                                   control.sound + ") on the same object");
+                continue;
+            }
+            const Json fields = receiver->value("fields", Json::object());
+            auto named = [&](const char* key) {
+                if (!fields.is_object() || !fields.contains(key)) return false;
+                const Json& v = fields[key];
+                return (v.is_string() && !v.get<std::string>().empty()) || (v.is_array() && !v.empty());
+            };
+            if (!named("onClickPlaySEFilename") && !named("randomPlaySEFilenames") && !named("randomPlayVoiceFilenames"))
+                report.Add(at, std::string("the ") + control.receiver + " names no sound to play (" + control.sound + ")");
         }
     }
 }
@@ -456,6 +537,7 @@ void CheckFileReferences(const Words& words, Report& report, int& files) {
                 };
             walk(j, "", "");
             CheckLabels(j, rel.string(), report);
+            CheckControls(j, rel.generic_string(), report);
         }
     }
 }

@@ -91,8 +91,20 @@ public:
                           R"({"name": "Other", "components": [{"type": "Image"}]}]}]}]})");
     }
 
+    // The settings dialog's scene with a control "Panel/Control" made of `components` under a
+    // "Panel" made of `panelComponents`.
+    void WriteControlScene(const std::string& components, const std::string& panelComponents = "") {
+        WriteResource("Scenes/SettingsDialog.json",
+                      R"({"objects": [{"name": "SettingsDialog", "components": [{"type": "Canvas"}], "children": [)"
+                      R"({"name": "Panel", "components": [)" + panelComponents + R"(], "children": [)"
+                      R"({"name": "Control", "components": [)" + components + R"(]}]}]}]})");
+    }
+
     fs::path dir;
 };
+
+constexpr const char* kButton = R"({"type": "Button"})";
+constexpr const char* kButtonSound = R"({"type": "ButtonEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly", "vibrationType": 3}})";
 
 TEST_F(ContentCheckFixture, TheShippedContentPasses) {
     Result r = RunTool("content check", dir);
@@ -211,6 +223,28 @@ const BrokenCase kBroken[] = {
          f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "Close"}})", "SettingsDialog/Panel/Other");
      },
      "object SettingsDialog/Panel/Label: the label shows the literal \"Close\""},
+    {"SilentButton", [](ContentCheckFixture& f) { f.WriteControlScene(kButton); },
+     "Scenes/SettingsDialog.json, object SettingsDialog/Panel/Control: the Button is silent: give it a "
+     "ButtonEventReceiver (se_button, or se_cancel when it closes or goes back) on the same object"},
+    {"ReceiverOnTheParent", [](ContentCheckFixture& f) { f.WriteControlScene(kButton, kButtonSound); },
+     "object SettingsDialog/Panel/Control: the Button is silent"},
+    {"SilentKindOfButton", [](ContentCheckFixture& f) { f.WriteControlScene(R"({"type": "ButtonWithText"})"); },
+     "object SettingsDialog/Panel/Control: the Button is silent"},
+    {"SilentToggle",
+     [](ContentCheckFixture& f) { f.WriteControlScene(std::string(R"({"type": "Toggle"}, )") + kButtonSound); },
+     "object SettingsDialog/Panel/Control: the Toggle is silent: give it a ToggleEventReceiver (se_switch)"},
+    {"SilentSlider", [](ContentCheckFixture& f) { f.WriteControlScene(R"({"type": "Slider"})"); },
+     "object SettingsDialog/Panel/Control: the Slider is silent: give it a SliderEventReceiver (se_change)"},
+    {"ReceiverThatNamesNoSound",
+     [](ContentCheckFixture& f) {
+         f.WriteControlScene(std::string(kButton) + R"(, {"type": "ButtonEventReceiver", "fields": {"vibrationType": 3}})");
+     },
+     "object SettingsDialog/Panel/Control: the ButtonEventReceiver names no sound to play"},
+    {"SilentButtonOfATemplate",
+     [](ContentCheckFixture& f) {
+         f.WriteResource("Effects/slot.json", R"({"name": "Slot", "components": [{"type": "Button"}], "children": []})");
+     },
+     "Effects/slot.json, object Slot: the Button is silent"},
     {"TemplateLabel",
      [](ContentCheckFixture& f) {
          f.WriteResource("Effects/banner.json",
@@ -250,6 +284,23 @@ INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckLabels,
                       LabelCase{"Localized", "OK", "SettingsDialog/Panel/Label"},
                       LabelCase{"LocalizedByComponent", "OK", "SettingsDialog/Panel/Label#TextWithFontChanger"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Controls that sound: a receiver with its effect, a random list, a voice.
+class ContentCheckControls : public ContentCheckFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ContentCheckControls, PassWithTheirReceiver) {
+    WriteControlScene(GetParam());
+    Result r = Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckControls,
+    ::testing::Values(std::string(kButton) + ", " + kButtonSound,
+                      std::string(R"({"type": "ButtonWithText"}, )") + kButtonSound,
+                      R"({"type": "Button"}, {"type": "ButtonEventReceiver", "fields": {"randomPlaySEFilenames": ["se_fly"]}})",
+                      R"({"type": "ButtonEventReceiver", "fields": {"randomPlayVoiceFilenames": ["v"]}}, {"type": "Button"})",
+                      R"({"type": "Toggle"}, {"type": "ToggleEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly"}})",
+                      R"({"type": "Slider"}, {"type": "SliderEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly"}})"));
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckBroken, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.name); });

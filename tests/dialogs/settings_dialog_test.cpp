@@ -3,6 +3,7 @@
 // for the vibrator and a recorder for the platform's address opener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
+#include "presentation/event_receivers.h"
 #include "presentation/sound_manager.h"
 #include "tests/support/recording_device_bridge.h"
 #include "tests/support/temp_path.h"
@@ -187,6 +189,52 @@ TEST_F(SettingsDialogTest, SwitchingVibrationOnVibratesOnceAndClosingStoresTheSe
     EXPECT_EQ(back->ActionCount(), 0);
 }
 
+// The controls sound and tick at a press, and follow the vibration switch at once, though the
+// switch is stored only when the dialog closes.
+TEST_F(SettingsDialogTest, ControlsSoundAndTheirTicksFollowTheSwitchBeforeItIsStored) {
+    TavloStorageManager::Save<bool>(kSettings, Const::VibrationTag, true);
+    Open();
+    auto effects = [this](const std::string& clip) {
+        return std::count_if(sound->seSourceList.begin(), sound->seSourceList.end(),
+                             [&](const auto& p) { return p.Name() == clip; });
+    };
+    engine::Button* language = At<engine::Button>("SettingsPanel/LanguageButton");
+    engine::Button* languageBack = At<engine::Button>("LanguagePanel/Buttons/BackButton");
+    engine::Toggle* toggle = At<engine::Toggle>("SettingsPanel/VibrationToggle");
+    ASSERT_TRUE(language && languageBack && toggle);
+
+    language->Press();
+    EXPECT_EQ(effects("se_button"), 1);
+    languageBack->Press();
+    EXPECT_EQ(effects("se_cancel"), 1) << "going back sounds so";
+    EXPECT_EQ(bridge->vibrations.size(), 2u);
+
+    toggle->SetIsOn(false);
+    language->Press();
+    languageBack->Press();
+    EXPECT_EQ(effects("se_button"), 2);
+    EXPECT_EQ(bridge->vibrations.size(), 2u) << "switched off in the dialog: no tick, though not stored yet";
+
+    toggle->SetIsOn(true);
+    EXPECT_EQ(effects("se_switch"), 1);
+    EXPECT_EQ(bridge->vibrations.size(), 3u) << "switching on vibrates once, by the dialog";
+    language->Press();
+    languageBack->Press();
+    EXPECT_EQ(bridge->vibrations.size(), 5u);
+
+    At<engine::Slider>("SettingsPanel/SliderSE")->SetValue(0.5f);
+    EXPECT_EQ(effects("se_change"), 1);
+
+    toggle->SetIsOn(false);
+    At<engine::Button>("SettingsPanel/Buttons/CloseButton")->Press();
+    EXPECT_EQ(bridge->vibrations.size(), 5u);
+    Settle();
+    EXPECT_FALSE(Loaded("SettingsDialog"));
+    EXPECT_FALSE(TavloStorageManager::Load<bool>(kSettings, Const::VibrationTag));
+    TavloStorageManager::Save<bool>(kSettings, Const::VibrationTag, true);
+    EXPECT_TRUE(SoundHooks::VibrationEnabled()) << "once closed, the stored setting counts again";
+}
+
 TEST_F(SettingsDialogTest, GoingToTheBackgroundClosesAtOnceAndStoresNothing) {
     Open();
     Dialog()->OnOpenLanguage();
@@ -202,6 +250,7 @@ TEST_F(SettingsDialogTest, GoingToTheBackgroundClosesAtOnceAndStoresNothing) {
     EXPECT_FALSE(Loaded("SettingsDialog"));
     EXPECT_FALSE(Stored(Const::VibrationTag));
     EXPECT_FALSE(Stored("VolumeSE"));
+    EXPECT_TRUE(SoundHooks::VibrationEnabled()) << "the switch that was never stored no longer counts";
     engine::Engine::NotifyApplicationPause(false);
     Frame();
     EXPECT_EQ(callbacks, 1) << "coming back does nothing";

@@ -99,9 +99,11 @@ TEST(SettingsRun, ScriptedInputChangesTheLanguageTwiceAndTheClosedDialogStoresTh
     EXPECT_FALSE(languagePanel[540]);
     EXPECT_FALSE(settings[610]) << "the second closed the dialog";
     EXPECT_FALSE(zelvint::DialogManager::IsShowingDialog());
-    // The title's gear ticks at each of its three presses, while vibration is still on.
-    EXPECT_EQ(vibrations[459], 3u);
-    EXPECT_EQ(bridge->vibrations.size(), 3u) << "switching vibration off does not vibrate";
+    // Every press ticks while vibration is on: the gear three times, the language button and a
+    // language twice.
+    EXPECT_EQ(vibrations[459], 7u);
+    EXPECT_EQ(bridge->vibrations.size(), 7u)
+        << "switching vibration off does not vibrate, nor does the language button pressed after it";
 
     const auto stored = engine::ReadFileBytes(dir / "Settings_Data.tavlo");
     ASSERT_TRUE(stored);

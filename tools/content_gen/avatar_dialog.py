@@ -7,6 +7,8 @@ import json
 import os
 import sys
 
+from scene_parts import COLORS, comp, press_sound, rect, svg
+
 R = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 
 INK = "#3B2F2F"
@@ -39,12 +41,6 @@ def write(rel, obj):
 
 
 # ---------------------------------------------------------------- pictures
-def svg(w, h, body, border=None):
-    extra = f' data-border="{border} {border} {border} {border}"' if border else ""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}" '
-            f'data-pivot="0.5 0.5"{extra}>\n{body}\n</svg>\n')
-
-
 PICTURES = {
     # The dialog's sheet: cream with a darker rim, sliced so it stretches to any height.
     "collection_panel": svg(200, 200, f'''<rect x="6" y="14" width="188" height="180" rx="48" fill="{INK}" opacity="0.3"/>
@@ -88,18 +84,6 @@ PICTURES = {
 
 
 # ---------------------------------------------------------------- objects
-def comp(t, **fields):
-    c = {"type": t}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def rect(anchor_min, anchor_max, pos, size, pivot=(0.5, 0.5)):
-    return {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
 def ui(name, pos=(0, 0), size=(100, 100), comps=(), children=(), active=True, anchor=(0.5, 0.5), anchor_max=None,
        pivot=(0.5, 0.5), scale=None):
     o = {"name": name, "rectTransform": rect(anchor, anchor_max or anchor, pos, size, pivot)}
@@ -129,15 +113,12 @@ def label(t, size, color=INK, align=4, wrap=False):
                 horizontalOverflow=0 if wrap else 1, verticalOverflow=1, raycastTarget=False)
 
 
-COLORS = {"normalColor": "#ffffffff", "highlightedColor": "#ffffffff", "pressedColor": "#d9cfc2ff",
-          "selectedColor": "#ffffffff", "disabledColor": "#c8c8c880", "fadeDuration": 0.08}
-
-
-def button(graphic, click=None, target="AvatarDialog", component="AvatarDialogManager"):
+def button(graphic, click=None, target="AvatarDialog", component="AvatarDialogManager", se="se_button"):
+    """The button and its press sound and tick."""
     f = {"targetGraphic": graphic, "colors": COLORS}
     if click:
         f["onClick"] = [{"target": target, "component": component, "method": click}]
-    return comp("Button", **f)
+    return [comp("Button", **f), press_sound(se)]
 
 
 def localizer(words):
@@ -192,7 +173,7 @@ def node_template(root, cell, tile, brazier):
     if brazier:
         fields.update(gauge=root + "/Gauge#GaugeX", gaugeText=root + "/GaugeText#TextWithFontChanger")
     return {"name": root, "rectTransform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), cell),
-            "components": [button(root + "/Tile#Image"), comp("AvatarNode", **fields)],
+            "components": [*button(root + "/Tile#Image"), comp("AvatarNode", **fields)],
             "children": slot_children(root, tile, brazier)}
 
 
@@ -200,7 +181,7 @@ def random_template(root, cell, tile, name_height):
     w, h = tile
     top = -h / 2 - 4
     return {"name": root, "rectTransform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), cell),
-            "components": [button(root + "/Tile#Image"),
+            "components": [*button(root + "/Tile#Image"),
                            comp("RandomButton", button=root + "#Button", selectObject=root + "/Select#Image"),
                            localizer([(WORD_RANDOM, [root + "/Name"])])],
             "children": [
@@ -274,7 +255,7 @@ def tab(name, x, word_path, click, badge=False):
             ui("Label", (0, 4), (260, 80), [label("", 38, OUTLINE)])]
     if badge:
         kids.append(ui("Badge", (126, 36), (44, 44), [image("UI/badge", raycastTarget=False)], active=False))
-    return ui(name, (x, 0), (280, 100), [image("UI/collection_tab", type=1), button(path + "#Image", click)], kids)
+    return ui(name, (x, 0), (280, 100), [image("UI/collection_tab", type=1), *button(path + "#Image", click)], kids)
 
 
 P = "AvatarDialog/Panel"
@@ -329,14 +310,14 @@ scene = {"objects": [{
                 comp("GridLayoutGroup", cellSize=[28, 28], spacing=[18, 0], childAlignment=4, constraint=2,
                      constraintCount=1)], anchor=(0.5, 0)),
             ui("DetailView", (0, 0), (0, 0), [], [
-                ui("BackButton", (0, 100), (300, 100), [image("UI/dialog_button_cream"), button(f"{P}/DetailView/BackButton#Image", "OnCloseDetail")],
+                ui("BackButton", (0, 100), (300, 100), [image("UI/dialog_button_cream"), *button(f"{P}/DetailView/BackButton#Image", "OnCloseDetail", se="se_cancel")],
                    [ui("Label", (0, 4), (280, 80), [label("もどる", 38, OUTLINE)])], anchor=(0.5, 0)),
-                ui("PrevButton", (50, -500), (64, 64), [image("UI/collection_arrow"), button(f"{P}/DetailView/PrevButton#Image")],
+                ui("PrevButton", (50, -500), (64, 64), [image("UI/collection_arrow"), *button(f"{P}/DetailView/PrevButton#Image")],
                    anchor=(0, 1)),
-                ui("NextButton", (-50, -500), (64, 64), [image("UI/collection_arrow"), button(f"{P}/DetailView/NextButton#Image")],
+                ui("NextButton", (-50, -500), (64, 64), [image("UI/collection_arrow"), *button(f"{P}/DetailView/NextButton#Image")],
                    anchor=(1, 1), scale=(-1, 1, 1)),
             ], anchor=(0, 0), anchor_max=(1, 1), active=False),
-            ui("CloseButton", (-40, 40), (88, 88), [image("UI/dialog_close"), button(f"{P}/CloseButton#Image", "OnHide")],
+            ui("CloseButton", (-40, 40), (88, 88), [image("UI/dialog_close"), *button(f"{P}/CloseButton#Image", "OnHide", se="se_cancel")],
                anchor=(1, 1)),
         ], anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
     ],

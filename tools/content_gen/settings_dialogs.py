@@ -7,6 +7,8 @@ import json
 import os
 import sys
 
+from scene_parts import COLORS, comp, press_sound, rect, svg
+
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RES = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "resources")
 
@@ -28,12 +30,6 @@ def write(rel, text):
 
 
 # ---------------------------------------------------------------- pictures
-def svg(w, h, body, border=None):
-    extra = f' data-border="{border} {border} {border} {border}"' if border else ""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}" '
-            f'data-pivot="0.5 0.5"{extra}>\n{body}\n</svg>\n')
-
-
 def panel(w, h):
     return svg(w, h, f'''<rect x="6" y="12" width="{w-12}" height="{h-18}" rx="44" fill="{INK}" opacity="0.3"/>
 <rect x="6" y="6" width="{w-12}" height="{h-18}" rx="44" fill="{CREAM}" stroke="{OUTLINE}" stroke-width="4" stroke-linejoin="round"/>
@@ -103,18 +99,6 @@ PICTURES = {
 
 
 # ---------------------------------------------------------------- scene pieces
-def comp(t, **fields):
-    c = {"type": t}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def rect(anchor_min, anchor_max, pos, size, pivot=(0.5, 0.5)):
-    return {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
 def ui(name, pos, size, comps=(), children=(), active=True, anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
     o = {"name": name, "rectTransform": rect(anchor, anchor_max or anchor, pos, size, pivot)}
     if not active:
@@ -141,10 +125,6 @@ def label(sample, size, color=INK + "FF", align=4, **kw):
                 alignment=align, raycastTarget=False, **kw)
 
 
-COLORS = {"normalColor": "#ffffffff", "highlightedColor": "#ffffffff", "pressedColor": "#d9cfc2ff",
-          "selectedColor": "#ffffffff", "disabledColor": "#c8c8c880", "fadeDuration": 0.08}
-
-
 class Scene:
     """One dialog scene: its root name, the words its labels hold and its button wiring."""
 
@@ -156,14 +136,14 @@ class Scene:
     def word(self, path, word_id):
         self.words.setdefault(word_id, []).append(f"{self.root}/{path}")
 
-    def button(self, path, name, pos, size, art, method=None, children=(), arg=None, sync=True):
+    def button(self, path, name, pos, size, art, method=None, children=(), arg=None, sync=True, se="se_button"):
         fields = {"targetGraphic": f"{self.root}/{path}/{name}#Image", "colors": COLORS}
         if method:
             call = {"target": self.root, "component": self.manager, "method": method}
             if arg is not None:
                 call["arg"] = arg
             fields["onClick"] = [call]
-        comps = [image(art), comp("Button", **fields)]
+        comps = [image(art), comp("Button", **fields), press_sound(se)]
         if sync:
             comps += [comp("SyncButtonColor"), comp("SyncButtonPressedColor")]
         return ui(name, pos, size, comps, children)
@@ -212,7 +192,8 @@ def settings_dialog():
             fillRect=f"SettingsDialog/{P}/SliderSE/FillArea/Fill#RectTransform",
             handleRect=f"SettingsDialog/{P}/SliderSE/HandleSlideArea/Handle#RectTransform",
             targetGraphic=f"SettingsDialog/{P}/SliderSE/HandleSlideArea/Handle#Image",
-            colors=COLORS, minValue=0, maxValue=1, value=1)], [
+            colors=COLORS, minValue=0, maxValue=1, value=1),
+            comp("SliderEventReceiver", onClickPlaySEFilename="se_change")], [
             ui("Background", (0, 0), (480, 36), [image("slider_track", type=1)]),
             ui("FillArea", (0, 0), (-40, 36), anchor=(0, 0.5), anchor_max=(1, 0.5), children=[
                 ui("Fill", (0, 0), (20, 0), [image("slider_fill", type=1, raycastTarget=False)],
@@ -224,7 +205,10 @@ def settings_dialog():
         ui("VibrationToggle", (190, 140), (150, 80), [
             image("toggle_off"),
             comp("Toggle", targetGraphic=f"SettingsDialog/{P}/VibrationToggle#Image",
-                 graphic=f"SettingsDialog/{P}/VibrationToggle/On#Image", colors=COLORS, toggleTransition=1)], [
+                 graphic=f"SettingsDialog/{P}/VibrationToggle/On#Image", colors=COLORS, toggleTransition=1),
+            # No vibration of its own: the dialog gives the switched-on tick itself, whatever the
+            # stored setting still says.
+            comp("ToggleEventReceiver", onClickPlaySEFilename="se_switch")], [
             ui("On", (0, 0), (150, 80), [image("toggle_on", raycastTarget=False)])]),
         s.button(P, "LanguageButton", (0, 25), (540, 108), "settings_row", "OnOpenLanguage", [
             ui("Icon", (-210, 4), (64, 64), [image("icon_language", raycastTarget=False)]),
@@ -242,7 +226,7 @@ def settings_dialog():
         ]),
         ui("Version", (0, -335), (500, 44), [label("", 28, OUTLINE + "C0")]),
         ui("Buttons", (0, -420), (560, 120), children=[
-            s.button(f"{P}/Buttons", "CloseButton", (0, 0), (250, 112), "dialog_button_ember", "OnHide", [
+            s.button(f"{P}/Buttons", "CloseButton", (0, 0), (250, 112), "dialog_button_ember", "OnHide", se="se_cancel", children=[
                 ui("Label", (0, 3), (-24, -6), [label("閉じる", 42, "#FFFFFFFF")], anchor=(0, 0), anchor_max=(1, 1))],
                 sync=False),
         ]),
@@ -262,7 +246,7 @@ def settings_dialog():
         ui("Title", (0, 415), (560, 100), [label("言語", 60, OUTLINE + "FF")]),
         ui("Languages", (0, 0), (560, 700), children=rows),
         ui("Buttons", (0, -420), (560, 120), children=[
-            s.button(f"{L}/Buttons", "BackButton", (0, 0), (250, 112), "dialog_button_cream", "OnCloseLanguage", [
+            s.button(f"{L}/Buttons", "BackButton", (0, 0), (250, 112), "dialog_button_cream", "OnCloseLanguage", se="se_cancel", children=[
                 ui("Label", (0, 3), (-24, -6), [label("閉じる", 42)], anchor=(0, 0), anchor_max=(1, 1))], sync=False),
         ]),
     ], active=False)
