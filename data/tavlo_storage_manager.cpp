@@ -62,11 +62,22 @@ void CopyBounded(const std::string& from, const std::string& to) {
     if (ec) throw StorageError("cannot copy " + from + ": " + ec.message());
 }
 
+// Something other than a file where the store belongs (a folder, a device) can be neither opened
+// nor replaced: the backup channel is unusable, though nothing there holds progress. Both ways of
+// opening the store ask this first, so the game and the data tool report the same state for it.
+void RefuseForeignStore(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
+    St().backup = FileCondition::Absent;
+    throw StorageError("the backup channel is unusable: " + path + " is not a file");
+}
+
 // Read-only mode opens a private copy of the store (and its write-ahead log), so that opening it
 // creates, replaces or moves nothing in the data folder. Returns false when there is no store.
 bool OpenSnapshot(const std::string& path) {
     auto& st = St();
     if (engine::PlayerPrefs::IsOpen()) return true;
+    RefuseForeignStore(path);
     struct stat info {};
     int probe = Probe(path, info);
     if (probe == ENOENT) {
@@ -128,6 +139,7 @@ bool OpenPreferences() {
     const std::string path = TavloStorageManager::PreferencesPath();
     if (St().readOnly) return OpenSnapshot(path);
     if (engine::PlayerPrefs::IsOpen() && engine::PlayerPrefs::Path() == path) return true;
+    RefuseForeignStore(path);
     if (!engine::PlayerPrefs::Open(path)) {
         St().backup = UnopenedStore(path);
         throw StorageError("the backup channel is unusable: the preference store cannot be opened: " +

@@ -128,6 +128,14 @@ TEST_F(CommandLineTest, TheDataToolReadsWithoutTouchingAnything) {
     EXPECT_NE(out.find("\"backupLoadState\": \"Succeeded\""), std::string::npos) << out;
     EXPECT_EQ(Listing(dir / "data"), before);
 
+    // A folder where the preference store belongs: the tool says what the game says.
+    fs::remove(dir / "data" / "PlayerPrefs.sqlite");
+    fs::create_directories(dir / "data" / "PlayerPrefs.sqlite" / "x");
+    before = Listing(dir / "data");
+    EXPECT_EQ(Run("zelvint-data", "record show --data-dir " + Data()), 0) << err;
+    EXPECT_NE(out.find("\"backupLoadState\": \"ExistsClashed\""), std::string::npos) << out;
+    EXPECT_EQ(Listing(dir / "data"), before);
+
     // A key must be the 16 characters of an AES-128 key.
     for (const char* key : {"short", "0123456789abcdefX", ""}) {
         SCOPED_TRACE(key);

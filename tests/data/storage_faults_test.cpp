@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "data/data_folder_lock.h"
@@ -39,6 +40,14 @@ protected:
         GameDataManager::SaveGameData();
         ASSERT_TRUE(reports.saveWarnings.empty());
         Restart();
+    }
+    // An emptied folder holding only a player at the stage, from a run that has ended.
+    void FolderOfAPlayerWhoQuit(int stage) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Restart();
+        SavedPlayer(stage);
+        TavloStorageManager::Shutdown();
     }
     void Restart() {
         ForgetEverything();
@@ -388,11 +397,7 @@ TEST_F(StorageFaultTest, ReadOnlyLoadingLeavesTheFolderAsItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Restart();
-        SavedPlayer(10);
-        TavloStorageManager::Shutdown();
+        ASSERT_NO_FATAL_FAILURE(FolderOfAPlayerWhoQuit(10));
         if (c.damageMain) Damage(TavloStorageManager::ToPath(kMain), "{ damaged");
         if (c.damageStore) Damage(TavloStorageManager::PreferencesPath(), "SQLite format 3 but not really");
         if (c.storeIsFolder) fs::remove(TavloStorageManager::PreferencesPath());
@@ -413,6 +418,74 @@ TEST_F(StorageFaultTest, ReadOnlyLoadingLeavesTheFolderAsItIs) {
         std::map<std::string, std::string> after;
         for (const auto& name : Names()) after[name] = engine::ReadFileBytes(dir / name).value_or("");
         EXPECT_EQ(after, before);
+    }
+}
+
+// The data tool reads a folder as the game does: the same load state for each copy and the same
+// record, whatever stands in the folder (each side reads its own copy of it, since the game's
+// reading replaces what is damaged).
+TEST_F(StorageFaultTest, ReadOnlyLoadingReportsWhatTheGameReports) {
+    const std::string mainName = fs::path(TavloStorageManager::ToPath(kMain)).filename().string();
+    const std::string storeName = fs::path(TavloStorageManager::PreferencesPath()).filename().string();
+    auto folder = [](const fs::path& p) {
+        fs::remove_all(p);
+        fs::create_directories(p / "x");
+    };
+    auto text = [](const std::string& bytes) {
+        return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes; };
+    };
+    auto gone = [](const fs::path& p) { fs::remove(p); };
+    auto asItIs = [](const fs::path&) {};
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> main, store;
+        LS mainState, backupState;
+        int stage;
+    } cases[] = {
+        {"both good", asItIs, asItIs, LS::Succeeded, LS::Succeeded, 10},
+        {"store is a folder", asItIs, folder, LS::Succeeded, LS::ExistsClashed, 10},
+        {"store is a folder, no main", gone, folder, LS::NoFile, LS::ExistsClashed, 1},
+        {"store is a folder, main damaged", text("{ damaged"), folder, LS::ExistsClashed, LS::ExistsClashed, 1},
+        {"main is a folder", folder, asItIs, LS::NoFile, LS::Succeeded, 10},
+        {"main empty", text(""), asItIs, LS::ExistsClashed, LS::Succeeded, 10},
+        {"main foreign JSON", text(R"({"target": 5})"), asItIs, LS::ExistsClashed, LS::Succeeded, 10},
+        {"store empty", asItIs, text(""), LS::Succeeded, LS::NoFile, 10},
+        {"store foreign", asItIs, text("SQLite format 3 but not really"), LS::Succeeded, LS::DeserializeFailed, 10},
+        {"nothing", gone, gone, LS::NoFile, LS::NoFile, 1},
+    };
+    const fs::path played = dir.string() + "_copy";  // beside the folder, not inside it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FolderOfAPlayerWhoQuit(10));
+        c.main(dir / mainName);
+        c.store(dir / storeName);
+        struct Seen {
+            LS main, backup;
+            int stage;
+        };
+        auto load = [&](bool readOnly, const fs::path& where) {
+            fs::copy(dir, where, fs::copy_options::recursive);
+            engine::Application::SetPersistentDataPath(where.string());
+            ForgetEverything();
+            TavloStorageManager::SetReadOnly(readOnly);
+            const int stage = GameDataManager::GameData().stage;
+            const Seen seen{GameDataManager::LastLoadStates().main, GameDataManager::LastLoadStates().backup, stage};
+            ForgetEverything();
+            TavloStorageManager::SetReadOnly(false);
+            engine::Application::SetPersistentDataPath(dirName());
+            return seen;
+        };
+        fs::remove_all(played);
+        const Seen tool = load(true, played.string() + "_tool");
+        const Seen game = load(false, played.string() + "_game");
+        fs::remove_all(played.string() + "_tool");
+        fs::remove_all(played.string() + "_game");
+        EXPECT_EQ(ToString(game.main), ToString(c.mainState));
+        EXPECT_EQ(ToString(game.backup), ToString(c.backupState));
+        EXPECT_EQ(game.stage, c.stage);
+        EXPECT_EQ(ToString(tool.main), ToString(game.main));
+        EXPECT_EQ(ToString(tool.backup), ToString(game.backup));
+        EXPECT_EQ(tool.stage, game.stage);
     }
 }
 
