@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
@@ -711,14 +714,14 @@ void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps,
     if (!verts.empty()) r.DrawTriangles(tex, verts, idx, settings ? settings->blendMode : BlendMode::Alpha);
 }
 
-// Particle systems join the world's sorted drawing; one without a renderer component draws
-// with the defaults.
+// Particle systems join the world's sorted drawing (those drawn over the interface wait for
+// the canvases); one without a renderer component draws with the defaults.
 const bool kParticleDrawing = [] {
     RenderSystem::AddWorldCollector([](const Camera& cam, std::vector<WorldDrawItem>& items) {
         for (ParticleSystem* ps : ParticleSystem::active()) {
             if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
             const ParticleSystemRenderer* pr = ps->gameObject()->GetComponent<ParticleSystemRenderer>();
-            if (pr && !pr->isActiveAndEnabled()) continue;
+            if (pr && (!pr->isActiveAndEnabled() || pr->drawOverInterface)) continue;
             WorldDrawItem it;
             it.sortingLayer = pr ? SortingLayer::GetLayerValueFromName(pr->sortingLayerName) : 0;
             it.sortingOrder = pr ? pr->sortingOrder : 0;
@@ -732,6 +735,33 @@ const bool kParticleDrawing = [] {
                 DrawSystem(r, *camp, *sys, rend.get());
             };
             items.push_back(std::move(it));
+        }
+    });
+    // After the canvases (drawn at 100), in their own sorting order, each inside its camera's viewport.
+    RenderSystem::AddOverlayPass(200, [](Renderer& r) {
+        std::vector<std::pair<const ParticleSystemRenderer*, ParticleSystem*>> over;
+        for (ParticleSystem* ps : ParticleSystem::active()) {
+            if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
+            const ParticleSystemRenderer* pr = ps->gameObject()->GetComponent<ParticleSystemRenderer>();
+            if (pr && pr->isActiveAndEnabled() && pr->drawOverInterface) over.emplace_back(pr, ps);
+        }
+        if (over.empty()) return;
+        std::stable_sort(over.begin(), over.end(), [](const auto& a, const auto& b) {
+            const int la = SortingLayer::GetLayerValueFromName(a.first->sortingLayerName);
+            const int lb = SortingLayer::GetLayerValueFromName(b.first->sortingLayerName);
+            return std::tie(la, a.first->sortingOrder) < std::tie(lb, b.first->sortingOrder);
+        });
+        const std::vector<Camera*> cams = Camera::allCameras();
+        for (const auto& [pr, ps] : over) {
+            const Camera* cam = nullptr;
+            for (auto c = cams.rbegin(); c != cams.rend() && !cam; ++c)
+                if ((*c)->Sees(ps->gameObject()->layer())) cam = *c;
+            if (!cam) continue;
+            const Rect p = cam->pixelRect();
+            const Vector2 k = RenderSystem::TargetScale(r);
+            r.PushClip({p.x * k.x, static_cast<float>(r.height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y});
+            DrawSystem(r, *cam, *ps, pr);
+            r.PopClip();
         }
     });
     return true;
@@ -820,6 +850,7 @@ ENGINE_REGISTER(ParticleSystem, Behaviour,
 ENGINE_REGISTER(ParticleSystemRenderer, Renderer2D,
                 .Field("sprite", &ParticleSystemRenderer::sprite)
                     .Field("blendMode", &ParticleSystemRenderer::blendMode)
-                    .Field("maxParticleSize", &ParticleSystemRenderer::maxParticleSize))
+                    .Field("maxParticleSize", &ParticleSystemRenderer::maxParticleSize)
+                    .Field("drawOverInterface", &ParticleSystemRenderer::drawOverInterface))
 
 }  // namespace engine

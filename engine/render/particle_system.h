@@ -254,6 +254,9 @@ class ParticleSystemRenderer : public Renderer2D {
     std::shared_ptr<Sprite> sprite;  // null: a soft round dot
     BlendMode blendMode = BlendMode::Alpha;
     float maxParticleSize = 0.5f;  // fraction of the view's height a particle may cover
+    // Drawn after every canvas instead of among the world's pictures, through the deepest camera
+    // that sees its layer: an effect that must show over the interface (the touch effect).
+    bool drawOverInterface = false;
 
     // Draws through the camera: particles as quads, trails as lines.
     void Draw(Renderer& r, const Camera& camera) const;

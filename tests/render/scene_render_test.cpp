@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_loader.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
@@ -162,6 +163,36 @@ TEST_F(SceneRenderTest, CamerasDrawOnlyTheLayersTheyAreMaskedFor) {
     cam->cullingMask = -1;
     RenderSystem::RenderFrame();
     EXPECT_EQ(renderer_->ReadPixel(575, 667).r, 255);
+}
+
+// An effect drawn over the interface shows above a dialog that covers the whole screen; an
+// ordinary one stays behind it, however high its sorting order.
+TEST_F(SceneRenderTest, AParticleEffectDrawnOverTheInterfaceShowsAboveAFullScreenCanvas) {
+    WriteFile("Scenes/Over.json", R"({"objects": [
+      {"name": "Cam", "components": [{"type": "Camera", "fields": {"orthographicSize": 6.67, "backgroundColor": "#000000"}}]},
+      {"name": "Burst", "components": [
+        {"type": "ParticleSystem", "fields": {"main": {"loop": false, "playOnAwake": false, "startLifetime": 5,
+          "startSpeed": 0, "startSize": 3, "startColor": "#FF0000ff", "gravityModifier": 0},
+          "emission": {"rateOverTime": 0}, "shape": {"enabled": false}}},
+        {"type": "ParticleSystemRenderer", "fields": {"sortingOrder": 32767}}]},
+      {"name": "Canvas", "rectTransform": {}, "components": [{"type": "Canvas", "fields": {"sortingOrder": 100}}, {"type": "CanvasScaler"}],
+       "children": [{"name": "Sheet", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                     "components": [{"type": "Image", "fields": {"color": "#FFFFFFFF"}}]}]}]})");
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate("Over"));
+    auto* system = FindObjectOfType<ParticleSystem>();
+    ASSERT_TRUE(system);
+    system->Emit(4);
+    auto* renderer = system->GetComponent<ParticleSystemRenderer>();
+    ASSERT_TRUE(renderer);
+
+    RenderSystem::RenderFrame();
+    EXPECT_TRUE(Near(renderer_->ReadPixel(375, 667), {255, 255, 255, 255})) << "behind the sheet";
+    renderer->drawOverInterface = true;
+    RenderSystem::RenderFrame();
+    const Color32 centre = renderer_->ReadPixel(375, 667);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_LT(centre.g, 120) << "over the sheet";
+    EXPECT_TRUE(Near(renderer_->ReadPixel(40, 40), {255, 255, 255, 255})) << "and only where its particles are";
 }
 
 TEST_F(SceneRenderTest, HeadlessRunWritesScreenshotsWithoutARendererOfItsOwn) {

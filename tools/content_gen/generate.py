@@ -219,7 +219,8 @@ write("Effects/ConnectEffect.json", template(obj("ConnectEffect", (0, 0), [
     comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=30),
     # Its end (the particles' lifetime) tells the character when to take it away.
     comp("ParticleEventReceiver")])))
-# Where the player presses: a small ring of sparks that takes itself away.
+# Where the player presses: a small ring of sparks that takes itself away, drawn over the
+# interface so a press on a dialog shows it too.
 write("Effects/TouchEffect.json", template(obj("TouchEffect", (0, 0), [
     comp("ParticleSystem", main={"duration": 0.2, "loop": False, "startLifetime": [0.25, 0.4], "startSpeed": [2.0, 3.2],
                                  "startSize": [0.2, 0.34], "startColor": "#FFD66Bff", "gravityModifier": 0,
@@ -227,7 +228,7 @@ write("Effects/TouchEffect.json", template(obj("TouchEffect", (0, 0), [
          emission={"enabled": True, "rateOverTime": 0, "bursts": [{"time": 0, "count": 12}]},
          shape={"enabled": True, "shapeType": 10, "radius": 0.2, "radiusThickness": 0},
          sizeOverLifetime={"enabled": True, "size": {"mode": 1, "curve": [[0, 1], [1, 0]]}}),
-    comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=60),
+    comp("ParticleSystemRenderer", sprite="Sprites/World/spark", sortingOrder=60, drawOverInterface=True),
     comp("ParticleDestroyer")])))
 
 # ---------------------------------------------------------------- animations
