@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <nlohmann/json.hpp>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -50,8 +55,15 @@ struct AtlasPage {
     int shelfX = 0, shelfY = 0, shelfH = 0;
 };
 
+// A font file mapped into memory, shared by every size opened from it.
+struct MappedFile {
+    void* data = nullptr;
+    size_t size = 0;
+};
+
 struct Library {
     std::map<FaceKey, TTF_Font*> faces;
+    std::map<std::string, MappedFile> mapped;
     std::map<std::string, FontFile> families;
     // Keyed by the font's file list (not the Font object) so equal assets share glyphs.
     std::map<std::string, const void*> fontIds;
@@ -64,6 +76,8 @@ struct Library {
     ~Library() {
         for (auto& [k, f] : faces)
             if (f) TTF_CloseFont(f);
+        for (auto& [path, m] : mapped)
+            if (m.data) munmap(m.data, m.size);
         if (fc) FcConfigDestroy(fc);
     }
 };
@@ -88,7 +102,26 @@ TTF_Font* Face(const FontFile& f, int size) {
     FaceKey key{f.path, f.index, size};
     auto it = L().faces.find(key);
     if (it != L().faces.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), size, f.index);
+    // Opened from the file mapped into memory: through a file handle, FreeType reads each glyph
+    // with its own seek and read (thousands of system calls for a large CJK font on the first
+    // frame). Where the file cannot be mapped, SDL_ttf reads it as before.
+    auto mit = L().mapped.find(f.path);
+    if (mit == L().mapped.end()) {
+        MappedFile m;
+        const int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX) {
+            void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
+        }
+        if (fd >= 0) close(fd);
+        mit = L().mapped.emplace(f.path, m).first;
+    }
+    TTF_Font* font = nullptr;
+    if (SDL_RWops* rw = mit->second.data ? SDL_RWFromConstMem(mit->second.data, static_cast<int>(mit->second.size)) : nullptr)
+        font = TTF_OpenFontIndexRW(rw, 1, size, f.index);
+    else
+        font = TTF_OpenFontIndex(f.path.c_str(), size, f.index);
     if (!font) {
         if (L().warned.insert(f.path).second) Log::Warning("Font file " + f.path + " cannot be opened: " + TTF_GetError());
     } else {

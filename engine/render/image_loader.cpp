@@ -1,6 +1,7 @@
 #include "engine/render/image_loader.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <nlohmann/json.hpp>
@@ -39,8 +40,12 @@ int DensityKey(float d) { return std::max(1, static_cast<int>(std::lround(d * 4.
 // the picture is rasterised again and the file rewritten.
 std::filesystem::path g_diskCache;
 size_t g_diskHits = 0;
-constexpr char kRasterMagic[8] = {'Z', 'V', 'R', 'A', 'S', 'T', '0', '1'};
-constexpr size_t kRasterHeader = 8 + 32 + 4 * 4;
+constexpr char kRasterMagic[8] = {'Z', 'V', 'R', 'A', 'S', 'T', '0', '2'};
+// magic, SVG digest, density, width, height, check, flags
+constexpr size_t kRasterHeader = 8 + 32 + 5 * 4;
+// Every pixel fully opaque: known before the pixels are read. Folded into the stored check.
+constexpr uint32_t kRasterOpaque = 1;
+uint32_t StoredCheck(uint32_t pixelCheck, uint32_t flags) { return pixelCheck ^ (flags * 0x9E3779B1u); }
 
 using Digest = std::array<unsigned char, 32>;
 
@@ -102,32 +107,87 @@ uint32_t PixelCheck(const Texture2D& t) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// The cached pixels when the file holds exactly this SVG at this density; null otherwise.
+struct RasterHeader {
+    uint32_t width = 0, height = 0, check = 0, flags = 0;
+};
+
+// The header of a kept file when it holds this SVG at this density and is exactly as long as its
+// pixels need; the file is left positioned at the first pixel.
+bool ReadRasterHeader(std::FILE* f, const Digest& svg, int density, RasterHeader& out) {
+    unsigned char h[kRasterHeader];
+    if (std::fread(h, 1, sizeof h, f) != sizeof h || std::memcmp(h, kRasterMagic, 8) != 0 ||
+        std::memcmp(h + 8, svg.data(), svg.size()) != 0 || GetU32(h + 40) != static_cast<uint32_t>(density))
+        return false;
+    out = {GetU32(h + 44), GetU32(h + 48), GetU32(h + 52), GetU32(h + 56)};
+    if (out.width < 1 || out.height < 1 || out.width > static_cast<uint32_t>(kMaxRasterSide) ||
+        out.height > static_cast<uint32_t>(kMaxRasterSide))
+        return false;
+    // Nothing may follow the pixels, and none may be missing: such a file is not one this code wrote.
+    struct stat st {};
+    return fstat(fileno(f), &st) == 0 &&
+           static_cast<uint64_t>(st.st_size) == kRasterHeader + uint64_t{out.width} * out.height * 4;
+}
+
+void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t);
+
+// Fills a kept picture's pixels on first use; false (pixels undefined) when the file no longer
+// holds what its header promised.
+bool FillFromDiskRaster(Texture2D& t, const std::filesystem::path& file, const Digest& svg, int density,
+                        const RasterHeader& expected) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    RasterHeader h;
+    SDL_Surface* s = t.surface();
+    bool ok = ReadRasterHeader(f, svg, density, h) && h.width == expected.width && h.height == expected.height &&
+              h.check == expected.check && h.flags == expected.flags && s && s->format->BytesPerPixel == 4 &&
+              static_cast<uint32_t>(t.width()) == h.width && static_cast<uint32_t>(t.height()) == h.height;
+    const size_t rowBytes = static_cast<size_t>(h.width) * 4;
+    if (ok && static_cast<size_t>(s->pitch) == rowBytes) {
+        ok = std::fread(s->pixels, rowBytes, h.height, f) == h.height;
+    } else {
+        for (uint32_t y = 0; ok && y < h.height; ++y)
+            ok = std::fread(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, 4, h.width, f) ==
+                 h.width;
+    }
+    std::fclose(f);
+    return ok && StoredCheck(PixelCheck(t), h.flags) == h.check;
+}
+
+// A picture whose kept file holds exactly this SVG at this density: its size now, its pixels read
+// when something first looks at them (most pictures a start loads are not on its first frame).
+// Should the file turn out damaged then, the kept SVG text is rasterised again. Null when the
+// file's header does not match.
 std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, const Digest& svg, int density,
+                                          float scale, std::shared_ptr<const std::string> svgText,
                                           const std::string& name) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return nullptr;
-    std::shared_ptr<Texture2D> tex;
-    unsigned char h[kRasterHeader];
-    if (std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, kRasterMagic, 8) == 0 &&
-        std::memcmp(h + 8, svg.data(), svg.size()) == 0 && GetU32(h + 40) == static_cast<uint32_t>(density)) {
-        const uint32_t w = GetU32(h + 44), ht = GetU32(h + 48), crc = GetU32(h + 52);
-        if (w >= 1 && ht >= 1 && w <= static_cast<uint32_t>(kMaxRasterSide) && ht <= static_cast<uint32_t>(kMaxRasterSide)) {
-            auto t = std::make_shared<Texture2D>(static_cast<int>(w), static_cast<int>(ht));
-            SDL_Surface* s = t->surface();
-            bool whole = s && s->format->BytesPerPixel == 4;
-            for (uint32_t y = 0; whole && y < ht; ++y)
-                whole = std::fread(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, 4, w, f) == w;
-            // Nothing may follow the pixels: a longer file is not one this code wrote.
-            if (whole && std::fgetc(f) == EOF && PixelCheck(*t) == crc) {
-                t->name = name;
-                t->Apply();
-                tex = t;
-            }
-        }
-    }
+    RasterHeader h;
+    const bool ok = ReadRasterHeader(f, svg, density, h);
     std::fclose(f);
-    return tex;
+    if (!ok) return nullptr;
+    auto t = std::make_shared<Texture2D>(static_cast<int>(h.width), static_cast<int>(h.height));
+    if (t->width() != static_cast<int>(h.width) || t->height() != static_cast<int>(h.height)) return nullptr;
+    t->name = name;
+    t->DeferPixels([file, svg, density, scale, h, svgText = std::move(svgText)](Texture2D& tex) {
+        if (FillFromDiskRaster(tex, file, svg, density, h)) {
+            ++g_diskHits;
+            return;
+        }
+        Log::Warning("The picture cache " + file.string() + " changed or is damaged; drawing " + tex.name + " again");
+        SDL_Surface* dst = tex.surface();
+        SDL_memset(dst->pixels, 0, static_cast<size_t>(dst->pitch) * dst->h);
+        auto fresh = ImageLoader::RasterizeSvg(*svgText, scale, tex.name);
+        if (!fresh) return;  // RasterizeSvg said why; the picture stays transparent
+        const SDL_Surface* src = fresh->surface();
+        const int w = std::min(tex.width(), fresh->width()), rows = std::min(tex.height(), fresh->height());
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(static_cast<unsigned char*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch,
+                        static_cast<const unsigned char*>(src->pixels) + static_cast<size_t>(y) * src->pitch,
+                        static_cast<size_t>(w) * 4);
+        if (fresh->width() == tex.width() && fresh->height() == tex.height()) WriteDiskRaster(file, svg, density, *fresh);
+    }, (h.flags & kRasterOpaque) != 0);
+    return t;
 }
 
 void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t) {
@@ -138,7 +198,9 @@ void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
     PutU32(out, static_cast<uint32_t>(density));
     PutU32(out, static_cast<uint32_t>(t.width()));
     PutU32(out, static_cast<uint32_t>(t.height()));
-    PutU32(out, PixelCheck(t));
+    const uint32_t flags = t.isOpaque() ? kRasterOpaque : 0;
+    PutU32(out, StoredCheck(PixelCheck(t), flags));
+    PutU32(out, flags);
     out.reserve(out.size() + static_cast<size_t>(t.width()) * t.height() * 4);
     for (int y = 0; y < t.height(); ++y)
         out.append(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, static_cast<size_t>(t.width()) * 4);
@@ -340,11 +402,9 @@ std::shared_ptr<Texture2D> ImageLoader::LoadTexture(const std::filesystem::path&
         const Digest digest = Sha256(*bytes);
         const int density = DensityKey(g_density);
         const auto cacheFile = DiskRasterFile(file, density);
-        if ((tex = ReadDiskRaster(cacheFile, digest, density, name))) {
-            ++g_diskHits;
-        } else if ((tex = RasterizeSvg(*bytes, g_density, name))) {
-            WriteDiskRaster(cacheFile, digest, density, *tex);
-        }
+        auto text = std::make_shared<const std::string>(std::move(*bytes));
+        tex = ReadDiskRaster(cacheFile, digest, density, g_density, text, name);
+        if (!tex && (tex = RasterizeSvg(*text, g_density, name))) WriteDiskRaster(cacheFile, digest, density, *tex);
     }
     if (!tex) {
         Log::Warning("Image " + file.string() + " is damaged; showing the placeholder");

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/io/log.h"
@@ -18,27 +19,57 @@ Uint32 SdlFormat(TextureFormat f) { return f == TextureFormat::RGB24 ? SDL_PIXEL
 
 Texture2D::Texture2D(int width, int height, TextureFormat format) { Reset(width, height, format); }
 
-Texture2D::~Texture2D() {
+Texture2D::~Texture2D() { Release(); }
+
+void Texture2D::Release() {
     render_internal::ReleaseUpload(upload_);
     if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    std::free(pixels_);
+    pixels_ = nullptr;
+    pendingFill_ = nullptr;
+    pendingOpaque_.reset();
 }
 
 void Texture2D::Reset(int width, int height, TextureFormat format) {
-    render_internal::ReleaseUpload(upload_);
-    if (surface_) SDL_FreeSurface(surface_);
+    Release();
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     format_ = format;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, format == TextureFormat::RGB24 ? 24 : 32,
-                                              SdlFormat(format));
+    // SDL's own surfaces clear their pixels with a memset, touching every page of a picture that
+    // is about to be overwritten anyway; calloc'd rows are zero without being written.
+    const int bpp = format == TextureFormat::RGB24 ? 3 : 4;
+    const size_t pitch = (static_cast<size_t>(width_) * bpp + 3) & ~size_t{3};
+    pixels_ = std::calloc(pitch * static_cast<size_t>(height_), 1);
+    if (pixels_)
+        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, width_, height_, bpp * 8, static_cast<int>(pitch),
+                                                      SdlFormat(format));
     if (!surface_) {
         Log::Error(std::string("Texture2D: cannot allocate ") + std::to_string(width_) + "x" + std::to_string(height_));
+        std::free(pixels_);
+        pixels_ = nullptr;
         width_ = height_ = 1;
+        format_ = TextureFormat::RGBA32;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface_) SDL_memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
     }
-    if (surface_) SDL_memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
     ++version_;
     MarkAllDirty();
+}
+
+void Texture2D::DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque) {
+    pendingFill_ = std::move(fill);
+    pendingOpaque_ = pendingFill_ ? opaque : std::nullopt;
+}
+
+void Texture2D::FillPending() const {
+    auto fill = std::move(pendingFill_);
+    pendingFill_ = nullptr;
+    auto& self = const_cast<Texture2D&>(*this);
+    self.pendingOpaque_.reset();
+    fill(self);
+    ++self.version_;
+    self.MarkAllDirty();
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromSurface(const SDL_Surface* src, TextureFormat format) {
@@ -102,6 +133,7 @@ const std::vector<uint8_t>& Texture2D::PlaceholderPNG() {
 }
 
 Color32 Texture2D::GetPixel(int x, int y) const {
+    if (pendingFill_) FillPending();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch +
@@ -112,6 +144,7 @@ Color32 Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (pendingFill_) FillPending();
     uint8_t* p = static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch + x * surface_->format->BytesPerPixel;
     p[0] = c.r;
     p[1] = c.g;
@@ -185,11 +218,13 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
         SDL_FreeRW(c);
         return 0;
     };
-    if (IMG_SavePNG_RW(surface_, rw, 1) != 0) out.clear();
+    if (IMG_SavePNG_RW(surface(), rw, 1) != 0) out.clear();
     return out;
 }
 
 bool Texture2D::isOpaque() const {
+    if (pendingFill_ && pendingOpaque_) return *pendingOpaque_;
+    if (pendingFill_) FillPending();
     if (opaqueVersion_ == version_) return opaque_;
     opaque_ = true;
     if (format_ == TextureFormat::RGBA32) {
@@ -207,6 +242,7 @@ bool Texture2D::isOpaque() const {
 }
 
 const uint32_t* Texture2D::PremultipliedARGB() const {
+    if (pendingFill_) FillPending();
     if (premultipliedVersion_ == version_ && !premultiplied_.empty()) return premultiplied_.data();
     const int pw = width_ + 2;
     premultiplied_.assign(static_cast<size_t>(pw) * (height_ + 2), 0u);

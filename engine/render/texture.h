@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,18 @@ public:
     // PNG bytes of the pixels (RGB for RGB24, RGBA otherwise); empty on failure.
     std::vector<uint8_t> EncodeToPNG() const;
 
+    // Pixels filled on first use: `fill` writes the surface's rows (it may call surface()) and runs
+    // once, before anything reads or writes a pixel, so a picture nobody draws costs no reading.
+    // Replaces an earlier pending fill; LoadImage drops it. `opaque`, when known, answers
+    // isOpaque() until then (a picture under a full-screen cover is still asked how to blend).
+    void DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque = std::nullopt);
+    bool pixelsDeferred() const { return static_cast<bool>(pendingFill_); }
+
     // Internal: the CPU pixels (RGBA32 or RGB24) and the upload bookkeeping for the renderer.
-    SDL_Surface* surface() const { return surface_; }
+    SDL_Surface* surface() const {
+        if (pendingFill_) FillPending();
+        return surface_;
+    }
     uint64_t version() const { return version_; }
     struct Upload {
         SDL_Texture* texture = nullptr;
@@ -82,11 +94,18 @@ public:
 
 private:
     void Reset(int width, int height, TextureFormat format);
+    void Release();
     void MarkAllDirty() { dirty_ = {0, 0, width_, height_}; }
+    void FillPending() const;
 
     int width_ = 0, height_ = 0;
     TextureFormat format_ = TextureFormat::RGBA32;
     SDL_Surface* surface_ = nullptr;
+    // The surface's rows, ours: allocated zeroed by the system, so pages nobody writes (most of a
+    // new glyph atlas) are never touched.
+    void* pixels_ = nullptr;
+    mutable std::function<void(Texture2D&)> pendingFill_;
+    std::optional<bool> pendingOpaque_;
     uint64_t version_ = 1;
     mutable Upload upload_;
     mutable DirtyRect dirty_;

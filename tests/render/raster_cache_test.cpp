@@ -129,6 +129,71 @@ TEST_F(RasterCacheTest, ADamagedKeptFileIsNeverShown) {
     }
 }
 
+// A kept picture's pixels are read when something first looks at them; the file may have changed
+// in between, and what shows is still the SVG's own picture.
+TEST_F(RasterCacheTest, AKeptFileChangedBeforeItsPixelsAreReadIsNeverShown) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    };
+    auto rewrite = [](const fs::path& f, const std::function<void(std::string&)>& edit) {
+        std::string bytes;
+        {
+            std::ifstream in(f, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        edit(bytes);
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [](const fs::path& f) { fs::remove(f); }},
+        {"a pixel changed", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b[b.size() - 3] ^= 0x55; }); }},
+        {"cut inside the pixels", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b.resize(b.size() - 5); }); }},
+        {"the opaque mark cleared", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b[56] = 0; }); }},
+        {"emptied", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b.clear(); }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cache_);
+        WriteSvg(Square("#0000ff"));
+        ASSERT_EQ(Centre(), kBlue);
+        ASSERT_EQ(Kept().size(), 1u);
+        const size_t hits = ImageLoader::diskCacheHits();
+        auto t = ImageLoader::LoadTexture(svg_);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->pixelsDeferred()) << "the pixels were read before anything looked at them";
+        EXPECT_TRUE(t->isOpaque());
+        EXPECT_TRUE(t->pixelsDeferred()) << "the kept file says whether the picture is opaque";
+        const fs::path kept = Kept()[0];
+        c.change(kept);
+        ScopedLogCapture log;
+        EXPECT_EQ(t->GetPixel(4, 4), kBlue);
+        EXPECT_FALSE(t->pixelsDeferred());
+        EXPECT_EQ(ImageLoader::diskCacheHits(), hits) << "the changed file was used";
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "The picture cache " + kept.string() + " changed or is damaged; drawing square again"));
+        t.reset();
+        EXPECT_EQ(Centre(), kBlue);
+        EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1) << "the changed file was not written anew";
+    }
+}
+
+TEST_F(RasterCacheTest, AKeptPictureWithTransparencyIsNotTakenForOpaque) {
+    WriteSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"4\" height=\"8\" "
+             "fill=\"#ff0000\"/></svg>");
+    {
+        auto first = ImageLoader::LoadTexture(svg_);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(first->isOpaque());
+    }
+    auto t = ImageLoader::LoadTexture(svg_);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->pixelsDeferred());
+    EXPECT_FALSE(t->isOpaque());
+    EXPECT_EQ(t->GetPixel(1, 4), kRed);
+    EXPECT_EQ(t->GetPixel(6, 4).a, 0);
+}
+
 TEST_F(RasterCacheTest, NoFolderKeepsNothingAndAnUnwritableFolderOnlyWarns) {
     WriteSvg(Square("#ff0000"));
     ImageLoader::SetDiskCacheFolder({});
