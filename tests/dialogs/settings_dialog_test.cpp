@@ -436,6 +436,10 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
     Find("SaveFailedDialog/Panel/MailButton")->GetComponent<engine::Button>()->Press();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("mailto:", 0), 0u);
+    EXPECT_TRUE(std::any_of(sound->seSourceList.begin(), sound->seSourceList.end(),
+                            [](const auto& p) { return p.Name() == "se_button"; }))
+        << "the press sounds";
+    EXPECT_EQ(bridge->vibrations.size(), 1u) << "and ticks";
 
     bool settingsShown = false;
     DialogManager::ShowDialog([&] { settingsShown = true; });  // say, the settings: it waits its turn
