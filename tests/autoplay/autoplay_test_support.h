@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.h"
 
 #include <filesystem>
 #include <string>
@@ -26,9 +27,7 @@ namespace autoplaytest {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   (std::string("zelvint_autoplay_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        dataDir_ = testsupport::TestTempPath("zelvint_autoplay");
         Fresh();
         engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
         engine::Log::SetQuiet(true);

@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/io/resources.h"
+#include "tests/support/temp_path.h"
 
 namespace coretest {
 
@@ -17,10 +18,7 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::ResetWorld();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                (std::string("zelvint_core_") + info->test_suite_name() + "_" + info->name() + "_" +
-                 std::to_string(::getpid()));
+        root_ = testsupport::TestTempPath("zelvint_core");
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Scenes");
         engine::Resources::SetRoots({root_});

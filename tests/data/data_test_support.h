@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,10 +29,7 @@ struct RecordedReports {
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zelvint_data_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = testsupport::TestTempPath("zelvint_data");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         previousPath = engine::Application::persistentDataPath();

@@ -1,5 +1,6 @@
 // The data tool, run as a player or a build would run it.
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,7 @@ struct Result {
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zelvint_tool_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = testsupport::TestTempPath("zelvint_tool");
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

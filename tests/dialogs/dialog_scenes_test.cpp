@@ -239,7 +239,7 @@ TEST_P(DialogLook, EveryCharacterIsDrawn) {
             UnableWatchVideoDialogManager::ShowDialog();
         Settle();
         ASSERT_TRUE(Loaded(dialog));
-        const auto shot = testsupport::TempPath(std::string("zelvint_") + dialog + "_" + GetParam().name, ".png");
+        const auto shot = testsupport::LookPath(std::string(dialog) + "_" + GetParam().name);
         EXPECT_TRUE(engine::platform::CaptureScreenshot(shot.string()));
 
         int labels = 0;

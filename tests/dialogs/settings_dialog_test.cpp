@@ -471,7 +471,7 @@ protected:
     }
     void ExpectEveryLabelDrawn(const char* dialog, const std::string& shot) {
         EXPECT_TRUE(engine::platform::CaptureScreenshot(
-            testsupport::TempPath(std::string("zelvint_") + dialog + "_" + shot + "_" + GetParam().name, ".png").string()));
+            testsupport::LookPath(std::string(dialog) + "_" + shot + "_" + GetParam().name).string()));
         int labels = 0;
         for (auto* text : Find(dialog)->GetComponentsInChildren<TextWithFontChanger>()) {
             if (text->text.empty()) continue;

@@ -44,9 +44,8 @@ TEST(SettingsRun, ScriptedInputChangesTheLanguageTwiceAndTheClosedDialogStoresTh
     engine::Engine::ResetWorld();
     engine::Resources::ResetRootsToDefault();
     engine::Resources::ClearCache();
-    const fs::path dir = testsupport::TempPath("zelvint_settings_run");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testsupport::TempFolder folder(testsupport::TestTempPath("zelvint_settings_run"));
+    const fs::path& dir = folder.path();
     const std::string previousDataPath = engine::Application::persistentDataPath();
     engine::Application::SetPersistentDataPath(dir.string());
     engine::Application::SetSystemLanguage(engine::SystemLanguage::Japanese);
@@ -120,7 +119,6 @@ TEST(SettingsRun, ScriptedInputChangesTheLanguageTwiceAndTheClosedDialogStoresTh
     engine::PlayerPrefs::Close();
     zelvint::LocalCacheManager::Clear();
     engine::Application::SetPersistentDataPath(previousDataPath);
-    fs::remove_all(dir);
 }
 
 }  // namespace

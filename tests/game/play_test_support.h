@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,11 +36,7 @@ protected:
         engine::Engine::ResetWorld();
         engine::Resources::ResetRootsToDefault();
         engine::Resources::ClearCache();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Parameterised suites are named "Prefix/Suite": one folder level, so removing it leaves nothing behind.
-        std::string name = std::string("zelvint_play_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dataDir_ = std::filesystem::temp_directory_path() / name;
+        dataDir_ = testsupport::TestTempPath("zelvint_play");
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         engine::Application::SetPersistentDataPath(dataDir_.string());

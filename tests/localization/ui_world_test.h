@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +28,7 @@ class UiWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::ResetWorld();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Parameterised suites are named "Prefix/Suite": one folder level, so removing it leaves nothing behind.
-        std::string name = "zelvint_ui_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        base_ = std::filesystem::temp_directory_path() / name;
+        base_ = testsupport::TestTempPath("zelvint_ui");
         std::filesystem::remove_all(base_);
         root_ = base_ / "resources";
         std::filesystem::create_directories(root_ / "Scenes");

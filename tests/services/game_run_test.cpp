@@ -34,8 +34,7 @@ namespace fs = std::filesystem;
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = testsupport::TempPath(std::string("zelvint_run_") + info->name());
+        dir_ = testsupport::TestTempPath("zelvint_run");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -14,6 +14,7 @@
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "services/analytics_manager.h"
+#include "tests/support/temp_path.h"
 
 namespace startuptest {
 
@@ -21,9 +22,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::ResetWorld();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                (std::string("zelvint_startup_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        root_ = testsupport::TestTempPath("zelvint_startup");
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "res" / "Scenes");
         std::filesystem::create_directories(root_ / "data");
