@@ -22,7 +22,9 @@ namespace engine {
 namespace {
 
 const std::vector<std::string> kLastResort = {"DejaVu Sans", "Noto Sans CJK JP"};
-constexpr int kAtlasSize = 1024;
+// Glyph pages are small: a page drawn scaled or turned (a dialog's pop) also gets a
+// premultiplied copy, rebuilt whenever a glyph is added, so a page costs twice its texels.
+constexpr int kAtlasSize = 512;
 constexpr int kMaxPixelSize = 512;
 
 std::string Lower(std::string s) {
@@ -30,11 +32,28 @@ std::string Lower(std::string s) {
     return s;
 }
 
-struct FaceKey {
+struct FileKey {
     std::string path;
     int index;
+    bool operator<(const FileKey& o) const { return std::tie(path, index) < std::tie(o.path, o.index); }
+};
+
+struct SizedKey {
+    FileKey file;
     int size;
-    bool operator<(const FaceKey& o) const { return std::tie(path, index, size) < std::tie(o.path, o.index, o.size); }
+    bool operator<(const SizedKey& o) const { return std::tie(file, size) < std::tie(o.file, o.size); }
+};
+
+// One open face per font file, switched to the size asked for. A face per file and size would
+// open the file again for every size an animated scale passes through, each with its own
+// FreeType and shaping tables (tens of kilobytes to megabytes apiece, kept for good).
+struct OpenFace {
+    TTF_Font* font = nullptr;
+    int size = 0;
+};
+
+struct Metrics {
+    int ascent = 0, descent = 0, lineSkip = 0;
 };
 
 struct GlyphKey {
@@ -52,17 +71,20 @@ struct GlyphKeyHash {
 
 struct AtlasPage {
     std::shared_ptr<Texture2D> texture;
+    int size = kAtlasSize;
     int shelfX = 0, shelfY = 0, shelfH = 0;
 };
 
-// A font file mapped into memory, shared by every size opened from it.
+// A font file mapped into memory, shared by the faces of a collection opened from it.
 struct MappedFile {
     void* data = nullptr;
     size_t size = 0;
 };
 
 struct Library {
-    std::map<FaceKey, TTF_Font*> faces;
+    std::map<FileKey, OpenFace> faces;
+    // Line metrics by file and size, so laying out text never switches a face's size.
+    std::map<SizedKey, Metrics> metrics;
     std::map<std::string, MappedFile> mapped;
     std::map<std::string, FontFile> families;
     // Keyed by the font's file list (not the Font object) so equal assets share glyphs.
@@ -75,7 +97,7 @@ struct Library {
 
     ~Library() {
         for (auto& [k, f] : faces)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
         for (auto& [path, m] : mapped)
             if (m.data) munmap(m.data, m.size);
         if (fc) FcConfigDestroy(fc);
@@ -99,36 +121,63 @@ bool EnsureTtf() {
 TTF_Font* Face(const FontFile& f, int size) {
     if (f.path.empty() || !EnsureTtf()) return nullptr;
     size = std::clamp(size, 1, kMaxPixelSize);
-    FaceKey key{f.path, f.index, size};
-    auto it = L().faces.find(key);
-    if (it != L().faces.end()) return it->second;
-    // Opened from the file mapped into memory: through a file handle, FreeType reads each glyph
-    // with its own seek and read (thousands of system calls for a large CJK font on the first
-    // frame). Where the file cannot be mapped, SDL_ttf reads it as before.
-    auto mit = L().mapped.find(f.path);
-    if (mit == L().mapped.end()) {
-        MappedFile m;
-        const int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX) {
-            void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
+    auto [it, added] = L().faces.try_emplace(FileKey{f.path, f.index});
+    OpenFace& face = it->second;
+    if (added) {
+        // Opened from the file mapped into memory: through a file handle, FreeType reads each
+        // glyph with its own seek and read (thousands of system calls for a large CJK font on the
+        // first frame). Where the file cannot be mapped, SDL_ttf reads it as before.
+        auto mit = L().mapped.find(f.path);
+        if (mit == L().mapped.end()) {
+            MappedFile m;
+            const int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX) {
+                void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
+            }
+            if (fd >= 0) close(fd);
+            mit = L().mapped.emplace(f.path, m).first;
         }
-        if (fd >= 0) close(fd);
-        mit = L().mapped.emplace(f.path, m).first;
+        if (SDL_RWops* rw = mit->second.data ? SDL_RWFromConstMem(mit->second.data, static_cast<int>(mit->second.size)) : nullptr)
+            face.font = TTF_OpenFontIndexRW(rw, 1, size, f.index);
+        else
+            face.font = TTF_OpenFontIndex(f.path.c_str(), size, f.index);
+        if (!face.font) {
+            if (L().warned.insert(f.path).second)
+                Log::Warning("Font file " + f.path + " cannot be opened: " + TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+        face.size = size;
     }
-    TTF_Font* font = nullptr;
-    if (SDL_RWops* rw = mit->second.data ? SDL_RWFromConstMem(mit->second.data, static_cast<int>(mit->second.size)) : nullptr)
-        font = TTF_OpenFontIndexRW(rw, 1, size, f.index);
-    else
-        font = TTF_OpenFontIndex(f.path.c_str(), size, f.index);
-    if (!font) {
-        if (L().warned.insert(f.path).second) Log::Warning("Font file " + f.path + " cannot be opened: " + TTF_GetError());
-    } else {
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (!face.font) return nullptr;
+    if (face.size != size) {
+        if (TTF_SetFontSize(face.font, size) != 0) {
+            // A face that cannot take this size (a bitmap font) leaves it to the next file.
+            if (L().warned.insert(f.path + "#" + std::to_string(size)).second)
+                Log::Warning("Font file " + f.path + " cannot be set to " + std::to_string(size) + " px: " + TTF_GetError());
+            face.size = 0;
+            return nullptr;
+        }
+        face.size = size;
     }
-    L().faces[key] = font;
-    return font;
+    return face.font;
+}
+
+// Any open face of the file (whether a face has a codepoint does not depend on its size).
+TTF_Font* AnyFace(const FontFile& f) {
+    if (auto it = L().faces.find(FileKey{f.path, f.index}); it != L().faces.end() && it->second.font) return it->second.font;
+    return Face(f, 16);
+}
+
+const Metrics* FaceMetrics(const FontFile& f, int size) {
+    size = std::clamp(size, 1, kMaxPixelSize);
+    SizedKey key{FileKey{f.path, f.index}, size};
+    if (auto it = L().metrics.find(key); it != L().metrics.end()) return &it->second;
+    TTF_Font* t = Face(f, size);
+    if (!t) return nullptr;
+    return &L().metrics.emplace(key, Metrics{TTF_FontAscent(t), -TTF_FontDescent(t), TTF_FontLineSkip(t)}).first->second;
 }
 
 const void* FontId(const Font& font) {
@@ -142,16 +191,17 @@ const void* FontId(const Font& font) {
     return id;
 }
 
-// Places a bitmap into an atlas page (shelf packing); null when it cannot fit anywhere.
+// Places a bitmap into an atlas page (shelf packing); a glyph larger than a page gets a page
+// of its own size. Null when no page can be made.
 AtlasPage* Place(int w, int h, int& outX, int& outY) {
-    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return nullptr;
     auto fits = [&](AtlasPage& p) {
-        if (p.shelfX + w + 1 > kAtlasSize) {
+        if (w + 2 > p.size || h + 2 > p.size) return false;
+        if (p.shelfX + w + 1 > p.size) {
             p.shelfY += p.shelfH + 1;
             p.shelfX = 1;
             p.shelfH = 0;
         }
-        if (p.shelfY + h + 1 > kAtlasSize) return false;
+        if (p.shelfY + h + 1 > p.size) return false;
         outX = p.shelfX;
         outY = p.shelfY;
         p.shelfX += w + 1;
@@ -160,7 +210,9 @@ AtlasPage* Place(int w, int h, int& outX, int& outY) {
     };
     if (!L().pages.empty() && fits(L().pages.back())) return &L().pages.back();
     AtlasPage page;
-    page.texture = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
+    page.size = std::max(kAtlasSize, std::max(w, h) + 2);
+    if (page.size > 4 * kAtlasSize) return nullptr;
+    page.texture = std::make_shared<Texture2D>(page.size, page.size);
     page.texture->name = "glyph atlas";
     page.shelfX = 1;
     page.shelfY = 1;
@@ -241,17 +293,17 @@ const std::vector<FontFile>& Font::files() const {
 
 int Font::Ascent(int size) const {
     for (auto& f : files())
-        if (TTF_Font* t = Face(f, size)) return TTF_FontAscent(t);
+        if (const Metrics* m = FaceMetrics(f, size)) return m->ascent;
     return size;
 }
 int Font::Descent(int size) const {
     for (auto& f : files())
-        if (TTF_Font* t = Face(f, size)) return -TTF_FontDescent(t);
+        if (const Metrics* m = FaceMetrics(f, size)) return m->descent;
     return size / 4;
 }
 int Font::LineHeight(int size) const {
     for (auto& f : files())
-        if (TTF_Font* t = Face(f, size)) return TTF_FontLineSkip(t);
+        if (const Metrics* m = FaceMetrics(f, size)) return m->lineSkip;
     return size + size / 4;
 }
 
@@ -293,7 +345,7 @@ FontFile FontLibrary::FindFamily(const std::string& family) {
 
 bool FontLibrary::HasGlyph(const Font& font, char32_t cp) {
     for (auto& f : font.files())
-        if (TTF_Font* t = Face(f, 16); t && TTF_GlyphIsProvided32(t, cp)) return true;
+        if (TTF_Font* t = AnyFace(f); t && TTF_GlyphIsProvided32(t, cp)) return true;
     return false;
 }
 
@@ -308,8 +360,9 @@ const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {
     const auto& files = font.files();
     TTF_Font* face = nullptr;
     for (size_t i = 0; i < files.size(); ++i) {
-        TTF_Font* t = Face(files[i], size);
-        if (t && TTF_GlyphIsProvided32(t, cp)) {
+        TTF_Font* any = AnyFace(files[i]);
+        if (!any || !TTF_GlyphIsProvided32(any, cp)) continue;
+        if (TTF_Font* t = Face(files[i], size)) {
             face = t;
             g.fileIndex = static_cast<int>(i);
             break;
@@ -354,8 +407,9 @@ const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {
                         const int ascent = TTF_FontAscent(face);
                         g.rect = {static_cast<float>(x0), static_cast<float>(y0 - ascent), static_cast<float>(w),
                                   static_cast<float>(h)};
-                        g.uvMin = {static_cast<float>(ax) / kAtlasSize, static_cast<float>(ay) / kAtlasSize};
-                        g.uvMax = {static_cast<float>(ax + w) / kAtlasSize, static_cast<float>(ay + h) / kAtlasSize};
+                        const float side = static_cast<float>(page->size);
+                        g.uvMin = {static_cast<float>(ax) / side, static_cast<float>(ay) / side};
+                        g.uvMax = {static_cast<float>(ax + w) / side, static_cast<float>(ay + h) / side};
                     }
                 }
                 SDL_FreeSurface(c);
@@ -367,6 +421,11 @@ const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {
 
 size_t FontLibrary::cachedGlyphCount() { return L().glyphs.size(); }
 size_t FontLibrary::atlasPageCount() { return L().pages.size(); }
+size_t FontLibrary::openFaceCount() {
+    size_t n = 0;
+    for (const auto& [k, f] : L().faces) n += f.font != nullptr;
+    return n;
+}
 
 namespace {
 uint64_t g_fontGeneration = 1;
@@ -378,8 +437,9 @@ void FontLibrary::Clear() {
     ++g_fontGeneration;
     auto& l = L();
     for (auto& [k, f] : l.faces)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     l.faces.clear();
+    l.metrics.clear();
     l.glyphs.clear();
     l.pages.clear();
 }

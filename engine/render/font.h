@@ -67,6 +67,8 @@ public:
     static bool HasGlyph(const Font& font, char32_t codepoint);
     static size_t cachedGlyphCount();
     static size_t atlasPageCount();
+    // Font files held open: one face per file, whatever sizes text is drawn at.
+    static size_t openFaceCount();
     // Drops every cached face and glyph (tests, low memory). Layouts made before hold dangling
     // glyphs: compare generation() to know when to lay out again.
     static void Clear();

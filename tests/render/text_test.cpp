@@ -39,6 +39,40 @@ TEST(FontTest, MixedScriptsFallBackGlyphByGlyph) {
     EXPECT_EQ(FontLibrary::GetGlyph(*font, 24, U'1').fileIndex, 0);  // Latin digits from the primary
 }
 
+TEST(FontTest, EverySizeSharesOneOpenFacePerFile) {
+    // Text scaled by an animation passes through every pixel size. Each file stays open once,
+    // switched between sizes, and what a size gives must not depend on the sizes used before.
+    auto font = Font::FromJson(R"({"families": ["DejaVu Sans"], "fallback": ["Noto Sans CJK JP"]})", "Sweep");
+    ASSERT_GE(font->files().size(), 2u);
+    struct Seen {
+        int ascent, descent, lineHeight;
+        float latinAdvance, kanaAdvance;
+        Rect latinRect, kanaRect;
+        bool operator==(const Seen&) const = default;
+    };
+    auto look = [&](int size) {
+        const Glyph& h = FontLibrary::GetGlyph(*font, size, U'H');
+        const Glyph& a = FontLibrary::GetGlyph(*font, size, U'あ');
+        return Seen{font->Ascent(size), font->Descent(size), font->LineHeight(size), h.advance, a.advance, h.rect, a.rect};
+    };
+    const std::vector<int> sizes = {11, 24, 37, 96, 300, 512};
+    std::vector<Seen> alone;
+    for (int size : sizes) {
+        FontLibrary::Clear();  // each size on faces opened at that size
+        alone.push_back(look(size));
+    }
+    FontLibrary::Clear();
+    for (int size = 1; size <= 200; ++size) LayoutText("Hあ", Settings(font.get(), 0, size));
+    EXPECT_EQ(FontLibrary::openFaceCount(), 2u);
+    for (size_t i = sizes.size(); i-- > 0;) {
+        const Seen s = look(sizes[i]);
+        EXPECT_TRUE(s == alone[i]) << sizes[i] << " px";
+        // Glyphs too large for a shared atlas page still get a page of their own.
+        EXPECT_TRUE(FontLibrary::GetGlyph(*font, sizes[i], U'あ').visible()) << sizes[i] << " px";
+    }
+    EXPECT_EQ(FontLibrary::openFaceCount(), 2u);
+}
+
 TEST(FontTest, UnknownFamiliesAndBadAssetsFallBackToTheDefaults) {
     auto font = Font::FromJson(R"({"families": ["No Such Family 123"]})", "Missing");
     EXPECT_FALSE(font->files().empty());
