@@ -21,6 +21,9 @@ public:
     static constexpr std::string_view VibrationTag = "Vibration";
     static constexpr std::string_view LanguageDataTypeTag = "LanguageDataType";
     static constexpr std::string_view LocalNotificationTag = "LocalNotification";
+    // In the process's tag cache: a day of play was counted when the record was stamped, and the
+    // next title offers its skin.
+    static constexpr std::string_view NewDayTag = "NewDayTag";
 
     static constexpr std::string_view AvatarDataSheet = "AvatarData";
     static constexpr std::string_view StageDataSheet = "StageData";

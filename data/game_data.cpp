@@ -110,6 +110,13 @@ bool GameData::IsTodayFirstLogin() const {
     return localDate(record_time::Now()) > localDate(lastPlayTime);
 }
 
+bool GameData::StampPlayTime() {
+    const bool newDay = IsTodayFirstLogin();
+    if (newDay) Increase(dailyLoginCount);
+    lastPlayTime = record_time::Now();
+    return newDay;
+}
+
 int GameData::GetFlag(Const::FlagCategory flag) const {
     auto it = flagDictionary.find(Const::ToInt(flag));
     return it == flagDictionary.end() ? 0 : it->second;

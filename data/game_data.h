@@ -69,6 +69,10 @@ public:
     void AddAvatar(const AvatarData& avatarData);
     // Whether today's local date is later than the local date of lastPlayTime.
     bool IsTodayFirstLogin() const;
+    // Stamps lastPlayTime with now. A stamp that moves the record on to a later day counts that
+    // day as a day of play first (true when it did): once stamped, the record can no longer tell
+    // that the day began, so a stamp that did not count it would lose it for good.
+    bool StampPlayTime();
 
     int GetFlag(Const::FlagCategory flag) const;
     bool ExistsFlag(Const::FlagCategory flag) const;

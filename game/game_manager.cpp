@@ -93,8 +93,12 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::SaveData() {
-    GameDataManager::GameData().lastPlayTime = record_time::Now();
+    StampRecord();
     GameDataManager::SaveGameData();
+}
+
+void GameManager::StampRecord() {
+    if (GameDataManager::GameData().StampPlayTime()) LocalCacheManager::Save(NewDayTag, true);
 }
 
 void GameManager::ChangeState(GameState nextState) {
@@ -455,10 +459,11 @@ void GameManager::RequestVideo(std::function<void(bool)> callback) {
 void GameManager::CheckGetAvatar() {
     GameData& record = GameDataManager::GameData();
     const AvatarRows rows = AvatarRules::Sheet();
-    // A day that began while the game kept running was seen by the transition that crossed it.
-    const bool newDay = LocalCacheManager::Remove(NewDayTag);
-    if (record.IsTodayFirstLogin() || newDay) {
-        GameData::Increase(record.dailyLoginCount);
+    // The title counts the day it opens on; a day that began while the game kept running was
+    // counted by the stamp that crossed into it, and its skin is offered here.
+    const bool counted = record.StampPlayTime();
+    const bool stamped = LocalCacheManager::Remove(NewDayTag);
+    if (counted || stamped) {
         if (auto skin = AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount)) OfferOnTitle(skin);
     }
     if (LocalCacheManager::Remove(StageSkipTag)) {
@@ -496,11 +501,12 @@ void GameManager::TransitionToMain(bool isRandomAvatar) {
         if (record.isRandomAvatar) record.avatarId = pick(AvatarCategory::Avatar, record.avatarId);
         if (record.isRandomBrazier) record.brazierId = pick(AvatarCategory::Brazier, record.brazierId);
     }
-    if (record.IsTodayFirstLogin()) {
-        // The scene about to go stamps the record with today, so the title could no longer tell
-        // that a day has begun; the tag tells it.
+    // The day is counted now, with the stamp, and kept by the save as this scene goes, so it is
+    // not lost if no title follows (a restart goes straight to the stage) before the game ends. A
+    // day whose skin is due opens the title instead of the restart, which offers it.
+    if (record.StampPlayTime()) {
         LocalCacheManager::Save(NewDayTag, true);
-        if (AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount + 1)) LocalCacheManager::Remove(RestartTag);
+        if (AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount)) LocalCacheManager::Remove(RestartTag);
     }
     if (TransitionManager::ExistsInstance())
         TransitionManager::Instance()->LoadScene(GameScenes::Main);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/avatar_data.h"
+#include "data/const.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
@@ -33,7 +34,7 @@ public:
     static constexpr int TapPromptTextId = 4101;
     // Set by a transition that finds a new day begun since the record was last stamped; the
     // next title counts the day (the scene going away stamps the record with the new day).
-    static inline const std::string NewDayTag = "NewDayTag";
+    static inline const std::string NewDayTag = std::string(Const::NewDayTag);
 
     float slowTimeScale = 0.2f;
     float uiPower = 0.5f;
@@ -100,6 +101,8 @@ public:
     // The same from a callback that may outlive this scene's controller.
     static void TransitionToMainFromAnywhere(bool isRandomAvatar);
     void SaveData();
+    // Stamps the record with now; a day it moves on to is counted, and the next title offers its skin.
+    static void StampRecord();
 
 private:
     void WaitingAction();

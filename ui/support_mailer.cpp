@@ -4,6 +4,7 @@
 #include "data/game_data_manager.h"
 #include "data/support_mail.h"
 #include "engine/core/application.h"
+#include "foundation/local_cache_manager.h"
 #include "ui/language_manager.h"
 
 namespace zelvint {
@@ -20,7 +21,8 @@ std::string SupportMailer::BuildAddress(const std::string& inquiryId) {
 
 void SupportMailer::Open() {
     engine::Application::OpenURL(BuildAddress(SupportMail::NewInquiryId()));
-    GameDataManager::GameData().lastPlayTime = record_time::Now();
+    // As every stamp does, one that moves the record on to a new day counts that day.
+    if (GameDataManager::GameData().StampPlayTime()) LocalCacheManager::Save(std::string(Const::NewDayTag), true);
 }
 
 }  // namespace zelvint

@@ -222,6 +222,38 @@ TEST(GameData, IsTodayFirstLoginComparesLocalDates) {
     }
 }
 
+// A stamp counts the day it moves the record on to, once, and never a day for a stamp the same
+// day or one with the clock set back.
+TEST(GameData, AStampIntoALaterDayCountsThatDayOnce) {
+    LocalZone zone("JST-9");
+    struct Case {
+        const char* name;
+        int64_t last, now;
+        int32_t before, after;
+        bool counted;
+    } cases[] = {
+        {"past midnight", Utc(2026, 3, 9, 14, 59), Utc(2026, 3, 9, 15, 1), 3, 4, true},
+        {"the same day", Utc(2026, 3, 9, 1, 0), Utc(2026, 3, 9, 14, 0), 3, 3, false},
+        {"days later", Utc(2026, 3, 1, 1, 0), Utc(2026, 3, 9, 1, 0), 3, 4, true},
+        {"clock set back", Utc(2026, 3, 9, 1, 0), Utc(2026, 3, 1, 1, 0), 3, 3, false},
+        {"at the counter's top", Utc(2026, 3, 9, 14, 59), Utc(2026, 3, 9, 15, 1), GameData::MaxCounter,
+         GameData::MaxCounter, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData d = GameData::CreateUninitialized();
+        d.lastPlayTime = c.last;
+        d.dailyLoginCount = c.before;
+        record_time::SetNowForTests(c.now);
+        EXPECT_EQ(d.StampPlayTime(), c.counted);
+        EXPECT_EQ(d.dailyLoginCount, c.after);
+        EXPECT_EQ(d.lastPlayTime, c.now);
+        EXPECT_FALSE(d.StampPlayTime()) << "a second stamp counts nothing";
+        EXPECT_EQ(d.dailyLoginCount, c.after);
+    }
+    record_time::SetNowForTests(0);
+}
+
 TEST(GameData, FlagsAndAvatars) {
     GameData d = GameDataManager::CreateData();
     EXPECT_EQ(d.GetFlag(Const::FlagCategory::AddBrazier), 2);

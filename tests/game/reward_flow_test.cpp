@@ -468,5 +468,62 @@ TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsCountedOnTheTitleItOpens) {
     EXPECT_FALSE(AnyDialog());
 }
 
+// A day that begins while the game runs is kept on disk even when the game ends before any title
+// comes: the stamp that crosses midnight counts it. Day 4 has no skin of its own, so a restart goes
+// straight back to the stage.
+TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsKeptWhenTheGameEndsBeforeATitle) {
+    enum class Crossing { RestartAfterAFall, OnTheTitle, DuringTheStage };
+    struct Case {
+        const char* name;
+        Crossing crossing;
+    } cases[] = {
+        {"a fall restarts the stage, then the game ends", Crossing::RestartAfterAFall},
+        {"the game ends on the title", Crossing::OnTheTitle},
+        {"the game ends during the stage", Crossing::DuringTheStage},
+    };
+    auto endTheGame = [] {
+        engine::Engine::ResetWorld();  // the main scene saves the record as it goes
+        GameDataManager::Unload();
+        TavloStorageManager::Reset();
+        engine::PlayerPrefs::Close();
+        LocalCacheManager::Clear();
+        DialogManager::ResetAll();
+        OverlapDialogManager::ResetAll();
+    };
+    const int64_t yesterday = record_time::FromUnixSeconds(record_time::ToUnixSeconds(record_time::Now()) - 26 * 3600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endTheGame();
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        // A player on the third day of play, whose record was last stamped today.
+        Record().dailyLoginCount = 3;
+        GameDataManager::SaveGameData();
+        endTheGame();
+        ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+        ASSERT_EQ(Record().dailyLoginCount, 3);
+        // Midnight passes: the record was last stamped yesterday.
+        if (c.crossing != Crossing::OnTheTitle) {
+            Game()->ChangeState(GameState::Jumping);
+            Frames(2);
+        }
+        Record().lastPlayTime = yesterday;
+        if (c.crossing == Crossing::RestartAfterAFall) {
+            engine::Ref<GameManager> old = Game();
+            Game()->Dead();
+            ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+            ASSERT_EQ(Game()->state, GameState::Jumping) << "no title between";
+            Frames(2);
+        }
+        endTheGame();
+        EXPECT_EQ(Record().dailyLoginCount, 4) << "the day reached the disk";
+        // The next start is the same day: it counts nothing more.
+        ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+        Frames(60);
+        EXPECT_EQ(Record().dailyLoginCount, 4);
+        EXPECT_FALSE(AnyDialog());
+    }
+}
+
 }  // namespace
 }  // namespace zelvint
