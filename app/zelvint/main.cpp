@@ -17,6 +17,7 @@
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl/presenter_choice.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/render_system.h"
 #include "data/game_data.h"
@@ -38,7 +39,7 @@ void Usage() {
                  "               [--autoplay [--stages N] [--offers accept|decline]] [--seed S]\n"
                  "               [--ads screen|ready|none|fail|closed-early] [--ntp-server HOST:PORT]...\n"
                  "               [--now YYYY-MM-DDTHH:MM:SS]\n"
-                 "               [--size WxH] [--safe-area T,B,L,R]\n"
+                 "               [--size WxH] [--safe-area T,B,L,R] [--presenter auto|gpu|software]\n"
                  "  --headless              run without a window on a virtual 1/60 s clock\n"
                  "  --frames N              stop after N frames\n"
                  "  --input FILE            scripted input: '<frame> down|move|up <x> <y>' or '<frame> back'\n"
@@ -76,7 +77,11 @@ void Usage() {
                  "                          its screenshots and its input (default 750x1334), or the window's\n"
                  "                          starting size (default 375x667)\n"
                  "  --safe-area T,B,L,R     pixels at the top, bottom, left and right edges that the interface\n"
-                 "                          keeps clear, as a phone's notch and home bar would (default 0,0,0,0)\n");
+                 "                          keeps clear, as a phone's notch and home bar would (default 0,0,0,0)\n"
+                 "  --presenter MODE        how a window shows its frames: auto (the default) uses the GPU renderer\n"
+                 "                          when it is hardware and otherwise the game's software renderer copied\n"
+                 "                          to the window; gpu or software forces one (also ZELVINT_PRESENTER;\n"
+                 "                          this flag wins)\n");
 }
 
 // The device language a --lang value stands for.
@@ -149,6 +154,7 @@ int main(int argc, char** argv) {
     std::optional<bool> adsOnScreen;
     std::vector<zelvint::NtpServerAddress> ntpServers;
     bool insetsGiven = false;
+    bool presenterGiven = false;
     int insets[4] = {0, 0, 0, 0};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -281,6 +287,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             insetsGiven = true;
+        } else if (a == "--presenter") {
+            if (!next(v) || !engine::sdl::ParsePresenter(v, opt.presenter)) {
+                std::fprintf(stderr, "zelvint: --presenter needs auto, gpu or software\n");
+                return 2;
+            }
+            presenterGiven = true;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -291,6 +303,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The presenter asked for in the environment, unless the command line says.
+    if (const char* env = std::getenv("ZELVINT_PRESENTER"); !presenterGiven && env && *env &&
+                                                            !engine::sdl::ParsePresenter(env, opt.presenter)) {
+        std::fprintf(stderr, "zelvint: ZELVINT_PRESENTER needs auto, gpu or software (it is %s)\n", env);
+        return 2;
+    }
     if (insetsGiven) {
         const int w = opt.headless ? opt.width : opt.windowWidth, h = opt.headless ? opt.height : opt.windowHeight;
         if (insets[0] + insets[1] >= h || insets[2] + insets[3] >= w) {

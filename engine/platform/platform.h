@@ -20,8 +20,14 @@ struct ScriptedInput {
     Vector2 position{};
 };
 
+// How a window shows its frames: Auto picks at start (the GPU renderer when it is hardware, the
+// game's own software renderer copied to the window otherwise); the others are what was asked
+// for (--presenter, ZELVINT_PRESENTER).
+enum class Presenter { Auto, Gpu, Software };
+
 struct RunOptions {
     bool headless = false;
+    Presenter presenter = Presenter::Auto;                 // windows only
     int frames = -1;                                       // -1: until quit
     float frameTime = 1.0f / 60.0f;                        // headless virtual frame time
     std::vector<ScriptedInput> input;                      // headless scripted input

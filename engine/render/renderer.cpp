@@ -57,14 +57,25 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsy
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     r->renderer_ = SDL_CreateRenderer(window, -1, flags);
     if (!r->renderer_) {
-        Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!r->renderer_) {
-        Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        Log::Info(std::string("No GPU renderer for the window: ") + SDL_GetError());
         return nullptr;
     }
     r->Init();
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindowSurface(SDL_Window* window) {
+    if (!window) return nullptr;
+    // Unless told otherwise SDL backs a window surface with a texture of its own GPU renderer,
+    // the very renderer this one is there to avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s) {
+        Log::Error(std::string("Cannot draw into the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    auto r = CreateHeadless(s->w, s->h);
+    if (r) r->window_ = window;
     return r;
 }
 
@@ -127,6 +138,12 @@ int Renderer::height() const {
     return h;
 }
 
+bool Renderer::FollowWindowSurface() {
+    if (!presentsToWindowSurface()) return false;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    return s && ResizeHeadless(s->w, s->h);
+}
+
 bool Renderer::ResizeHeadless(int width, int height) {
     if (!target_) return false;
     if (width == target_->w && height == target_->h) return true;
@@ -153,16 +170,7 @@ bool Renderer::ResizeHeadless(int width, int height) {
 
 void Renderer::BeginFrame(Color clear) {
     stats_ = {};
-    // The software renderer of a window draws into the window's surface; when that has the
-    // layout our filler writes, the fast paths draw there too. The surface changes on resize.
     soft_ = target_;
-    if (!soft_ && software_ && window_) {
-        SDL_Surface* s = SDL_GetWindowSurface(window_);
-        if (s && s->format->BytesPerPixel == 4 &&
-            (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
-            s->w == width() && s->h == height())
-            soft_ = s;
-    }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     Clear(clear);
@@ -524,6 +532,31 @@ void Renderer::Present() {
     Flush();
     ResolveClear();
     if (!target_) SDL_RenderPresent(renderer_);
+    else if (window_) PresentToWindowSurface();
+}
+
+void Renderer::PresentToWindowSurface() {
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* w = SDL_GetWindowSurface(window_);
+    if (!w) return;
+    const SDL_Surface* t = target_;
+    const bool sameLayout = w->format->BytesPerPixel == 4 &&
+                            (w->format->format == SDL_PIXELFORMAT_RGB888 || w->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (sameLayout && w->w == t->w && w->h == t->h) {
+        // The window's pixels have our layout: the rows are copied, shown opaque as a capture is.
+        if (SDL_MUSTLOCK(w) && SDL_LockSurface(w) != 0) return;
+        for (int y = 0; y < t->h; ++y) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(t->pixels) + static_cast<ptrdiff_t>(y) * t->pitch);
+            uint32_t* dst = RowOf(w, y);
+            for (int x = 0; x < t->w; ++x) dst[x] = src[x] | 0xFF000000u;
+        }
+        if (SDL_MUSTLOCK(w)) SDL_UnlockSurface(w);
+    } else {
+        // Another layout, or a size not followed yet (a resize in the middle of the frame).
+        SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
+        if (SDL_BlitScaled(target_, nullptr, w, nullptr) != 0) return;
+    }
+    SDL_UpdateWindowSurface(window_);
 }
 
 SDL_Surface* Renderer::ReadPixels() {

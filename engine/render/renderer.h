@@ -1,5 +1,6 @@
 // The drawing backend: one code path over SDL_Renderer, with the GPU renderer of a window or
-// the software renderer drawing into a surface (headless runs, tests, benchmarks).
+// the software renderer drawing into a surface (headless runs, tests, benchmarks, and windows
+// whose frame is copied to the window's surface).
 //
 // Everything is drawn as textured, tinted triangles (SDL_RenderGeometry) in pixel coordinates,
 // y down, origin at the top left of the target. Consecutive draws with the same texture and
@@ -38,8 +39,11 @@ struct RendererStats {
 
 class Renderer {
 public:
-    // The window's renderer: accelerated when possible, the software renderer otherwise.
+    // The window's GPU renderer (SDL's accelerated one), or null when SDL has none for it.
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync);
+    // The software renderer into a surface of the window's size, copied to the window's own
+    // surface at Present: the same pixels as a headless frame.
+    static std::unique_ptr<Renderer> CreateForWindowSurface(SDL_Window* window);
     // A software renderer over a surface of the given size (no window, no video driver needed).
     static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
     ~Renderer();
@@ -53,13 +57,17 @@ public:
     int width() const;   // output size in pixels
     int height() const;
     bool isSoftware() const { return software_; }
-    bool isHeadless() const { return target_ != nullptr; }
+    bool isHeadless() const { return target_ != nullptr && window_ == nullptr; }
+    // Draws into its own surface and copies it to a window (CreateForWindowSurface).
+    bool presentsToWindowSurface() const { return target_ != nullptr && window_ != nullptr; }
     const std::string& backendName() const { return backend_; }
     uint64_t id() const { return id_; }
     RendererStats stats() const { return stats_; }
 
     // Headless only: a new size for the target surface (contents are lost).
     bool ResizeHeadless(int width, int height);
+    // CreateForWindowSurface only: the target takes the window surface's size (after a resize).
+    bool FollowWindowSurface();
 
     void BeginFrame(Color clear);
     void Clear(Color c);
@@ -103,6 +111,7 @@ private:
     void SoftClip(int& x0, int& y0, int& x1, int& y1) const;
     // Fills what an opaque copy has not covered since the last Clear.
     void ResolveClear();
+    void PresentToWindowSurface();
     // With a clear waiting: pixels [x0, x1) of row y are about to be drawn; those still waiting
     // get the clear now, except [keep0, keep1), which the draw replaces whatever they hold.
     void CoverRow(int y, int x0, int x1, int keep0, int keep1);

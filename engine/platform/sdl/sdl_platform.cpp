@@ -14,6 +14,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/io/log.h"
+#include "engine/platform/sdl/presenter_choice.h"
 #include "engine/render/image_loader.h"
 
 namespace engine::sdl {
@@ -26,10 +27,51 @@ namespace {
 
 // The window's drawable pixels are the display; the game may render at a lower resolution.
 void UpdateScreen(SDL_Window* window, Renderer& r) {
+    r.FollowWindowSurface();
     const int w = r.width(), h = r.height();
     if (w != Screen::nativeWidth() || h != Screen::nativeHeight()) Screen::SetSize(w, h);
     ImageLoader::SetDensity(ImageLoader::DensityFor(Screen::width(), Screen::height()));
     (void)window;
+}
+
+// The renderer string of the current GL context (the one SDL's OpenGL renderers just made).
+std::string CurrentGlRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* s = getString ? getString(kGlRenderer) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// The presenter for this window: the GPU renderer SDL makes for it when that is hardware, the
+// software renderer copied to the window's surface otherwise (see ChoosePresenter).
+std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presenter asked) {
+    WindowRendererFacts facts;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    facts.videoDriver = driver ? driver : "";
+    std::unique_ptr<Renderer> gpu;
+    if (asked != platform::Presenter::Software) {
+        gpu = Renderer::CreateForWindow(window, true);
+        if (gpu) {
+            SDL_RendererInfo info{};
+            facts.made = true;
+            if (SDL_GetRendererInfo(gpu->sdl(), &info) == 0) {
+                facts.rendererName = info.name ? info.name : "";
+                facts.rendererFlags = info.flags;
+            }
+            if (facts.rendererName.rfind("opengl", 0) == 0) facts.glRenderer = CurrentGlRenderer();
+        }
+    }
+    const PresenterDecision d = ChoosePresenter(facts, asked);
+    if (d.presenter == platform::Presenter::Gpu && gpu) {
+        Log::Info("Drawing with the " + gpu->backendName() + " renderer: " + d.reason);
+        return gpu;
+    }
+    gpu.reset();
+    auto soft = Renderer::CreateForWindowSurface(window);
+    if (soft) Log::Info("Drawing in software into the window's surface: " + d.reason);
+    return soft;
 }
 
 }  // namespace
@@ -73,14 +115,13 @@ int RunWindowed(const platform::RunOptions& o) {
     });
     int code = 0;
     {
-        auto renderer = Renderer::CreateForWindow(window, true);
+        auto renderer = CreatePresenter(window, o.presenter);
         if (!renderer) {
             SDL_DestroyWindow(window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return 1;
         }
         Renderer::SetCurrent(renderer.get());
-        Log::Info("Drawing with the " + renderer->backendName() + " renderer");
         UpdateScreen(window, *renderer);
 
         // Nobody looks at a minimized or hidden window, nor at the application in the

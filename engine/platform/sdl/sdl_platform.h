@@ -1,6 +1,8 @@
-// The SDL backend: a resizable portrait window with the GPU renderer, the mouse and the first
-// finger as one primary pointer, Escape and the Android back key as the back key, and
-// minimising or losing focus reported as a pause.
+// The SDL backend: a resizable portrait window, the mouse and the first finger as one primary
+// pointer, Escape and the Android back key as the back key, and minimising or losing focus
+// reported as a pause. The window shows its frames through the GPU renderer when SDL's is
+// hardware, and otherwise through the game's software renderer copied to the window's surface
+// (presenter_choice.h; RunOptions::presenter overrides the choice).
 //
 // Linking the engine installs RunWindowed as platform::RunWindowed, so app code calls that (and
 // platform::CaptureScreenshot for the frame capture). Headless runs need nothing: the render
