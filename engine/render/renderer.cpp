@@ -66,16 +66,15 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsy
 
 std::unique_ptr<Renderer> Renderer::CreateForWindowSurface(SDL_Window* window) {
     if (!window) return nullptr;
-    // Unless told otherwise SDL backs a window surface with a texture of its own GPU renderer,
-    // the very renderer this one is there to avoid.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* s = SDL_GetWindowSurface(window);
     if (!s) {
         Log::Error(std::string("Cannot draw into the window: ") + SDL_GetError());
         return nullptr;
     }
     auto r = CreateHeadless(s->w, s->h);
-    if (r) r->window_ = window;
+    if (!r) return nullptr;
+    r->window_ = window;
+    if (!r->FollowWindowSurface()) return nullptr;
     return r;
 }
 
@@ -140,14 +139,27 @@ int Renderer::height() const {
 
 bool Renderer::FollowWindowSurface() {
     if (!presentsToWindowSurface()) return false;
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    return s && ResizeHeadless(s->w, s->h);
+    SDL_Surface* w = SDL_GetWindowSurface(window_);
+    if (!w) return false;
+    // A window surface of 0x??RRGGBB (X11's, the dummy driver's) is drawn into directly: the
+    // renderer sees it as ARGB8888, whose alpha byte the window ignores. Other layouts get a
+    // surface of our own that Present converts.
+    const bool direct = w->format->format == SDL_PIXELFORMAT_RGB888 && w->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(w);
+    const bool sameSize = target_->w == w->w && target_->h == w->h;
+    if (direct ? sameSize && target_->pixels == w->pixels && target_->pitch == w->pitch : sameSize && target_->pixels != w->pixels)
+        return true;
+    SDL_Surface* s = direct ? SDL_CreateRGBSurfaceWithFormatFrom(w->pixels, w->w, w->h, 32, w->pitch, SDL_PIXELFORMAT_ARGB8888)
+                            : SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w->w), std::max(1, w->h), 32, SDL_PIXELFORMAT_ARGB8888);
+    return ReplaceTarget(s);
 }
 
 bool Renderer::ResizeHeadless(int width, int height) {
     if (!target_) return false;
     if (width == target_->w && height == target_->h) return true;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    return ReplaceTarget(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888));
+}
+
+bool Renderer::ReplaceTarget(SDL_Surface* s) {
     if (!s) return false;
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
     if (!r) {
@@ -157,7 +169,7 @@ bool Renderer::ResizeHeadless(int width, int height) {
     // The old renderer takes its textures with it: a new id makes every upload stale.
     LiveIds().erase(id_);
     SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(target_);
+    SDL_FreeSurface(target_);  // a surface over the window's pixels leaves them to SDL
     target_ = s;
     renderer_ = r;
     id_ = g_nextId++;
@@ -537,22 +549,23 @@ void Renderer::Present() {
 
 void Renderer::PresentToWindowSurface() {
     SDL_RenderFlush(renderer_);
+    // A window resized in the middle of the frame has a new surface: that frame is not shown,
+    // the next one is drawn at the new size.
+    const void* drawn = target_->pixels;
+    if (!FollowWindowSurface() || target_->pixels != drawn) return;
     SDL_Surface* w = SDL_GetWindowSurface(window_);
     if (!w) return;
     const SDL_Surface* t = target_;
-    const bool sameLayout = w->format->BytesPerPixel == 4 &&
-                            (w->format->format == SDL_PIXELFORMAT_RGB888 || w->format->format == SDL_PIXELFORMAT_ARGB8888);
-    if (sameLayout && w->w == t->w && w->h == t->h) {
-        // The window's pixels have our layout: the rows are copied, shown opaque as a capture is.
-        if (SDL_MUSTLOCK(w) && SDL_LockSurface(w) != 0) return;
+    if (t->pixels == w->pixels) {
+        // Drawn in place.
+    } else if (w->format->format == SDL_PIXELFORMAT_ARGB8888 && w->w == t->w && w->h == t->h && !SDL_MUSTLOCK(w)) {
+        // Our layout, but the window would show the alpha byte: shown opaque, as a capture is.
         for (int y = 0; y < t->h; ++y) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(t->pixels) + static_cast<ptrdiff_t>(y) * t->pitch);
             uint32_t* dst = RowOf(w, y);
             for (int x = 0; x < t->w; ++x) dst[x] = src[x] | 0xFF000000u;
         }
-        if (SDL_MUSTLOCK(w)) SDL_UnlockSurface(w);
     } else {
-        // Another layout, or a size not followed yet (a resize in the middle of the frame).
         SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
         if (SDL_BlitScaled(target_, nullptr, w, nullptr) != 0) return;
     }

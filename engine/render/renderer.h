@@ -41,8 +41,9 @@ class Renderer {
 public:
     // The window's GPU renderer (SDL's accelerated one), or null when SDL has none for it.
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync);
-    // The software renderer into a surface of the window's size, copied to the window's own
-    // surface at Present: the same pixels as a headless frame.
+    // The software renderer into the window's own surface (or, where that has another pixel
+    // layout, into a surface of its size that Present converts): the same pixels as a headless
+    // frame.
     static std::unique_ptr<Renderer> CreateForWindowSurface(SDL_Window* window);
     // A software renderer over a surface of the given size (no window, no video driver needed).
     static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
@@ -112,6 +113,7 @@ private:
     // Fills what an opaque copy has not covered since the last Clear.
     void ResolveClear();
     void PresentToWindowSurface();
+    bool ReplaceTarget(SDL_Surface* s);
     // With a clear waiting: pixels [x0, x1) of row y are about to be drawn; those still waiting
     // get the clear now, except [keep0, keep1), which the draw replaces whatever they hold.
     void CoverRow(int y, int x0, int x1, int keep0, int keep1);

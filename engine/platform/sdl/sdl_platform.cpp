@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/application.h"
@@ -69,9 +70,20 @@ std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presente
         return gpu;
     }
     gpu.reset();
-    auto soft = Renderer::CreateForWindowSurface(window);
-    if (soft) Log::Info("Drawing in software into the window's surface: " + d.reason);
-    return soft;
+    // Unless told otherwise SDL backs a window surface with a texture of its own GPU renderer,
+    // the very renderer this is there to avoid. Only drivers with a surface of their own can
+    // do without it (Wayland's has none in SDL 2).
+    static constexpr std::string_view kOwnSurface[] = {"x11", "windows", "cocoa", "dummy", "offscreen"};
+    if (std::find(std::begin(kOwnSurface), std::end(kOwnSurface), facts.videoDriver) != std::end(kOwnSurface))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (auto soft = Renderer::CreateForWindowSurface(window)) {
+        Log::Info("Drawing in software into the window's surface: " + d.reason);
+        return soft;
+    }
+    // No surface to draw into: the GPU renderer, whatever it costs, still shows the game.
+    gpu = Renderer::CreateForWindow(window, true);
+    if (gpu) Log::Warning("The window has no surface to draw into; drawing with the " + gpu->backendName() + " renderer");
+    return gpu;
 }
 
 }  // namespace
