@@ -1,7 +1,6 @@
 #include "services/device_bridge.h"
 
 #include <SDL.h>
-#include <gio/gio.h>
 #include <time.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
+#include "services/desktop_gio.h"
 
 namespace zelvint {
 
@@ -254,8 +254,14 @@ std::string FromEnvironment(const char* name, const char* fallback) {
 // The desktop's default handler for the address, started by the desktop's own launcher (no shell
 // and no command line built from the address).
 bool OpenInBrowser(const std::string& url) {
+    std::string why;
+    const DesktopGio* gio = LoadDesktopGio(why);
+    if (!gio) {
+        engine::Log::Info("Share: no browser could open the page (" + why + ")");
+        return false;
+    }
     GError* error = nullptr;
-    const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+    const gboolean ok = gio->launchDefaultForUri(url.c_str(), nullptr, &error);
     if (!ok) {
         engine::Log::Info(std::string("Share: no browser could open the page (") + (error ? error->message : "unknown") + ")");
         if (error) g_error_free(error);

@@ -1,7 +1,5 @@
 #include "services/notification_center.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "services/desktop_gio.h"
 #include "services/service_clock.h"
 
 namespace zelvint {
@@ -58,7 +57,7 @@ struct GErrorHolder {
 
 // A connection to the session bus of the environment or to the given address; null when there is
 // none (a desktop without a session bus).
-GDBusConnection* Connect(const std::string& address, std::string& why) {
+GDBusConnection* Connect(const DesktopGio& gio, const std::string& address, std::string& why) {
     GErrorHolder e;
     GDBusConnection* c = nullptr;
     if (address.empty()) {
@@ -66,9 +65,9 @@ GDBusConnection* Connect(const std::string& address, std::string& why) {
             why = "no session bus";
             return nullptr;
         }
-        c = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e.error);
+        c = gio.busGetSync(G_BUS_TYPE_SESSION, nullptr, &e.error);
     } else {
-        c = g_dbus_connection_new_for_address_sync(
+        c = gio.connectionNewForAddressSync(
             address.c_str(),
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -100,7 +99,8 @@ void NotificationCenter::SetCurrent(std::shared_ptr<NotificationCenter> center) 
 
 bool FreedesktopNotificationPresenter::Show(const NotificationChannel& channel, const LocalNotification& notification) {
     std::string why;
-    GDBusConnection* bus = Connect(busAddress_, why);
+    const DesktopGio* gio = LoadDesktopGio(why);
+    GDBusConnection* bus = gio ? Connect(*gio, busAddress_, why) : nullptr;
     if (!bus) {
         engine::Log::Info("Reminders: no desktop notification service (" + why + ")");
         return false;
@@ -116,13 +116,13 @@ bool FreedesktopNotificationPresenter::Show(const NotificationChannel& channel, 
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("zelvint"));
     // The title and text go as D-Bus strings, never through a program's command line.
     GErrorHolder e;
-    GVariant* reply = g_dbus_connection_call_sync(
+    GVariant* reply = gio->connectionCallSync(
         bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
         "Notify",
         g_variant_new("(susssasa{sv}i)", "Zelvint", 0u, notification.largeIcon.c_str(), notification.title.c_str(),
                       notification.text.c_str(), &actions, &hints, -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &e.error);
-    g_object_unref(bus);
+    gio->objectUnref(bus);
     if (!reply) {
         engine::Log::Info("Reminders: the desktop notification service did not take the reminder (" + e.message() + ")");
         return false;
@@ -138,16 +138,17 @@ bool FreedesktopNotificationPresenter::Show(const NotificationChannel& channel, 
 void FreedesktopNotificationPresenter::CloseAll() {
     if (shownIds_.empty()) return;
     std::string why;
-    GDBusConnection* bus = Connect(busAddress_, why);
+    const DesktopGio* gio = LoadDesktopGio(why);
+    GDBusConnection* bus = gio ? Connect(*gio, busAddress_, why) : nullptr;
     if (!bus) return;
     for (uint32_t id : shownIds_) {
-        GVariant* reply = g_dbus_connection_call_sync(
+        GVariant* reply = gio->connectionCallSync(
             bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
             "CloseNotification", g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr);
         if (reply) g_variant_unref(reply);
     }
     shownIds_.clear();
-    g_object_unref(bus);
+    gio->objectUnref(bus);
 }
 
 // ---- Desktop center --------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "engine/io/shared_library.h"
 
 namespace engine {
 namespace {
@@ -211,6 +212,53 @@ void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
         Log::Warning("The picture cache " + file.string() + " cannot be written: " + std::strerror(errno));
 }
 
+// librsvg and cairo (with pango, the XML parser, ICU and the rest they bring) are opened when a
+// picture first has to be rasterised: a start whose pictures all come from the cache never loads them.
+constexpr const char* kRasterizerLibrary = "librsvg-2.so.2";
+
+struct SvgApi {
+    decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) sizeInPixels = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) dimensions = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&cairo_image_surface_create) surfaceCreate = nullptr;
+    decltype(&cairo_image_surface_get_data) surfaceData = nullptr;
+    decltype(&cairo_image_surface_get_stride) surfaceStride = nullptr;
+    decltype(&cairo_surface_flush) surfaceFlush = nullptr;
+    decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
+    decltype(&cairo_create) create = nullptr;
+    decltype(&cairo_destroy) destroy = nullptr;
+};
+
+// The rasteriser's functions; null when its library cannot be loaded (said once per library).
+const SvgApi* Rasterizer() {
+    std::string error;
+    return SharedLibrary::LoadApi<SvgApi>(
+        kRasterizerLibrary,
+        [](void* lib, SvgApi& a, std::string& why) {
+            return SharedLibrary::Bind(lib, "rsvg_handle_new_from_data", a.newFromData, why) &&
+                   SharedLibrary::Bind(lib, "rsvg_handle_get_intrinsic_size_in_pixels", a.sizeInPixels, why) &&
+                   SharedLibrary::Bind(lib, "rsvg_handle_get_intrinsic_dimensions", a.dimensions, why) &&
+                   SharedLibrary::Bind(lib, "rsvg_handle_render_document", a.renderDocument, why) &&
+                   SharedLibrary::Bind(lib, "g_error_free", a.errorFree, why) &&
+                   SharedLibrary::Bind(lib, "g_object_unref", a.objectUnref, why) &&
+                   SharedLibrary::Bind(lib, "cairo_image_surface_create", a.surfaceCreate, why) &&
+                   SharedLibrary::Bind(lib, "cairo_image_surface_get_data", a.surfaceData, why) &&
+                   SharedLibrary::Bind(lib, "cairo_image_surface_get_stride", a.surfaceStride, why) &&
+                   SharedLibrary::Bind(lib, "cairo_surface_flush", a.surfaceFlush, why) &&
+                   SharedLibrary::Bind(lib, "cairo_surface_destroy", a.surfaceDestroy, why) &&
+                   SharedLibrary::Bind(lib, "cairo_create", a.create, why) &&
+                   SharedLibrary::Bind(lib, "cairo_destroy", a.destroy, why);
+        },
+        [](const std::string& why) {
+            Log::Error("SVG pictures cannot be drawn: " + why +
+                       " (install librsvg, Debian's librsvg2-2; pictures already in the picture cache still show)");
+        },
+        error);
+}
+
 bool IsSvg(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -312,19 +360,21 @@ size_t ImageLoader::cachedRasterCount() {
 }
 
 std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, float scale, const std::string& name) {
+    const SvgApi* api = Rasterizer();
+    if (!api) return nullptr;
     GError* err = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
+    RsvgHandle* h = api->newFromData(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
     if (!h) {
         Log::Warning("SVG " + name + " unreadable: " + (err && err->message ? err->message : "?"));
-        if (err) g_error_free(err);
+        if (err) api->errorFree(err);
         return nullptr;
     }
     double w = 0, hgt = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
+    if (!api->sizeInPixels(h, &w, &hgt)) {
         gboolean hasW, hasH, hasVb;
         RsvgLength lw, lh;
         RsvgRectangle vb;
-        rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vb);
+        api->dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vb);
         if (hasVb) {
             w = vb.width;
             hgt = vb.height;
@@ -333,24 +383,24 @@ std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, flo
     const int pw = static_cast<int>(std::ceil(w * scale)), ph = static_cast<int>(std::ceil(hgt * scale));
     if (!(w > 0) || !(hgt > 0) || pw <= 0 || ph <= 0 || pw > kMaxRasterSide || ph > kMaxRasterSide) {
         Log::Warning("SVG " + name + " has no usable size");
-        g_object_unref(h);
+        api->objectUnref(h);
         return nullptr;
     }
-    cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(cs);
+    cairo_surface_t* cs = api->surfaceCreate(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = api->create(cs);
     RsvgRectangle viewport{0, 0, static_cast<double>(pw), static_cast<double>(ph)};
-    bool ok = rsvg_handle_render_document(h, cr, &viewport, &err);
+    bool ok = api->renderDocument(h, cr, &viewport, &err);
     if (!ok && err) {
         Log::Warning("SVG " + name + " failed to render: " + (err->message ? err->message : "?"));
-        g_error_free(err);
+        api->errorFree(err);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(cs);
+    api->destroy(cr);
+    api->surfaceFlush(cs);
     std::shared_ptr<Texture2D> tex;
     if (ok) {
         tex = std::make_shared<Texture2D>(pw, ph);
-        const unsigned char* data = cairo_image_surface_get_data(cs);
-        const int stride = cairo_image_surface_get_stride(cs);
+        const unsigned char* data = api->surfaceData(cs);
+        const int stride = api->surfaceStride(cs);
         SDL_Surface* dst = tex->surface();
         for (int y = 0; y < ph; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
@@ -379,8 +429,8 @@ std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, flo
         tex->Apply();
         tex->name = name;
     }
-    cairo_surface_destroy(cs);
-    g_object_unref(h);
+    api->surfaceDestroy(cs);
+    api->objectUnref(h);
     return tex;
 }
 

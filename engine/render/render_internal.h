@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
@@ -9,6 +10,9 @@
 struct SDL_Surface;
 
 namespace engine::render_internal {
+
+// Writes a surface as a PNG file (the codec is loaded on first use); false on failure.
+bool SavePNG(SDL_Surface* surface, const std::string& path);
 
 // Destroys the uploaded copy of a texture if the renderer that owns it still lives.
 void ReleaseUpload(Texture2D::Upload& upload);

@@ -1,7 +1,6 @@
 #include "engine/render/renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -606,7 +605,7 @@ bool Renderer::SavePNG(const std::string& path) {
         for (int x = 0; x < s->w; ++x) row[x * 4 + 3] = 255;
     }
     std::string tmp = path + ".tmp";
-    bool ok = IMG_SavePNG(s, tmp.c_str()) == 0;
+    bool ok = render_internal::SavePNG(s, tmp);
     SDL_FreeSurface(s);
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {

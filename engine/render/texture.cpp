@@ -6,14 +6,40 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "engine/io/log.h"
+#include "engine/io/shared_library.h"
 #include "engine/render/render_internal.h"
 
 namespace engine {
 namespace {
 
 Uint32 SdlFormat(TextureFormat f) { return f == TextureFormat::RGB24 ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32; }
+
+// SDL2_image (and the TIFF, WebP and JPEG readers it brings) is opened when a PNG is first read
+// or written: the art is SVG, so most runs only need it for a screenshot.
+constexpr const char* kPngLibrary = "libSDL2_image-2.0.so.0";
+
+struct PngApi {
+    decltype(&IMG_LoadTyped_RW) load = nullptr;
+    decltype(&IMG_SavePNG_RW) save = nullptr;
+};
+
+// The codec's functions; null when its library cannot be loaded (said once per library).
+const PngApi* Png() {
+    std::string error;
+    return SharedLibrary::LoadApi<PngApi>(
+        kPngLibrary,
+        [](void* lib, PngApi& a, std::string& why) {
+            return SharedLibrary::Bind(lib, "IMG_LoadTyped_RW", a.load, why) &&
+                   SharedLibrary::Bind(lib, "IMG_SavePNG_RW", a.save, why);
+        },
+        [](const std::string& why) {
+            Log::Error("PNG pictures cannot be read or written: " + why + " (install SDL2_image, Debian's libsdl2-image-2.0-0)");
+        },
+        error);
+}
 
 }  // namespace
 
@@ -103,9 +129,11 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const void* bytes, size_t size, con
             return nullptr;
         }
     }
+    const PngApi* png = Png();
+    if (!png) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "PNG");
+    SDL_Surface* s = png->load(rw, 1, "PNG");
     if (!s) return nullptr;
     // Images without alpha stay RGB, so a round trip keeps their encoding.
     bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr;
@@ -127,8 +155,11 @@ std::shared_ptr<Texture2D> Texture2D::CreatePlaceholder() {
 
 const std::vector<uint8_t>& Texture2D::PlaceholderPNG() {
     // Encoded by the same encoder as every texture, so the comparison holds whatever the
-    // PNG library's version.
-    static const std::vector<uint8_t> bytes = CreatePlaceholder()->EncodeToPNG();
+    // PNG library's version; tried again while the encoder is missing.
+    static std::mutex mutex;
+    static std::vector<uint8_t> bytes;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (bytes.empty()) bytes = CreatePlaceholder()->EncodeToPNG();
     return bytes;
 }
 
@@ -191,6 +222,8 @@ bool Texture2D::LoadImage(const void* bytes, size_t size) {
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     std::vector<uint8_t> out;
+    const PngApi* png = Png();
+    if (!png) return out;
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return out;
     struct Sink {
@@ -218,7 +251,7 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
         SDL_FreeRW(c);
         return 0;
     };
-    if (IMG_SavePNG_RW(surface(), rw, 1) != 0) out.clear();
+    if (png->save(surface(), rw, 1) != 0) out.clear();
     return out;
 }
 
@@ -266,4 +299,14 @@ const uint32_t* Texture2D::PremultipliedARGB() const {
     return premultiplied_.data();
 }
 
+namespace render_internal {
+
+bool SavePNG(SDL_Surface* surface, const std::string& path) {
+    const PngApi* png = Png();
+    if (!png || !surface) return false;
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "wb");
+    return rw && png->save(surface, rw, 1) == 0;
+}
+
+}  // namespace render_internal
 }  // namespace engine

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/io/log.h"
+#include "engine/io/shared_library.h"
 #include "services/notification_center.h"
 
 extern char** environ;
@@ -179,6 +181,30 @@ TEST(DesktopNotificationsTest, WithoutAServiceOnTheBusTheReminderIsNotShown) {
     EXPECT_FALSE(presenter.Show(kChannel, kReminder));
     FreedesktopNotificationPresenter nowhere("unix:path=/nonexistent/zelvint-bus");
     EXPECT_FALSE(nowhere.Show(kChannel, kReminder));
+}
+
+// GIO is opened when a reminder is first shown; without it the reminder is not shown, and the
+// reason is in the log, with the service there and waiting.
+TEST(DesktopNotificationsTest, WithoutGioTheReminderIsNotShownAndTheLogSaysWhy) {
+    PrivateBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/bootstrap installs it)";
+    FakeNotificationService service(bus.address());
+    ASSERT_TRUE(service.ready());
+    engine::SharedLibrary::SetSubstitute("libgio-2.0.so.0", "libzelvint-absent-gio.so.0");
+    FreedesktopNotificationPresenter presenter(bus.address());
+    bool shown = true;
+    bool said = false;
+    {
+        engine::ScopedLogCapture log;
+        shown = presenter.Show(kChannel, kReminder);
+        for (const auto& l : log.lines())
+            said = said || l.text.rfind("Reminders: no desktop notification service (libzelvint-absent-gio.so.0 cannot be loaded", 0) == 0;
+    }
+    engine::SharedLibrary::SetSubstitute("libgio-2.0.so.0", "");
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(service.calls().empty());
+    EXPECT_TRUE(presenter.Show(kChannel, kReminder)) << "GIO found again, the reminder goes out";
 }
 
 }  // namespace
