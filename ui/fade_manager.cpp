@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "foundation/behaviour_extensions.h"
 
@@ -34,6 +35,28 @@ void FadeManager::Awake() {
     texture->name = "FadeTexture";
     texture->SetPixels32(std::vector<engine::Color32>(4, engine::Color32{255, 255, 255, 255}));
     texture->Apply();
+    // A full fade hides the whole frame: what lies under it need not be drawn (a start's first
+    // frames, a scene change).
+    coverId_ = engine::RenderSystem::AddScreenCover([this] { return CoversScreen(); });
+}
+
+void FadeManager::Start() { started_ = true; }
+
+void FadeManager::OnDestroy() {
+    if (coverId_) engine::RenderSystem::RemoveScreenCover(coverId_);
+    coverId_ = 0;
+}
+
+FadeManager::~FadeManager() { OnDestroy(); }
+
+bool FadeManager::CoversScreen() const {
+    // OnGUI will draw this frame, with an opaque texture...
+    if (duplicate_ || !started_ || !isActiveAndEnabled() || !texture || !texture->isOpaque() || !(fadeAlpha > 0))
+        return false;
+    // ...at full alpha: a running fade steps first, so only the hold before the automatic fade-in
+    // (a step that does nothing) keeps fadeAlpha as it is; without a fade the colour's own alpha is drawn.
+    if (isFading) return fadeFunc.target<ActionExtensions::EmptyActionFloatType>() != nullptr && fadeAlpha >= 1;
+    return fadeColor.a >= 1;
 }
 
 void FadeManager::FadeIn(float interval) { FadeIn(interval, ActionExtensions::EmptyAction); }

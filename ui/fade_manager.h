@@ -19,8 +19,13 @@ namespace zelvint {
 
 class FadeManager : public SingletonBehaviour<FadeManager> {
 public:
+    ~FadeManager() override;
     void Awake() override;
+    void Start() override;
     void OnGUI() override;
+    void OnDestroy() override;
+    // This frame's overlay will paint the whole screen opaque (known before anything is drawn).
+    bool CoversScreen() const;
 
     void FadeIn(float interval);
     void FadeIn(float interval, Action callback);
@@ -44,6 +49,8 @@ public:
 
 private:
     bool duplicate_ = false;
+    bool started_ = false;  // OnGUI is called from the frame after Start on
+    int coverId_ = 0;
 };
 
 }  // namespace zelvint

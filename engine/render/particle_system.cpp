@@ -739,6 +739,7 @@ const bool kParticleDrawing = [] {
     });
     // After the canvases (drawn at 100), in their own sorting order, each inside its camera's viewport.
     RenderSystem::AddOverlayPass(200, [](Renderer& r) {
+        if (RenderSystem::frameCovered()) return;
         std::vector<std::pair<const ParticleSystemRenderer*, ParticleSystem*>> over;
         for (ParticleSystem* ps : ParticleSystem::active()) {
             if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;

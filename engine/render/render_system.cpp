@@ -21,6 +21,8 @@ struct State {
     int nextId = 1;
     std::map<int, std::function<void(const Camera&, std::vector<WorldDrawItem>&)>> collectors;
     std::vector<std::tuple<int, int, std::function<void(Renderer&)>>> overlays;  // order, id, fn
+    std::map<int, std::function<bool()>> covers;
+    bool covered = false;
     std::unique_ptr<Renderer> headless;
     std::vector<WorldDrawItem> items;
     std::vector<LocalQuad> quads;
@@ -186,6 +188,14 @@ void RenderSystem::RemoveOverlayPass(int id) {
     std::erase_if(S().overlays, [id](auto& e) { return std::get<1>(e) == id; });
 }
 
+int RenderSystem::AddScreenCover(std::function<bool()> coversScreen) {
+    const int id = S().nextId++;
+    S().covers[id] = std::move(coversScreen);
+    return id;
+}
+void RenderSystem::RemoveScreenCover(int id) { S().covers.erase(id); }
+bool RenderSystem::frameCovered() { return S().covered; }
+
 Vector2 RenderSystem::TargetScale(const Renderer& t) {
     const float sw = static_cast<float>(std::max(1, Screen::width())), sh = static_cast<float>(std::max(1, Screen::height()));
     return {static_cast<float>(t.width()) / sw, static_cast<float>(t.height()) / sh};
@@ -244,7 +254,11 @@ void RenderSystem::RenderFrame() {
                                    cams.front()->clearFlags != CameraClearFlags::Nothing;
     const Color bg = firstClears ? cams.front()->backgroundColor : Color::black();
     r->BeginFrame(Color(bg.r, bg.g, bg.b, 1));
+    S().covered = false;
+    for (auto& [id, covers] : S().covers)
+        if (covers()) S().covered = true;
     for (Camera* cam : cams) {
+        if (S().covered) break;
         const Rect p = cam->pixelRect();
         const Vector2 k = TargetScale(*r);
         const Rect target{p.x * k.x, static_cast<float>(r->height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y};
@@ -257,6 +271,7 @@ void RenderSystem::RenderFrame() {
     }
     for (auto& [order, id, pass] : S().overlays) pass(*r);
     Engine::CallOnGUI();
+    S().covered = false;
     r->Flush();
 }
 

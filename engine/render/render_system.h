@@ -39,6 +39,15 @@ public:
     static int AddOverlayPass(int order, std::function<void(Renderer&)> pass);
     static void RemoveOverlayPass(int id);
 
+    // Something drawn last, over the whole screen and opaque (a full fade), says so before the
+    // frame is drawn: while one of these answers true, the world is not drawn and the overlay
+    // passes skip their drawing (frameCovered()), since nothing of it would show. The answer
+    // must be certain: a cover that then is not drawn leaves the frame blank.
+    static int AddScreenCover(std::function<bool()> coversScreen);
+    static void RemoveScreenCover(int id);
+    // True while the frame being drawn has such a cover.
+    static bool frameCovered();
+
     // Mapping of a camera's world point to target pixels (y down).
     static Vector2 WorldToTarget(const Camera& cam, Vector2 world, const Renderer& target);
     // Screen pixels (bottom-left origin) to target pixels (top-left origin).

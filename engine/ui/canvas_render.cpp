@@ -49,6 +49,7 @@ void DrawTree(Renderer& r, GameObject* go, Canvas* canvas, ClipState& cs) {
 [[maybe_unused]] const bool registered = [] {
     RenderSystem::AddOverlayPass(100, [](Renderer& r) {
         UILayout::Run();
+        if (RenderSystem::frameCovered()) return;
         for (Canvas* c : Canvas::ActiveCanvases()) {
             if (c->renderMode == RenderMode::WorldSpace) continue;
             ClipState cs;
