@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/graphic.h"
 #include "startup_test_support.h"
 #include "ui/fade_manager.h"
 
@@ -111,6 +114,69 @@ TEST_F(FadeTest, AutoFadeInKeepsTheScreenCoveredForTwoFramesThenClears) {
     Frames(40);
     EXPECT_FLOAT_EQ(f->fadeAlpha, 0.0f);
     EXPECT_FALSE(f->IsFading());
+}
+
+// While the fade paints the whole screen, what lies under it is not drawn: its pictures' pixels are
+// not even read. The frame is the fade's colour all the same, and the picture shows once it clears.
+TEST_F(FadeTest, WhatAFullFadeCoversIsNotDrawnUntilItClears) {
+    WriteFile("Scenes/Under.json", R"({"objects": [{"name": "Canvas", "rectTransform": {},
+        "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}],
+        "children": [{"name": "Sheet", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                      "components": [{"type": "Image", "fields": {"color": "#FFFFFFFF"}}]}]}]})");
+    FadeManager* f = Load(true, "#000000ff");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate("Under"));
+    auto* image = engine::FindObjectOfType<engine::Image>();
+    ASSERT_TRUE(image);
+    bool read = false;
+    auto green = std::make_shared<engine::Texture2D>(4, 4);
+    green->DeferPixels(
+        [&read](engine::Texture2D& t) {
+            read = true;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) t.SetPixel(x, y, {0, 255, 0, 255});
+        },
+        true);
+    image->sprite = engine::Sprite::Create(green, {0, 0, 4, 4}, {0.5f, 0.5f}, 100, {});
+    Frame();
+    EXPECT_FLOAT_EQ(f->fadeAlpha, 1.0f);
+    EXPECT_FALSE(read) << "a picture under the full fade was drawn";
+    engine::Renderer* r = engine::RenderSystem::headlessTarget();
+    ASSERT_TRUE(r);
+    for (auto [x, y] : {std::pair{0, 0}, {r->width() / 2, r->height() / 2}, {r->width() - 1, r->height() - 1}})
+        EXPECT_EQ(r->ReadPixel(x, y), (engine::Color32{0, 0, 0, 255})) << x << "," << y;
+    Frames(40);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(Centre(), (engine::Color32{0, 255, 0, 255}));
+}
+
+TEST_F(FadeTest, OnlyAFadeThatWillPaintTheWholeScreenOpaqueCoversIt) {
+    struct Case {
+        const char* what;
+        std::function<void(FadeManager&)> set;
+        bool covers;
+    };
+    const std::vector<Case> cases = {
+        {"shown in an opaque colour", [](FadeManager& f) { f.Show(); }, true},
+        {"hidden", [](FadeManager& f) { f.Hide(); }, false},
+        {"shown in a see-through colour", [](FadeManager& f) { f.Show(); f.fadeColor.a = 0.5f; }, false},
+        {"half faded", [](FadeManager& f) { f.fadeAlpha = 0.5f; }, false},
+        {"a fade-in about to step", [](FadeManager& f) { f.Show(); f.FadeIn(1.0f); }, false},
+        {"a fade-out about to step", [](FadeManager& f) { f.FadeOut(1.0f, [] {}); f.fadeAlpha = 1; }, false},
+        {"disabled", [](FadeManager& f) { f.Show(); f.SetEnabled(false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FadeManager* f = Load(false, "#000000ff");
+        ASSERT_TRUE(f);
+        Frame();
+        c.set(*f);
+        EXPECT_EQ(f->CoversScreen(), c.covers);
+        Frame();
+        if (c.covers) {
+            EXPECT_EQ(Centre(), (engine::Color32{0, 0, 0, 255}));
+        }
+    }
 }
 
 TEST_F(FadeTest, ShowHideAndASecondManager) {
