@@ -313,12 +313,19 @@ void GameManager::OnOpenAvatarDialog() {
 }
 
 void GameManager::OpenSettingsDialog() {
-    // The dialog takes the whole screen: the title's own buttons and logo step aside meanwhile.
-    for (const auto& o : titleObjectArray) SetActive(o, false);
+    // The dialog takes the whole screen: the title's own buttons and logo step aside meanwhile,
+    // and only those that were showing come back (stage 1 has no graffiti board, a new player no
+    // stage label).
+    std::vector<engine::Ref<engine::GameObject>> shown;
+    for (const auto& o : titleObjectArray)
+        if (o && o->activeSelf()) {
+            shown.push_back(o);
+            SetActive(o, false);
+        }
     engine::Ref<GameManager> self(this);
-    SettingsDialogManager::ShowDialog([self] {
+    SettingsDialogManager::ShowDialog([self, shown] {
         if (!self) return;
-        for (const auto& o : self->titleObjectArray) SetActive(o, true);
+        for (const auto& o : shown) SetActive(o, true);
     });
 }
 

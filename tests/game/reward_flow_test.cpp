@@ -435,6 +435,50 @@ TEST_F(RewardFlow, AGrillStandHandedOverAsASkinGoesOnAsTheGrillStand) {
     EXPECT_EQ(Record().avatarId, avatarId);
 }
 
+// ---------------------------------------------------------------- the title around the settings
+
+// The title's objects step aside while the settings show and come back as they were: stage 1 has
+// no graffiti board, and a new player's title no stage label, before and after.
+TEST_F(RewardFlow, TheTitleComesBackAsItWasWhenTheSettingsClose) {
+    struct Case {
+        const char* name;
+        int stage;  // 0: a new player, nothing saved yet
+    } cases[] = {{"a new player", 0}, {"stage 1 saved", 1}, {"stage 3", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine::ResetWorld();
+        GameDataManager::Unload();
+        TavloStorageManager::Reset();
+        engine::PlayerPrefs::Close();
+        LocalCacheManager::Clear();
+        DialogManager::ResetAll();
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        if (c.stage > 0) {
+            Record().stage = c.stage;
+            GameDataManager::SaveGameData();
+            GameDataManager::Unload();
+        }
+        ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+        Frames(10);
+        std::vector<bool> before;
+        for (const auto& o : Game()->titleObjectArray) before.push_back(o && o->activeSelf());
+        const auto* board = Game()->stageManager->graffitiBoard.get();
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->activeSelf(), c.stage > 1);
+        Game()->OpenSettingsDialog();
+        ASSERT_TRUE(WaitFor([&] { return Loaded("SettingsDialog"); }));
+        for (const auto& o : Game()->titleObjectArray) EXPECT_FALSE(o && o->activeSelf()) << o->name();
+        Press("SettingsDialog", "OnHide");
+        ASSERT_TRUE(WaitFor([&] { return !Loaded("SettingsDialog"); }));
+        Frames(10);
+        std::vector<bool> after;
+        for (const auto& o : Game()->titleObjectArray) after.push_back(o && o->activeSelf());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(board->activeSelf(), c.stage > 1);
+    }
+}
+
 // ---------------------------------------------------------------- days of play
 
 TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsCountedOnTheTitleItOpens) {
