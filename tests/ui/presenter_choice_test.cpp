@@ -15,6 +15,16 @@ namespace {
 
 constexpr uint32_t kGpuFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
 
+sdl::WindowRendererFacts Facts(const char* driver, bool made, const char* name, uint32_t flags, const char* gl) {
+    sdl::WindowRendererFacts f;
+    f.videoDriver = driver;
+    f.made = made;
+    f.rendererName = name;
+    f.rendererFlags = flags;
+    f.glRenderer = gl;
+    return f;
+}
+
 struct ChoiceCase {
     const char* what;
     sdl::WindowRendererFacts facts;
@@ -26,32 +36,47 @@ struct ChoiceCase {
 
 TEST(PresenterChoiceTest, GpuOnlyWhenItIsHardwareOrAskedFor) {
     const ChoiceCase cases[] = {
-        {"Mesa's llvmpipe under Xvfb", {"x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"}, Presenter::Auto, Presenter::Software},
-        {"softpipe", {"x11", true, "opengl", kGpuFlags, "softpipe"}, Presenter::Auto, Presenter::Software},
-        {"zink over lavapipe", {"wayland", true, "opengles2", kGpuFlags, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))"}, Presenter::Auto, Presenter::Software},
-        {"classic swrast", {"x11", true, "opengl", kGpuFlags, "Software Rasterizer"}, Presenter::Auto, Presenter::Software},
-        {"SwiftShader", {"x11", true, "opengles2", kGpuFlags, "Google SwiftShader"}, Presenter::Auto, Presenter::Software},
-        {"Windows without a GL driver", {"windows", true, "opengl", kGpuFlags, "GDI Generic"}, Presenter::Auto, Presenter::Software},
-        {"an Intel GPU", {"x11", true, "opengl", kGpuFlags, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}, Presenter::Auto, Presenter::Gpu},
+        {"Mesa's llvmpipe under Xvfb", Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"), Presenter::Auto, Presenter::Software},
+        {"softpipe", Facts("x11", true, "opengl", kGpuFlags, "softpipe"), Presenter::Auto, Presenter::Software},
+        {"zink over lavapipe", Facts("wayland", true, "opengles2", kGpuFlags, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))"), Presenter::Auto, Presenter::Software},
+        {"classic swrast", Facts("x11", true, "opengl", kGpuFlags, "Software Rasterizer"), Presenter::Auto, Presenter::Software},
+        {"SwiftShader", Facts("x11", true, "opengles2", kGpuFlags, "Google SwiftShader"), Presenter::Auto, Presenter::Software},
+        {"Windows without a GL driver", Facts("windows", true, "opengl", kGpuFlags, "GDI Generic"), Presenter::Auto, Presenter::Software},
+        {"an Intel GPU", Facts("x11", true, "opengl", kGpuFlags, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), Presenter::Auto, Presenter::Gpu},
         // Names LLVM (its shader compiler) but is a GPU.
-        {"an AMD GPU", {"wayland", true, "opengl", kGpuFlags, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)"}, Presenter::Auto, Presenter::Gpu},
-        {"an NVIDIA GPU", {"x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"}, Presenter::Auto, Presenter::Gpu},
-        {"Direct3D 11", {"windows", true, "direct3d11", kGpuFlags, ""}, Presenter::Auto, Presenter::Gpu},
-        {"Metal", {"cocoa", true, "metal", kGpuFlags, ""}, Presenter::Auto, Presenter::Gpu},
-        {"GL whose name could not be read", {"x11", true, "opengl", kGpuFlags, ""}, Presenter::Auto, Presenter::Gpu},
-        {"SDL's own software renderer", {"x11", true, "software", SDL_RENDERER_SOFTWARE, ""}, Presenter::Auto, Presenter::Software},
-        {"no GPU renderer at all", {"x11", false, "", 0, ""}, Presenter::Auto, Presenter::Software},
-        {"the dummy driver", {"dummy", false, "", 0, ""}, Presenter::Auto, Presenter::Software},
-        {"the offscreen driver", {"offscreen", true, "opengles2", kGpuFlags, "Mesa Intel(R) UHD Graphics 620"}, Presenter::Auto, Presenter::Software},
-        {"gpu asked for on llvmpipe", {"x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"}, Presenter::Gpu, Presenter::Gpu},
-        {"gpu asked for, none made", {"x11", false, "", 0, ""}, Presenter::Gpu, Presenter::Software},
-        {"software asked for on a GPU", {"x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"}, Presenter::Software, Presenter::Software},
+        {"an AMD GPU", Facts("wayland", true, "opengl", kGpuFlags, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)"), Presenter::Auto, Presenter::Gpu},
+        {"an NVIDIA GPU", Facts("x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"), Presenter::Auto, Presenter::Gpu},
+        {"Direct3D 11", Facts("windows", true, "direct3d11", kGpuFlags, ""), Presenter::Auto, Presenter::Gpu},
+        {"Metal", Facts("cocoa", true, "metal", kGpuFlags, ""), Presenter::Auto, Presenter::Gpu},
+        {"GL whose name could not be read", Facts("x11", true, "opengl", kGpuFlags, ""), Presenter::Auto, Presenter::Gpu},
+        {"SDL's own software renderer", Facts("x11", true, "software", SDL_RENDERER_SOFTWARE, ""), Presenter::Auto, Presenter::Software},
+        {"no GPU renderer at all", Facts("x11", false, "", 0, ""), Presenter::Auto, Presenter::Software},
+        {"the dummy driver", Facts("dummy", false, "", 0, ""), Presenter::Auto, Presenter::Software},
+        {"the offscreen driver", Facts("offscreen", true, "opengles2", kGpuFlags, "Mesa Intel(R) UHD Graphics 620"), Presenter::Auto, Presenter::Software},
+        {"gpu asked for on llvmpipe", Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"), Presenter::Gpu, Presenter::Gpu},
+        {"gpu asked for, none made", Facts("x11", false, "", 0, ""), Presenter::Gpu, Presenter::Software},
+        {"software asked for on a GPU", Facts("x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"), Presenter::Software, Presenter::Software},
     };
     for (const auto& c : cases) {
+        ASSERT_TRUE(sdl::ShouldTryGpu(c.facts, c.asked) || c.asked == Presenter::Software) << c.what;
         const sdl::PresenterDecision d = sdl::ChoosePresenter(c.facts, c.asked);
         EXPECT_EQ(d.presenter, c.expected) << c.what << ": " << d.reason;
         EXPECT_FALSE(d.reason.empty()) << c.what;
     }
+}
+
+TEST(PresenterChoiceTest, NoGpuDeviceMeansNoGpuRendererIsMadeUnlessAskedFor) {
+    sdl::WindowRendererFacts none = Facts("x11", false, "", 0, "");
+    none.gpuDevice = false;
+    EXPECT_FALSE(sdl::ShouldTryGpu(none, Presenter::Auto));
+    EXPECT_FALSE(sdl::ShouldTryGpu(none, Presenter::Software));
+    EXPECT_EQ(sdl::ChoosePresenter(none, Presenter::Auto).presenter, Presenter::Software);
+    // Asked for, it is tried all the same, and granted when SDL makes one.
+    EXPECT_TRUE(sdl::ShouldTryGpu(none, Presenter::Gpu));
+    sdl::WindowRendererFacts made = Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)");
+    made.gpuDevice = false;
+    EXPECT_EQ(sdl::ChoosePresenter(made, Presenter::Gpu).presenter, Presenter::Gpu);
+    EXPECT_EQ(sdl::ChoosePresenter(none, Presenter::Gpu).presenter, Presenter::Software);
 }
 
 TEST(PresenterChoiceTest, ParsesTheThreeNamesOnly) {

@@ -25,10 +25,16 @@ bool IsSoftwareGlRenderer(std::string_view glRenderer) {
     return std::any_of(std::begin(kCpu), std::end(kCpu), [&](std::string_view k) { return s.find(k) != std::string::npos; });
 }
 
+bool ShouldTryGpu(const WindowRendererFacts& f, platform::Presenter asked) {
+    return asked == platform::Presenter::Gpu || (asked == platform::Presenter::Auto && f.gpuDevice);
+}
+
 PresenterDecision ChoosePresenter(const WindowRendererFacts& f, platform::Presenter asked) {
     using platform::Presenter;
     const std::string name = f.rendererName.empty() ? "GPU" : f.rendererName;
     if (asked == Presenter::Software) return {Presenter::Software, "the software presenter was asked for"};
+    if (!f.made && !f.gpuDevice && asked == Presenter::Auto)
+        return {Presenter::Software, "the machine has no GPU device (no /dev/dri, no /dev/nvidia*)"};
     if (!f.made) return {Presenter::Software, "SDL made no GPU renderer for the " + f.videoDriver + " window"};
     const bool cpuGl = IsSoftwareGlRenderer(f.glRenderer);
     if (asked == Presenter::Gpu)

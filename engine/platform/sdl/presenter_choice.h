@@ -15,6 +15,7 @@ namespace engine::sdl {
 // What SDL said when asked for an accelerated renderer on the window.
 struct WindowRendererFacts {
     std::string videoDriver;     // SDL_GetCurrentVideoDriver()
+    bool gpuDevice = true;       // false: the system has no GPU device at all (Linux: no /dev/dri, no /dev/nvidia*)
     bool made = false;           // an accelerated renderer was made
     std::string rendererName;    // its SDL_RendererInfo name: "opengl", "opengles2", "direct3d11", "metal"…
     uint32_t rendererFlags = 0;  // its SDL_RendererInfo flags (SDL_RENDERER_SOFTWARE, _ACCELERATED, …)
@@ -25,6 +26,10 @@ struct PresenterDecision {
     platform::Presenter presenter = platform::Presenter::Software;  // Gpu or Software, never Auto
     std::string reason;                                             // one line for the log
 };
+
+// Whether SDL is to be asked for an accelerated renderer at all: making one only to learn that
+// it runs on the CPU costs a fifth of a second of start-up where no GPU device exists.
+bool ShouldTryGpu(const WindowRendererFacts& facts, platform::Presenter asked);
 
 // asked: Auto, or what the player asked for. Gpu asked for is granted only when SDL made one.
 PresenterDecision ChoosePresenter(const WindowRendererFacts& facts, platform::Presenter asked);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +36,22 @@ void UpdateScreen(SDL_Window* window, Renderer& r) {
     (void)window;
 }
 
+// False only where a GPU is certainly absent: a Linux desktop with neither DRM device nodes nor
+// NVIDIA's, where Mesa can only rasterise on the CPU. Elsewhere SDL is asked.
+bool HasGpuDevice(const std::string& videoDriver) {
+#ifdef __linux__
+    if (videoDriver != "x11" && videoDriver != "wayland" && videoDriver != "kmsdrm") return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec)) return true;
+    for (const auto& e : std::filesystem::directory_iterator("/dev", ec))
+        if (e.path().filename().string().rfind("nvidia", 0) == 0) return true;
+    return false;
+#else
+    (void)videoDriver;
+    return true;
+#endif
+}
+
 // The renderer string of the current GL context (the one SDL's OpenGL renderers just made).
 std::string CurrentGlRenderer() {
     if (!SDL_GL_GetCurrentContext()) return {};
@@ -51,8 +68,9 @@ std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presente
     WindowRendererFacts facts;
     const char* driver = SDL_GetCurrentVideoDriver();
     facts.videoDriver = driver ? driver : "";
+    facts.gpuDevice = HasGpuDevice(facts.videoDriver);
     std::unique_ptr<Renderer> gpu;
-    if (asked != platform::Presenter::Software) {
+    if (ShouldTryGpu(facts, asked)) {
         gpu = Renderer::CreateForWindow(window, true);
         if (gpu) {
             SDL_RendererInfo info{};
