@@ -290,6 +290,12 @@ void GameManager::OnOpenAvatarDialog() {
     SetActive(avatarDialogBadge, false);
     GameDataManager::GameData().ReplaceMaxFlag(Const::FlagCategory::AddBrazier, 1);
     SetActive(canvas, false);
+    // The title's pointing hand would stand over the skin shown at the top of the collection.
+    engine::Ref<engine::GameObject> hand;
+    if (handAnimator && handAnimator->gameObject()->activeSelf()) {
+        hand = handAnimator->gameObject();
+        SetActive(hand, false);
+    }
     ShowAvatar();
     engine::Ref<GameManager> self(this);
     AvatarDialogPreview preview;
@@ -303,9 +309,10 @@ void GameManager::OnOpenAvatarDialog() {
         if (self) self->ShowBrazier();
     };
     AvatarDialogManager::ShowDialog(
-        [self] {
+        [self, hand] {
             if (!self) return;
             SetActive(self->canvas, true);
+            SetActive(hand, true);
             if (self->brazierPivot) self->brazierPivot->gameObject()->SetActive(true);
             self->SetRigY(0);
         },

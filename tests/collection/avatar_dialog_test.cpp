@@ -212,8 +212,11 @@ TEST_F(AvatarDialogTest, ATapOpensItWearingChangesTheTitleAtOnceAndTheBackKeyBri
     Record().flagDictionary.erase(Const::ToInt(Const::FlagCategory::AddBrazier));
     Game()->avatarDialogBadge->SetActive(true);  // as a record from before the grill stands shows it
     const std::string before = Worn();
+    engine::GameObject* hand = Game()->handAnimator->gameObject();
+    ASSERT_TRUE(hand->activeSelf());
     ASSERT_NO_FATAL_FAILURE(OpenByTap());
     AvatarDialogManager* d = Dialog();
+    EXPECT_FALSE(hand->activeSelf()) << "the title's hand would stand over the skin shown";
     EXPECT_FALSE(Game()->avatarDialogBadge->activeSelf());
     EXPECT_EQ(Record().GetFlag(Const::FlagCategory::AddBrazier), 1);
     EXPECT_TRUE(d->brazierPanelBadge->activeSelf()) << "the grill tab is still news";
@@ -238,6 +241,7 @@ TEST_F(AvatarDialogTest, ATapOpensItWearingChangesTheTitleAtOnceAndTheBackKeyBri
     Frames(2);
     EXPECT_TRUE(Game()->canvas->gameObject()->activeSelf());
     EXPECT_TRUE(Game()->brazierPivot->gameObject()->activeSelf());
+    EXPECT_TRUE(hand->activeSelf());
     EXPECT_FLOAT_EQ(Game()->cameraPivot->transform()->position().y, 0);
     EXPECT_EQ(Back()->ActionCount(), 0);
     EXPECT_FALSE(DialogManager::IsShowingDialog());
