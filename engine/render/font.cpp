@@ -25,6 +25,7 @@ const std::vector<std::string> kLastResort = {"DejaVu Sans", "Noto Sans CJK JP"}
 // Glyph pages are small: a page drawn scaled or turned (a dialog's pop) also gets a
 // premultiplied copy, rebuilt whenever a glyph is added, so a page costs twice its texels.
 constexpr int kAtlasSize = 512;
+constexpr size_t kPageBudget = FontLibrary::kAtlasPageBudget;
 constexpr int kMaxPixelSize = 512;
 
 std::string Lower(std::string s) {
@@ -91,6 +92,8 @@ struct Library {
     std::map<std::string, const void*> fontIds;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     std::vector<AtlasPage> pages;
+    // Set when a page beyond the budget was made; the glyphs go at the next frame's start.
+    bool overBudget = false;
     std::set<std::string> warned;
 
     FcConfig* fc = nullptr;
@@ -209,6 +212,8 @@ AtlasPage* Place(int w, int h, int& outX, int& outY) {
         return true;
     };
     if (!L().pages.empty() && fits(L().pages.back())) return &L().pages.back();
+    // Over the budget the page is still made, so this frame's text shows whole.
+    if (L().pages.size() >= kPageBudget) L().overBudget = true;
     AtlasPage page;
     page.size = std::max(kAtlasSize, std::max(w, h) + 2);
     if (page.size > 4 * kAtlasSize) return nullptr;
@@ -433,9 +438,22 @@ uint64_t g_fontGeneration = 1;
 
 uint64_t FontLibrary::generation() { return g_fontGeneration; }
 
+bool FontLibrary::TrimToBudget() {
+    auto& l = L();
+    if (!l.overBudget) return false;
+    // Text passes through every size while a scale animates; what it rasterised on the way is
+    // dropped, and text on screen lays out and rasterises again at the size it has now.
+    ++g_fontGeneration;
+    l.glyphs.clear();
+    l.pages.clear();
+    l.overBudget = false;
+    return true;
+}
+
 void FontLibrary::Clear() {
     ++g_fontGeneration;
     auto& l = L();
+    l.overBudget = false;
     for (auto& [k, f] : l.faces)
         if (f.font) TTF_CloseFont(f.font);
     l.faces.clear();

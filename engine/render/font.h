@@ -69,6 +69,11 @@ public:
     static size_t atlasPageCount();
     // Font files held open: one face per file, whatever sizes text is drawn at.
     static size_t openFaceCount();
+    // Glyph pages (512 x 512, each with a premultiplied copy once drawn scaled) kept before the
+    // glyphs are dropped: a page beyond it makes TrimToBudget, between frames, drop every glyph
+    // (faces and line metrics stay). True when it dropped them.
+    static constexpr size_t kAtlasPageBudget = 4;
+    static bool TrimToBudget();
     // Drops every cached face and glyph (tests, low memory). Layouts made before hold dangling
     // glyphs: compare generation() to know when to lay out again.
     static void Clear();

@@ -9,6 +9,7 @@
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/font.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/renderers.h"
 #include "engine/render/sprite_draw.h"
@@ -243,6 +244,8 @@ void RenderSystem::RenderFrame() {
     if (!Renderer::Current() && Application::platform() == RuntimePlatform::Headless) EnsureHeadlessTarget();
     Renderer* r = Renderer::Current();
     if (!r) return;
+    // Before any text is laid out: no layout of this frame holds a glyph yet.
+    FontLibrary::TrimToBudget();
     // The headless surface is the display; a lower resolution is scaled up onto it.
     if (r == S().headless.get() && (r->width() != Screen::nativeWidth() || r->height() != Screen::nativeHeight()))
         r->ResizeHeadless(Screen::nativeWidth(), Screen::nativeHeight());

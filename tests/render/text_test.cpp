@@ -73,6 +73,30 @@ TEST(FontTest, EverySizeSharesOneOpenFacePerFile) {
     EXPECT_EQ(FontLibrary::openFaceCount(), 2u);
 }
 
+TEST(FontTest, GlyphPagesOverTheirBudgetAreDroppedBetweenFrames) {
+    auto font = Font::FromJson(R"({"families": ["Noto Sans CJK JP"]})", "Pages");
+    FontLibrary::Clear();
+    EXPECT_FALSE(FontLibrary::TrimToBudget());  // nothing kept: nothing to drop
+    // A long run of sizes, as text growing through an animation rasterises.
+    const std::u32string text = U"あいうえおかきくけこさしすせそ漢字関係語";
+    int size = 30;
+    for (; size <= 512 && FontLibrary::atlasPageCount() <= FontLibrary::kAtlasPageBudget; ++size)
+        for (char32_t c : text) FontLibrary::GetGlyph(*font, size, c);
+    ASSERT_GT(FontLibrary::atlasPageCount(), FontLibrary::kAtlasPageBudget);
+    // This frame's glyphs stay until the frame is over.
+    EXPECT_TRUE(FontLibrary::GetGlyph(*font, size - 1, U'漢').visible());
+    const uint64_t before = FontLibrary::generation();
+    const size_t faces = FontLibrary::openFaceCount();
+    EXPECT_TRUE(FontLibrary::TrimToBudget());
+    EXPECT_EQ(FontLibrary::atlasPageCount(), 0u);
+    EXPECT_EQ(FontLibrary::cachedGlyphCount(), 0u);
+    EXPECT_NE(FontLibrary::generation(), before);  // layouts made before are laid out again
+    EXPECT_EQ(FontLibrary::openFaceCount(), faces);
+    EXPECT_FALSE(FontLibrary::TrimToBudget());
+    EXPECT_TRUE(FontLibrary::GetGlyph(*font, 24, U'漢').visible());
+    EXPECT_EQ(FontLibrary::atlasPageCount(), 1u);
+}
+
 TEST(FontTest, UnknownFamiliesAndBadAssetsFallBackToTheDefaults) {
     auto font = Font::FromJson(R"({"families": ["No Such Family 123"]})", "Missing");
     EXPECT_FALSE(font->files().empty());
