@@ -55,6 +55,7 @@ void OfferDialogManagerParent::Awake() {
     if (LocalCacheManager::Load<bool>(tags.isGetTag, false)) {
         isHiding = true;
         SetBackKey(false);
+        OnGet();
         if (animator) animator->SetTrigger(GetTrigger);
     }
 }
@@ -100,10 +101,12 @@ void OfferDialogManagerParent::OnYes() {
     engine::Ref<OfferDialogManagerParent> self(this);
     auto result = [self](bool watched) {
         if (!self) return;
-        if (watched && self->animator)
+        if (watched && self->animator) {
+            self->OnGet();
             self->animator->SetTrigger(GetTrigger);
-        else
+        } else {
             self->OnEnd();
+        }
     };
     if (yes)
         yes(result);

@@ -62,6 +62,8 @@ protected:
     virtual const Tags& DialogTags() const = 0;
     // The skin's row has been read; the twin fills in what only it shows.
     virtual void OnAvatarData(const AvatarData& avatarData) {}
+    // The skin is the player's: "Get" starts.
+    virtual void OnGet() {}
 
     static void QueueShow(const Tags& tags, const AvatarData& avatarData, OfferYesCallback yesCallback,
                           Action callback, bool isGet);

@@ -32,6 +32,13 @@ std::string TimeSaleDialogManager::ProgressText(const AvatarData& avatarData, co
     return std::to_string(watched) + " / " + std::to_string(avatarData.value);
 }
 
+void TimeSaleDialogManager::OnGet() {
+    // The grill stand is the player's now: the videos watched toward it are no news, and a count
+    // short of the goal beside "Got it!" would read as if it were not.
+    engine::Transform* row = progressText ? progressText->transform()->parent() : nullptr;
+    if (row) row->gameObject()->SetActive(false);
+}
+
 const OfferDialogManagerParent::Tags& TimeSaleDialogManager::DialogTags() const { return TimeSaleTags(); }
 
 void TimeSaleDialogManager::OnAvatarData(const AvatarData& avatarData) {

@@ -28,6 +28,7 @@ public:
 protected:
     const Tags& DialogTags() const override;
     void OnAvatarData(const AvatarData& avatarData) override;
+    void OnGet() override;
 };
 
 }  // namespace zelvint

@@ -331,6 +331,33 @@ TEST_F(OfferDialogsTest, TheTimeSaleShowsTheRecordsCount) {
     EXPECT_EQ(TextAt("TimeSaleDialog/Panel/Name"), "Blue Clay Grill");
 }
 
+// Once the grill stand is the player's, the videos watched toward it are no news: "Got it!"
+// stands alone, as on the skin offer; both when it is handed over and when a video was watched.
+TEST_F(OfferDialogsTest, TheTimeSaleGetShowsNoCount) {
+    for (bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "video watched");
+        log.clear();
+        GameDataManager::GameData().watchedAdCountDictionary[1002] = 1;
+        if (handedOver) {
+            TimeSaleDialogManager::ShowGetDialog(kBlueGrill, [&] { log.push_back("done"); });
+        } else {
+            Offer(kSale, kBlueGrill);
+            Settle();
+            EXPECT_TRUE(Find("TimeSaleDialog/Panel/Progress")->activeInHierarchy()) << "the offer shows the count";
+            Press("TimeSaleDialog/Panel/Buttons/YesButton");
+            ASSERT_TRUE(pendingResult);
+            pendingResult(true);
+        }
+        Settle(40);  // into "Get", which lasts 1.3 s
+        ASSERT_TRUE(Loaded(kSale));
+        EXPECT_TRUE(Find("TimeSaleDialog/Panel/GotIt")->activeInHierarchy());
+        EXPECT_FALSE(Find("TimeSaleDialog/Panel/Progress")->activeInHierarchy()) << TextAt("TimeSaleDialog/Panel/Progress/Count");
+        Settle(120);
+        EXPECT_FALSE(Loaded(kSale));
+        EXPECT_EQ(log, std::vector<std::string>{"done"});
+    }
+}
+
 // Every character of every label has a glyph and no label wraps, in each language, for both
 // offers, the "Get" animation and the notice over an offer; the frames are written out for a look
 // (ZELVINT_KEEP_SHOTS=1 keeps them).
