@@ -1,6 +1,6 @@
 // The window against the headless software frame of the same scene. Each measurement is a fresh
-// process of this program (a child): the game's own start-up to the title, 240 frames of the
-// title, then the autoplay bot starts stage 1 and 240 frames of play; the figure is the child's
+// process of this program (a child): the game's own start-up to the title, 180 frames of the
+// title, then the autoplay bot starts stage 1 and 180 frames of play; the figure is the child's
 // CPU time (every thread, getrusage) over those frames, per frame. Three kinds of child:
 // - the window: the game's windowed loop at 60 frames a second, with the presenter it chooses;
 // - the headless loop on a surface of the window's size, each frame padded to 1/60 s by a sleep
@@ -8,7 +8,7 @@
 //   presenting, and the figures' ratios are against this one);
 // - the same headless loop back to back, as fast as it goes (printed beside: a frame that
 //   follows a sleep finds its caches cold and costs more than one of a tight loop).
-// Three rounds, the order inside a round turning, so all meet the same load; the ratios are the
+// Five rounds, the order inside a round turning, so all meet the same load; the ratios are the
 // medians of the rounds' window ÷ paced headless.
 //
 // The window is a real X window on an Xvfb of this program's own when Xvfb is on PATH (a display
@@ -56,8 +56,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 375, kHeight = 667;  // the window's default size
 constexpr int kWarmFrames = 30;             // first frames of a scene draw glyphs and load pictures
-constexpr int kFrames = 240;
-constexpr int kRounds = 3;
+constexpr int kFrames = 180;
+constexpr int kRounds = 5;
 
 double ProcessCpuMs() {
     rusage u{};

@@ -89,9 +89,9 @@ std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presente
     }
     gpu.reset();
     // Unless told otherwise SDL backs a window surface with a texture of its own GPU renderer,
-    // the very renderer this is there to avoid. Only drivers with a surface of their own can
-    // do without it (Wayland's has none in SDL 2).
-    static constexpr std::string_view kOwnSurface[] = {"x11", "windows", "cocoa", "dummy", "offscreen"};
+    // the very renderer this is there to avoid. Only drivers known to have a surface of their
+    // own can do without it (in SDL 2, Wayland's and macOS's have none).
+    static constexpr std::string_view kOwnSurface[] = {"x11", "windows", "dummy", "offscreen"};
     if (std::find(std::begin(kOwnSurface), std::end(kOwnSurface), facts.videoDriver) != std::end(kOwnSurface))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (auto soft = Renderer::CreateForWindowSurface(window)) {
@@ -178,7 +178,10 @@ int RunWindowed(const platform::RunOptions& o) {
                 paused = p;
                 Engine::NotifyApplicationPause(p);
             };
-            while (SDL_PollEvent(&e)) {
+            // One look at the system's queue a frame (every SDL_PollEvent looks again: on X11 a
+            // system call or two each), then what it brought is taken one by one.
+            SDL_PumpEvents();
+            while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
                 switch (e.type) {
                     case SDL_QUIT: Application::Quit(); break;
                     case SDL_MOUSEBUTTONDOWN:
