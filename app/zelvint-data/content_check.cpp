@@ -449,7 +449,7 @@ void CheckControls(const Json& file, const std::string& where, Report& report) {
     };
     for (const auto& [path, node] : CollectObjects(file).byPath) {
         if (std::any_of(kSilentControls.begin(), kSilentControls.end(),
-                        [&](const auto& e) { return e.first == where && e.second == path; }))
+                        [&, &p = path](const auto& e) { return e.first == where && e.second == p; }))
             continue;
         const std::vector<std::string> types = ComponentTypes(*node);
         for (const Control& control : kControls) {
