@@ -16,9 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         engine::Log::SetQuiet(true);
         // SDL and SDL_image keep per-thread buffers made on first use; make them before the
-        // leak checks by failing one decode.
+        // leak checks by failing one decode. The PNG codec and the SVG rasteriser are opened on
+        // first use: open them here too, with one picture each.
         SDL_SetError("start");
         (void)engine::Texture2D::Decode("not a picture", 13, "warm-up");
+        const auto& png = engine::Texture2D::PlaceholderPNG();
+        (void)engine::Texture2D::Decode(png.data(), png.size(), "warm-up");
+        (void)engine::ImageLoader::RasterizeSvg(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect width=\"2\" height=\"2\"/></svg>", 1.0f,
+            "warm-up");
         return true;
     }();
     (void)quiet;
