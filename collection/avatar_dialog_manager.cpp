@@ -118,7 +118,9 @@ void AvatarDialogManager::OnBrazier() {
 
 void AvatarDialogManager::OpenTab(AvatarCategory category) {
     if (selectedCategory == category || isHiding) return;
-    // A tab switched from the detail view (it has none of its own) shows the list again.
+    // A tab switched from the detail view (it has none of its own) shows the list again: the
+    // detail closes as its back action would, and the other tab's list comes up.
+    if (detailOpen_) OnCloseDetail();
     if (detailOpen_) return;
     selectedCategory = category;
     SetActive(selectedAvatarIcon, category == AvatarCategory::Avatar);

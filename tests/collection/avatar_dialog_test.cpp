@@ -328,6 +328,27 @@ TEST_F(AvatarDialogTest, TheDetailPagesThroughLockedSkinsAndClosesOnTheirListPag
     EXPECT_TRUE(Loaded(kDialog));
 }
 
+// The tabs stay on screen over the detail view; the other one closes the detail and shows its list.
+TEST_F(AvatarDialogTest, TheOtherTabFromTheDetailViewShowsItsList) {
+    ASSERT_NO_FATAL_FAILURE(Boot(11));
+    ASSERT_NO_FATAL_FAILURE(OpenByTap());
+    AvatarDialogManager* d = Dialog();
+    Click(Node(11));
+    ASSERT_TRUE(d->IsDetailOpen());
+    d->OnAvatar();  // the tab already shown: the detail stays
+    EXPECT_TRUE(d->IsDetailOpen());
+    d->OnBrazier();
+    Frames(3);
+    EXPECT_FALSE(d->IsDetailOpen());
+    EXPECT_EQ(d->selectedCategory, AvatarCategory::Brazier);
+    EXPECT_TRUE(d->listPageScrollRect->gameObject()->activeSelf());
+    EXPECT_FALSE(d->detailPageScrollRect->gameObject()->activeSelf());
+    EXPECT_EQ(Back()->ActionCount(), 1) << "the back key closes the dialog again";
+    d->OnAvatar();
+    EXPECT_EQ(d->selectedCategory, AvatarCategory::Avatar);
+    EXPECT_TRUE(Loaded(kDialog));
+}
+
 TEST_F(AvatarDialogTest, TheFirstLockedSkinHasNoPanelBeforeIt) {
     ASSERT_NO_FATAL_FAILURE(Boot(3));
     ASSERT_NO_FATAL_FAILURE(OpenByTap());
