@@ -9,16 +9,16 @@ namespace engine {
 namespace {
 
 struct GlowKey {
-    const Texture2D* tex;
+    uint64_t tex;  // the texture's serial: a freed texture's address may come back
     uint64_t version;
     int pad;
     bool operator<(const GlowKey& o) const { return std::tie(tex, version, pad) < std::tie(o.tex, o.version, o.pad); }
 };
 
 struct MixKey {
-    const Texture2D* main;
+    uint64_t main;  // serials, as in GlowKey
     uint64_t mainVersion;
-    const Texture2D* sub;
+    uint64_t sub;
     uint64_t subVersion;
     int step;
     bool operator<(const MixKey& o) const {
@@ -26,7 +26,7 @@ struct MixKey {
     }
 };
 
-// Small caches: the keys hold raw pointers, so entries are dropped when they grow old.
+// Small caches: entries of textures that are gone stay until they grow old and are dropped.
 template <typename K>
 struct Lru {
     std::map<K, std::pair<std::shared_ptr<Texture2D>, uint64_t>> items;
@@ -71,7 +71,7 @@ void SpriteUVs(const Sprite& s, bool flipX, bool flipY, Vector2 out[4]) {
 
 std::shared_ptr<Texture2D> GlowMask(const Texture2D& src, int pad) {
     pad = std::clamp(pad, 1, 64);
-    GlowKey key{&src, src.version(), pad};
+    GlowKey key{src.serial(), src.version(), pad};
     if (auto t = GlowCache().Get(key)) return t;
     const int w = src.width() + 2 * pad, h = src.height() + 2 * pad;
     // Chamfer distance (in pixels, 3-4 metric / 3) to the nearest mostly opaque source pixel.
@@ -119,7 +119,7 @@ std::shared_ptr<Texture2D> MixedTexture(const std::shared_ptr<Texture2D>& main, 
     const int step = static_cast<int>(std::lround(Mathf::Clamp01(t) * 64));
     if (step == 0) return main;
     if (step == 64) return sub;
-    MixKey key{main.get(), main->version(), sub.get(), sub->version(), step};
+    MixKey key{main->serial(), main->version(), sub->serial(), sub->version(), step};
     if (auto c = MixCache().Get(key)) return c;
     const float f = step / 64.0f;
     auto out = std::make_shared<Texture2D>(main->width(), main->height());

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -43,7 +44,16 @@ const PngApi* Png() {
 
 }  // namespace
 
-Texture2D::Texture2D(int width, int height, TextureFormat format) { Reset(width, height, format); }
+namespace {
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, TextureFormat format) : serial_(NextSerial()) {
+    Reset(width, height, format);
+}
 
 Texture2D::~Texture2D() { Release(); }
 

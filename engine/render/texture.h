@@ -73,6 +73,9 @@ public:
         return surface_;
     }
     uint64_t version() const { return version_; }
+    // Unique for the process's whole life, unlike the address, which a later texture may reuse:
+    // what caches derived pictures keys on, with version().
+    uint64_t serial() const { return serial_; }
     struct Upload {
         SDL_Texture* texture = nullptr;
         uint64_t rendererId = 0;
@@ -107,6 +110,7 @@ private:
     mutable std::function<void(Texture2D&)> pendingFill_;
     std::optional<bool> pendingOpaque_;
     uint64_t version_ = 1;
+    const uint64_t serial_;
     mutable Upload upload_;
     mutable DirtyRect dirty_;
     mutable uint64_t opaqueVersion_ = 0;

@@ -243,6 +243,34 @@ TEST(MaterialDrawTest, TextureMixShowsTheBlendAndGlowReachesOutside) {
     EXPECT_EQ(Shader::Find("No/Such"), nullptr);
 }
 
+TEST(MaterialDrawTest, DerivedPicturesFollowATextureBuiltWhereAnEarlierOneLay) {
+    // Two textures with the same number of edits built in the same storage one after the other:
+    // the second must get its own glow and mix, not the first one's.
+    alignas(Texture2D) unsigned char storage[sizeof(Texture2D)];
+    auto glowAt = [](const Texture2D& t) { return GlowMask(t, 4)->GetPixel(4 + 1, 4 + 1).a; };
+    auto noDelete = [](Texture2D*) {};
+
+    auto* first = new (storage) Texture2D(8, 8);
+    first->SetPixel(1, 1, {0, 0, 0, 255});  // an opaque dot in the top-left corner
+    const uint8_t firstGlow = glowAt(*first);
+    auto blue = Solid(8, 8, {0, 0, 255, 255});
+    const Color32 firstMix =
+        MixedTexture(std::shared_ptr<Texture2D>(first, noDelete), blue, 0.5f)->GetPixel(6, 6);
+    const uint64_t firstVersion = first->version();
+    first->~Texture2D();
+
+    auto* second = new (storage) Texture2D(8, 8);
+    second->SetPixel(6, 6, {255, 255, 255, 255});  // the same edit count, elsewhere
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    ASSERT_EQ(second->version(), firstVersion);
+    EXPECT_GT(firstGlow, 200);
+    EXPECT_LT(glowAt(*second), 50) << "the glow of the texture that lay there before";
+    const Color32 secondMix =
+        MixedTexture(std::shared_ptr<Texture2D>(second, noDelete), blue, 0.5f)->GetPixel(6, 6);
+    EXPECT_NE(secondMix, firstMix) << "the mix of the texture that lay there before";
+    second->~Texture2D();
+}
+
 TEST(RendererTest, RotatedScaledQuadSamplesTheTextureBilinearly) {
     // A linear gradient stays linear under bilinear sampling, so every inner pixel has a value
     // we can compute from where it falls in the quad.
