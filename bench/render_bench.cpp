@@ -17,6 +17,8 @@
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
+#include "engine/platform/sdl/presenter_choice.h"
+#include "engine/platform/sdl/sdl_platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/render_system.h"
@@ -131,11 +133,16 @@ int main() {
                 pct(cpu, 0.5), pct(cpu, 0.95), pct(wall, 0.5), pct(wall, 0.95));
     bench::ReportFigure("render.software_stage_frame_p95_ms", pct(cpu, 0.95), 8.0, "ms", "lower");
 
-    // The same frame through an accelerated renderer, where the machine has one.
+    // The same frame through an accelerated renderer, where the machine has one. An OpenGL
+    // renderer that rasterises on the CPU (llvmpipe) is not one: a window never presents with it.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 750, 1334, SDL_WINDOW_HIDDEN);
         std::unique_ptr<Renderer> gpu = w ? Renderer::CreateForWindow(w, false) : nullptr;
-        if (gpu && !gpu->isSoftware()) {
+        const std::string gl = gpu ? sdl::CurrentGlRenderer() : "";
+        if (gpu && sdl::IsSoftwareGlRenderer(gl)) {
+            std::printf("the accelerated renderer here is %s on %s, a rasteriser on the CPU; the GPU figure is not measured\n",
+                        gpu->backendName().c_str(), gl.c_str());
+        } else if (gpu && !gpu->isSoftware()) {
             Renderer::SetCurrent(gpu.get());
             std::vector<double> g;
             for (int f = 0; f < 220; ++f) {

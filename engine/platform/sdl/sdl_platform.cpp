@@ -52,15 +52,6 @@ bool HasGpuDevice(const std::string& videoDriver) {
 #endif
 }
 
-// The renderer string of the current GL context (the one SDL's OpenGL renderers just made).
-std::string CurrentGlRenderer() {
-    if (!SDL_GL_GetCurrentContext()) return {};
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const unsigned char* s = getString ? getString(kGlRenderer) : nullptr;
-    return s ? reinterpret_cast<const char*>(s) : "";
-}
 
 // The presenter for this window: the GPU renderer SDL makes for it when that is hardware, the
 // software renderer copied to the window's surface otherwise (see ChoosePresenter).
@@ -105,6 +96,15 @@ std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presente
 }
 
 }  // namespace
+
+std::string CurrentGlRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* s = getString ? getString(kGlRenderer) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
 
 Vector2 WindowToScreen(Vector2 p, Vector2 win, Vector2 out) {
     const float kx = win.x > 0 ? out.x / win.x : 1, ky = win.y > 0 ? out.y / win.y : 1;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
@@ -23,6 +24,10 @@ int RunWindowed(const platform::RunOptions& options);
 
 // A software render target of the given size, made current for the render system.
 std::unique_ptr<Renderer> CreateHeadlessTarget(int width, int height);
+
+// The GL_RENDERER string of the current GL context (the one SDL's OpenGL renderers make), or
+// empty when there is none.
+std::string CurrentGlRenderer();
 
 // Maps a window point (top-left origin, window units) to screen pixels (bottom-left origin).
 Vector2 WindowToScreen(Vector2 window, Vector2 windowSize, Vector2 outputSize);
