@@ -353,7 +353,8 @@ safe = {"name": "SafeArea", "rectTransform": {"anchorMin": [0, 0], "anchorMax": 
                                               "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
         "components": [comp("SafeArea")], "children": [
     ui("PlayStage", (0.5, 1), (0, -70), (400, 60), [text("", 40, "#5A2A1Aff")], active=False),
-    ui("Progress", (0.5, 1), (0, -130), (500, 36), [image("UI/gauge_back", raycastTarget=False)], [
+    # The bar runs under the row of corner buttons, so neither button hides its ends or the goal flag.
+    ui("Progress", (0.5, 1), (0, -195), (500, 36), [image("UI/gauge_back", raycastTarget=False)], [
         ui("Fill", (0, 0.5), (10, 0), (480, 20), [image("UI/gauge_fill", raycastTarget=False)], pivot=(0, 0.5)),
         ui("Flag", (1, 0.5), (6, 14), (40, 50), [image("UI/gauge_flag", raycastTarget=False)])],
        active=False),
@@ -362,9 +363,12 @@ safe = {"name": "SafeArea", "rectTransform": {"anchorMin": [0, 0], "anchorMax": 
     button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings", se="se_popup"),
     button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog", se="se_popup",
            children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
-    ui("TutorialHint", (0.5, 1), (0, -330), (460, 204), [image("UI/tutorial_hint", raycastTarget=False),
+    # The drag hint: the picture in the card's upper part, the caption in a band of its own below
+    # it, small enough for the longest language to keep clear of the border.
+    ui("TutorialHint", (0.5, 1), (0, -365), (480, 250), [image("UI/tutorial_hint", raycastTarget=False),
                                                          comp("Animator", controller="Animations/UI/Hint")],
-       [ui("Caption", (0.5, 0), (0, 38), (420, 50), worded_text(5705, "Canvas/SafeArea/TutorialHint/Caption", 34, "#5A2A1Aff"))],
+       [ui("Picture", (0.5, 1), (0, -16), (400, 156), [image("UI/tutorial_hint_picture", raycastTarget=False)], pivot=(0.5, 1)),
+        ui("Caption", (0.5, 0), (0, 42), (432, 52), worded_text(5705, "Canvas/SafeArea/TutorialHint/Caption", 30, "#5A2A1Aff"))],
        active=False),
 ]}
 # Gauge bar lives under Progress.
@@ -394,8 +398,10 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
         ui("Slash", (0.5, 0.5), (75, -60), (40, 56), [localized_text("/", 40, "#5A2A1Aff")]),
         ui("TargetStageText", (0.5, 0.5), (130, -60), (100, 56), [localized_text("", 44, "#5A2A1Aff", 3)])],
        active=False),
-    # "Tap to continue" under the result.
-    dict(ui("TapPrompt", (0.5, 0), (0, 210), (640, 80),
+    # "Tap to continue" between the gauge and the dish, placed from the centre as the world's
+    # picture is: under the dish the floor's dashed line would strike it through, and the deep
+    # bowl leaves no room above that line.
+    dict(ui("TapPrompt", (0.5, 0.5), (0, -85), (640, 80),
             [localized_text("", 48, "#5A2A1Aff"), comp("Animator", controller="Animations/UI/Hint")]), active=False),
     # Under the hanging mushroom, placed from the centre like the title caption.
     ui("TapToStart", (0.5, 0.5), (0, -78), (600, 80), worded_text(5801, "Canvas/TapToStart", 52, "#F26B38ff") +
