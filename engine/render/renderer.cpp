@@ -420,8 +420,10 @@ bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], cons
         return false;
     const bool flipX = (su < 0) != (dw < 0), flipY = (sv < 0) != (dh < 0);
     SDL_FRect dst{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y), std::fabs(dw), std::fabs(dh)};
-    dst.x = std::round(dst.x);
-    dst.y = std::round(dst.y);
+    // The first pixel whose centre is inside, as the filler decides: a joint at half a pixel
+    // goes to the same side whatever its sign, so tiles on either side of 0 leave no gap.
+    dst.x = std::ceil(dst.x - 0.5f);
+    dst.y = std::ceil(dst.y - 0.5f);
     dst.w = static_cast<float>(src.w);
     dst.h = static_cast<float>(src.h);
     if (!flipX && !flipY && std::fabs(dst.x) < 1e8f && std::fabs(dst.y) < 1e8f &&

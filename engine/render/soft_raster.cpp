@@ -526,8 +526,8 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     const uint32_t* tex = texture.PremultipliedARGB();
     if (!tex) return false;
     Flush();
-    // A solid picture over a waiting clear (a background drawn scaled): where all four texels
-    // sampled are inside it, its samples replace the pixels, so only its edges need the clear.
+    // A solid picture over a waiting clear (a background drawn scaled): its samples are solid
+    // up to its edges (the border repeats them), so they replace the pixels they land on.
     const bool keepClear = clearPending_ && c.a == 255 && blend != BlendMode::Additive &&
                            texture.isOpaque() && render_internal::SoftFastPaths() &&
                            static_cast<int>(coveredX0_.size()) == soft_->h;
@@ -558,8 +558,12 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         clipX1 = std::min(clipX1, static_cast<int>(std::ceil(cr.xMax())));
         clipY1 = std::min(clipY1, static_cast<int>(std::ceil(cr.yMax())));
     }
-    const int y0 = std::max(clipY0, static_cast<int>(std::floor(minY))),
-              y1 = std::min(clipY1, static_cast<int>(std::ceil(maxY)));
+    // An upright quad covers the pixels whose centres lie in [min, max) on both axes: quads
+    // that share an edge (tiles, slices) split the pixels on it between them, none left out.
+    const bool upright = ex.y == 0 && ey.x == 0;
+    const int y0 = std::max(clipY0, static_cast<int>(upright ? std::ceil(minY - 0.5f) : std::floor(minY))),
+              y1 = std::min(clipY1, static_cast<int>(upright ? std::ceil(maxY - 0.5f) : std::ceil(maxY)));
+    const int ux0 = static_cast<int>(std::ceil(minX - 0.5f)), ux1 = static_cast<int>(std::ceil(maxX - 0.5f));
     const int bx0 = std::max(clipX0, static_cast<int>(std::floor(minX))),
               bx1 = std::min(clipX1, static_cast<int>(std::ceil(maxX)));
     if (y0 >= y1 || bx0 >= bx1) return true;
@@ -630,8 +634,13 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
             xs = std::max(xs, std::ceil(a));
             xe = std::min(xe, std::floor(b) + 1);
         };
-        limit(sB, dsdx);
-        limit(tB, dtdx);
+        if (upright) {
+            xs = std::max(xs, static_cast<float>(ux0));
+            xe = std::min(xe, static_cast<float>(ux1));
+        } else {
+            limit(sB, dsdx);
+            limit(tB, dtdx);
+        }
         const int xa = static_cast<int>(xs), xb = static_cast<int>(xe);
         if (xa >= xb) continue;
         const float px = static_cast<float>(xa) + 0.5f - corners[0].x;
@@ -641,13 +650,7 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
         int32_t V = static_cast<int32_t>((uvs[0].y + du.y * s + dv.y * t) * vScale) - (point ? 0 : 32768);
         uint32_t* row = dst + y * pitch;
         const int n = xb - xa;
-        if (keepClear) {
-            int ia = 0, ib = n;
-            if (!(LinearRange(U, dUdx, 0, uniformHiU, n, ia, ib) &&
-                  LinearRange(V, dVdx, 0, uniformHiV, n, ia, ib)))
-                ia = ib = 0;
-            CoverRow(y, xa, xb, xa + ia, xa + ib);
-        }
+        if (keepClear) CoverRow(y, xa, xb, xa, xb);
         // The part of the row whose every sample lies inside a uniform texture is one colour.
         int ka = 0, kb = n;
         if (uniform && blend != BlendMode::Additive && LinearRange(U, dUdx, 0, uniformHiU, n, ka, kb) &&

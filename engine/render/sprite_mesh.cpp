@@ -63,10 +63,18 @@ void BuildSpriteQuads(const Sprite* s, const Rect& rect, SpriteDrawMode mode, fl
         if (static_cast<long long>(nx) * ny > kMaxTiles) {
             out.push_back({rect, s->uMin(), s->vTop(), s->uMax(), s->vBottom()});
         } else {
+            // Neighbouring tiles share their edge exactly: on a grid of 1/4096 units the sums
+            // and differences below are exact, so one tile's right edge is the next one's left
+            // and no pixel falls between them (or is drawn by both) at any camera position.
+            const auto snap = [](float v) { return std::abs(v) < 2048.0f ? std::round(v * 4096.0f) / 4096.0f : v; };
+            const auto edge = [&](float origin, float tile, float end, int k, int n) {
+                return k >= n ? snap(end) : snap(origin + static_cast<float>(k) * tile);
+            };
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
-                    const float x = rect.x + i * tileW, y = rect.y + j * tileH;
-                    const float w = std::min(tileW, rect.xMax() - x), h = std::min(tileH, rect.yMax() - y);
+                    const float x = edge(rect.x, tileW, rect.xMax(), i, nx), y = edge(rect.y, tileH, rect.yMax(), j, ny);
+                    const float w = edge(rect.x, tileW, rect.xMax(), i + 1, nx) - x;
+                    const float h = edge(rect.y, tileH, rect.yMax(), j + 1, ny) - y;
                     // A cut tile shows the left/bottom part of the picture.
                     const float fu = w / tileW, fv = h / tileH;
                     const float u0 = s->uMin(), u1 = u0 + (s->uMax() - u0) * fu;

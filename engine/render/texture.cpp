@@ -304,6 +304,16 @@ const uint32_t* Texture2D::PremultipliedARGB() const {
             auto pm = [a](uint8_t v) { return (v * a + 127) / 255; };
             out[x] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
         }
+        // The border repeats the edge texels: a sample at the picture's edge is the edge's
+        // colour, as a GPU's clamped sampling gives. A clear border would fade every edge by half
+        // a texel, and tiles laid side by side would show the colour under them along each joint.
+        out[-1] = out[0];
+        out[width_] = out[width_ - 1];
+    }
+    if (height_ > 0) {
+        std::copy_n(premultiplied_.data() + pw, pw, premultiplied_.data());
+        std::copy_n(premultiplied_.data() + static_cast<size_t>(height_) * pw, pw,
+                    premultiplied_.data() + static_cast<size_t>(height_ + 1) * pw);
     }
     premultipliedVersion_ = version_;
     return premultiplied_.data();

@@ -91,8 +91,9 @@ public:
     DirtyRect& dirty() const { return dirty_; }
     // True when every pixel is fully opaque (cached per version); such pictures are copied, not blended.
     bool isOpaque() const;
-    // Premultiplied 0xAARRGGBB texels with a one-texel transparent border ((width + 2) x
-    // (height + 2), row pitch width + 2), rebuilt after changes; the headless filler samples them.
+    // Premultiplied 0xAARRGGBB texels with a one-texel border that repeats the edge texels
+    // ((width + 2) x (height + 2), row pitch width + 2), rebuilt after changes; the headless
+    // filler samples them.
     const uint32_t* PremultipliedARGB() const;
 
 private:

@@ -1,5 +1,6 @@
 // A whole frame from a scene file: world sprites (tiled, sliced, rotated, outlined), a line and
 // an interface with labels in four languages, drawn headless and checked region by region.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -215,4 +216,65 @@ TEST_F(SceneRenderTest, HeadlessRunWritesScreenshotsWithoutARendererOfItsOwn) {
     EXPECT_GT(png->GetPixel(235, 1140).r, 200);
     std::filesystem::remove(out);
     RenderSystem::DropHeadlessTarget();
+}
+
+// A tiled picture of one colour over the whole view shows that colour everywhere: its joints
+// have no line of the camera's colour and no pixel left out, wherever the camera stands and at
+// any zoom (1:1 copies, scaled up and down, joints on a pixel's centre or its edge).
+TEST_F(SceneRenderTest, TilesOfOneColourMeetWithoutASeamAtAnyCameraPosition) {
+    renderer_.reset();
+    Screen::SetSize(200, 150);
+    renderer_ = Renderer::CreateHeadless(200, 150);
+    const Color32 tile{200, 60, 40, 255};
+    auto tex = std::make_shared<Texture2D>(32, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) tex->SetPixel(x, y, tile);
+    GameObject* camObj = NewObject("Cam");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->backgroundColor = Color(0.6f, 0.85f, 1.0f);  // light blue: any joint letting it through shows
+    GameObject* bg = NewObject("Background");
+    auto* sr = bg->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(tex, {0, 0, 32, 24}, {0.5f, 0.5f}, 32);  // tiles of 1 x 0.75 units
+    sr->drawMode = SpriteDrawMode::Tiled;
+    sr->size = {40, 30};
+    struct Case {
+        float pixelsPerUnit;  // the camera's zoom: 75 / orthographic size on a 150 px tall screen
+        float camX, camY;     // where the camera stands, in units
+    };
+    const Case cases[] = {
+        {32, 0, 0},                                   // 1:1, joints on pixel edges
+        {32, 0.5f / 32, 0.5f / 32},                   // 1:1, joints on pixel centres
+        {32, (0.5f + 100) / 32, 0.25f},               // 1:1, a joint on a centre at the screen's left edge
+        {32, 0.37f / 32, -0.81f / 32},                // 1:1, between
+        {64, 0, 0},                                   // scaled up twice
+        {64, 0.5f / 64, 0.5f / 64},                   // scaled up, joints on pixel centres
+        {50, 0.013f, 0.4f},                           // scaled up by an odd factor
+        {50, 1.01f, -0.3f},
+        {23.7f, 0.3f, 0.11f},                         // scaled down
+        {23.7f, -2.0f + 0.5f / 23.7f, 0.5f / 23.7f},
+        {117.3f, 0.21f, 0.77f},
+    };
+    for (const auto& c : cases) {
+        cam->orthographicSize = 75.0f / c.pixelsPerUnit;
+        camObj->transform()->SetPosition({c.camX, c.camY, -10});
+        RenderSystem::RenderFrame();
+        SDL_Surface* s = renderer_->ReadPixels();
+        ASSERT_TRUE(s);
+        int wrong = 0, firstX = -1, firstY = -1;
+        Color32 seen{};
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                if (p[0] == tile.r && p[1] == tile.g && p[2] == tile.b) continue;
+                if (wrong++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                    seen = {p[0], p[1], p[2], p[3]};
+                }
+            }
+        SDL_FreeSurface(s);
+        EXPECT_EQ(wrong, 0) << "zoom " << c.pixelsPerUnit << " px/unit, camera at (" << c.camX << ", " << c.camY
+                            << "): first at (" << firstX << ", " << firstY << ") = " << int(seen.r) << ","
+                            << int(seen.g) << "," << int(seen.b);
+    }
 }
