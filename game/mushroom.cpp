@@ -225,6 +225,8 @@ void Mushroom::SpawnConnectEffect(Vector2 point) {
 void Mushroom::Goal() {
     if (isGoaled) return;
     isGoaled = true;
+    // The result takes the screen: the drag hint would stand behind the goal banner and the gauge.
+    if (tutorialObject) tutorialObject->SetActive(false);
     goalAction();
 }
 

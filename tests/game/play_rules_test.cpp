@@ -322,8 +322,10 @@ TEST_F(PlayRules, GoalCountsOnLeavingTheLineAndAddsOneStage) {
     };
     moveAll(goalX);
     EXPECT_EQ(Game()->state, GameState::Jumping) << "entering the line is not the goal";
+    ASSERT_TRUE(m->tutorialObject->activeSelf()) << "stage 1 shows the drag hint";
     moveAll(goalX + 3);
     EXPECT_EQ(Game()->state, GameState::Goal);
+    EXPECT_FALSE(m->tutorialObject->activeSelf()) << "the drag hint stays over the result";
     EXPECT_EQ(GameDataManager::GameData().stage, stage + 1);
     EXPECT_EQ(PlayReport::goals(), 1);
     Game()->ChangeState(GameState::Goal);
