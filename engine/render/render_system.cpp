@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -27,6 +28,11 @@ struct State {
     std::unique_ptr<Renderer> headless;
     std::vector<WorldDrawItem> items;
     std::vector<LocalQuad> quads;
+    // A line's ribbon, kept between frames.
+    std::vector<Vector2> linePoints, lineDirs;
+    std::vector<float> lineAlong;
+    std::vector<DrawVertex> lineVertices;
+    std::vector<int> lineIndices;
 };
 
 State& S() {
@@ -68,29 +74,74 @@ void DrawSprite(Renderer& r, const Camera& cam, SpriteRenderer& sr, const Materi
     }
 }
 
+// A line is one ribbon: each point gets a side offset across the direction there (mitred at
+// bends, so segments join without notches or overlaps), and the width and colour change
+// along its length from the start to the end values.
 void DrawLine(Renderer& r, const Camera& cam, LineRenderer& lr) {
     if (lr.positions.size() < 2) return;
-    std::vector<Vector2> pts;
-    pts.reserve(lr.positions.size());
+    auto& pts = S().linePoints;
+    pts.clear();
     const auto& m = lr.transform()->worldMatrix();
     for (const auto& p : lr.positions) {
-        Vector2 w = lr.useWorldSpace ? Vector2(p) : Apply(m, Vector2(p));
-        pts.push_back(RenderSystem::WorldToTarget(cam, w, r));
+        const Vector2 w = lr.useWorldSpace ? Vector2(p) : Apply(m, Vector2(p));
+        const Vector2 t = RenderSystem::WorldToTarget(cam, w, r);
+        if (!std::isfinite(t.x) || !std::isfinite(t.y)) return;
+        // Points on top of each other (a trail standing still) give no direction.
+        if (!pts.empty() && (t - pts.back()).sqrMagnitude() < 1e-6f) continue;
+        pts.push_back(t);
     }
-    const float ppu = cam.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
-    const size_t segs = lr.loop ? pts.size() : pts.size() - 1;
+    const bool loop = lr.loop && pts.size() > 2;
+    if (loop && (pts.front() - pts.back()).sqrMagnitude() < 1e-6f) pts.pop_back();
+    const size_t n = pts.size();
+    if (n < 2) return;
+    const size_t segs = loop ? n : n - 1;
+    auto& dirs = S().lineDirs;
+    auto& along = S().lineAlong;
+    dirs.resize(segs);
+    along.resize(n + 1);
+    along[0] = 0;
     for (size_t i = 0; i < segs; ++i) {
-        const float t0 = static_cast<float>(i) / static_cast<float>(segs);
-        const float w = Mathf::Lerp(lr.startWidth, lr.endWidth, t0) * ppu;
-        const Color c = Color::Lerp(lr.startColor, lr.endColor, t0);
-        r.DrawLine(pts[i], pts[(i + 1) % pts.size()], w, c);
-        if (w > 2.0f && (lr.loop || i + 1 < segs)) {
-            // Square joins so bends have no notches.
-            const Vector2 p = pts[(i + 1) % pts.size()];
-            const float h = w * 0.5f;
-            r.FillRect({p.x - h, p.y - h, w, w}, c);
-        }
+        const Vector2 d = pts[(i + 1) % n] - pts[i];
+        const float len = d.magnitude();
+        dirs[i] = d * (1.0f / len);
+        along[i + 1] = along[i] + len;
     }
+    const float total = along[segs];
+    const float ppu = cam.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
+    auto& verts = S().lineVertices;
+    auto& idx = S().lineIndices;
+    verts.clear();
+    idx.clear();
+    const size_t count = loop ? n + 1 : n;  // a loop ends where it began
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = k % n;
+        const float t = total > 0 ? along[k] / total : 0.0f;
+        const float half = std::max(1.0f, Mathf::Lerp(lr.startWidth, lr.endWidth, t) * ppu) * 0.5f;
+        const bool end = !loop && (i == 0 || i + 1 == n);
+        const Vector2 before = dirs[loop ? (i + segs - 1) % segs : (i == 0 ? 0 : i - 1)];
+        const Vector2 after = dirs[loop ? i % segs : std::min(i, segs - 1)];
+        Vector2 side{-after.y, after.x};
+        float reach = half;
+        if (!end) {
+            // The mitre: across the mean direction, long enough to keep the width on both
+            // segments; hairpin bends are cut at twice the width.
+            const Vector2 sum = before + after;
+            if (sum.sqrMagnitude() > 1e-8f) {
+                const Vector2 mean = sum * (1.0f / sum.magnitude());
+                side = {-mean.y, mean.x};
+                const float cosHalf = side.x * -after.y + side.y * after.x;
+                reach = half / std::max(cosHalf, 0.5f);
+            }
+        }
+        const Color32 c = Color32::From(Color::Lerp(lr.startColor, lr.endColor, t));
+        verts.push_back({pts[i] + side * reach, c, {0, 0}});
+        verts.push_back({pts[i] - side * reach, c, {0, 0}});
+    }
+    for (size_t k = 0; k + 1 < count; ++k) {
+        const int a = static_cast<int>(k * 2);
+        for (int j : {a, a + 1, a + 2, a + 1, a + 3, a + 2}) idx.push_back(j);
+    }
+    r.DrawTriangles(nullptr, verts, idx, BlendMode::Alpha);
 }
 
 void RenderWorld(Renderer& r, const Camera& cam) {

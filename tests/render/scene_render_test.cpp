@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
@@ -276,5 +280,86 @@ TEST_F(SceneRenderTest, TilesOfOneColourMeetWithoutASeamAtAnyCameraPosition) {
         EXPECT_EQ(wrong, 0) << "zoom " << c.pixelsPerUnit << " px/unit, camera at (" << c.camX << ", " << c.camY
                             << "): first at (" << firstX << ", " << firstY << ") = " << int(seen.r) << ","
                             << int(seen.g) << "," << int(seen.b);
+    }
+}
+
+// A line is drawn as one ribbon of the width it should have where it is: along a diagonal and
+// round a bend made of many short segments (as a trail is), every pixel more than a pixel and a
+// half inside the band is covered and none as far outside it is (no squares at the joints, no holes between segments),
+// and a line from a wide start to a narrow end narrows along its length.
+TEST_F(SceneRenderTest, ALineIsAContinuousRibbonThatTapersAlongItsLength) {
+    renderer_.reset();
+    Screen::SetSize(200, 150);
+    renderer_ = Renderer::CreateHeadless(200, 150);
+    GameObject* camObj = NewObject("Cam");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 1.5f;  // 50 px a unit
+    cam->backgroundColor = Color::black();
+    camObj->transform()->SetPosition({0, 0, -10});
+    GameObject* lineObj = NewObject("Line");
+    auto* line = lineObj->AddComponent<LineRenderer>();
+    line->startColor = line->endColor = Color(1, 0, 0, 1);
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        float startWidth, endWidth;
+    };
+    std::vector<Vector3> diagonal, bend;
+    for (int i = 0; i < 60; ++i) diagonal.push_back({-1.5f + 3.0f * i / 59.0f, -1.0f + 2.0f * i / 59.0f, 0});
+    for (int i = 0; i < 80; ++i) {
+        const float a = (-60.0f + 260.0f * i / 79.0f) * 3.14159265f / 180.0f;
+        bend.push_back({std::cos(a), std::sin(a) * 0.9f, 0});
+    }
+    const Case cases[] = {
+        {"a diagonal of short segments", diagonal, 0.4f, 0.4f},
+        {"a bend of short segments", bend, 0.3f, 0.3f},
+        {"a diagonal from wide to narrow", diagonal, 0.6f, 0.1f},
+        {"a bend from wide to narrow", bend, 0.5f, 0.08f},
+    };
+    for (const auto& c : cases) {
+        line->positions = c.points;
+        line->startWidth = c.startWidth;
+        line->endWidth = c.endWidth;
+        RenderSystem::RenderFrame();
+        // The polyline in screen pixels and its length up to each point.
+        std::vector<Vector2> px;
+        for (const auto& p : c.points) px.push_back(Vector2(cam->WorldToScreenPoint(p)));
+        for (auto& p : px) p.y = 150 - p.y;
+        std::vector<float> along{0};
+        for (size_t i = 1; i < px.size(); ++i) along.push_back(along.back() + Vector2::Distance(px[i - 1], px[i]));
+        const float total = along.back();
+        SDL_Surface* s = renderer_->ReadPixels();
+        ASSERT_TRUE(s);
+        int holes = 0, outside = 0;
+        std::string first;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const Vector2 q{x + 0.5f, y + 0.5f};
+                float best = 1e9f, at = 0;
+                for (size_t i = 0; i + 1 < px.size(); ++i) {
+                    const Vector2 d = px[i + 1] - px[i];
+                    const float k = std::clamp(Vector2::Dot(q - px[i], d) / d.sqrMagnitude(), 0.0f, 1.0f);
+                    const float dist = Vector2::Distance(q, px[i] + d * k);
+                    if (dist < best) {
+                        best = dist;
+                        at = along[i] + k * d.magnitude();
+                    }
+                }
+                const float half = Mathf::Lerp(c.startWidth, c.endWidth, at / total) * 50 * 0.5f;
+                // The ends are left out: how a line ends is not what this looks at.
+                if (at < 2 * half || at > total - 2 * half) continue;
+                const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                const bool red = p[0] > 200 && p[1] < 40 && p[2] < 40, black = p[0] < 40 && p[1] < 40 && p[2] < 40;
+                // A pixel and a half either way: the triangles' edges land on whole pixels.
+                const bool hole = best < half - 1.5f && !red, out = best > half + 1.5f && !black;
+                if ((hole || out) && first.empty())
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") at " + std::to_string(best) +
+                            " px from the line, half width " + std::to_string(half);
+                holes += hole;
+                outside += out;
+            }
+        SDL_FreeSurface(s);
+        EXPECT_EQ(holes, 0) << c.name << ": uncovered inside the band, first " << first;
+        EXPECT_EQ(outside, 0) << c.name << ": drawn outside the band, first " << first;
     }
 }
