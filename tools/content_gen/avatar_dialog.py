@@ -3,21 +3,13 @@ slots, the random button, page dots, detail panels) and their pictures, into res
 checkout (or into the folder given as the first argument).
 Every label is filled from the UI words by a TextLocalizer (or by the dialog's code); the
 literals below only show which word a label holds."""
-import json
 import os
 import sys
 
-from scene_parts import COLORS, comp, press_sound, rect, svg
+from scene_parts import CAP, COLORS, CREAM, EMBER, INK, LEAF, OUTLINE, STEM, comp, press_sound, rect, svg, write_resource
 
 R = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 
-INK = "#3B2F2F"
-OUTLINE = "#5A2A1A"
-CREAM = "#FBF3E4"
-EMBER = "#F26B38"
-CAP = "#E8553D"
-STEM = "#F6E7C8"
-LEAF = "#7BB661"
 FONT = "Fonts/KTEGAKI"
 
 # UI words of the dialog.
@@ -30,14 +22,7 @@ WORD_TITLE = 5906
 
 
 def write(rel, obj):
-    path = os.path.join(R, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        if isinstance(obj, str):
-            f.write(obj)
-        else:
-            json.dump(obj, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    write_resource(R, rel, obj)
 
 
 # ---------------------------------------------------------------- pictures

@@ -1,5 +1,17 @@
 """Pieces the dialog generators (settings_dialogs.py, avatar_dialog.py) build their scenes from:
-components, rectangles, pictures, the button colours and the press feedback of a control."""
+components, rectangles, pictures, the palette, the button colours, the press feedback of a control
+and the writer of the files."""
+import json
+import os
+
+# The palette both dialogs are drawn in.
+INK = "#3B2F2F"
+OUTLINE = "#5A2A1A"
+CREAM = "#FBF3E4"
+EMBER = "#F26B38"
+CAP = "#E8553D"
+STEM = "#F6E7C8"
+LEAF = "#7BB661"
 
 COLORS = {"normalColor": "#ffffffff", "highlightedColor": "#ffffffff", "pressedColor": "#d9cfc2ff",
           "selectedColor": "#ffffffff", "disabledColor": "#c8c8c880", "fadeDuration": 0.08}
@@ -29,3 +41,11 @@ def svg(w, h, body, border=None):
 def press_sound(se="se_button"):
     """A button's sound and tick: "se_cancel" for the ones that close or go back."""
     return comp("ButtonEventReceiver", onClickPlaySEFilename=se, vibrationType=TICK)
+
+
+def write_resource(root, rel, obj):
+    """Writes text as it is, anything else as JSON (one space indent, UTF-8, a final newline)."""
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(obj if isinstance(obj, str) else json.dumps(obj, indent=1, ensure_ascii=False) + "\n")

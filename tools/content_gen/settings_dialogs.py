@@ -3,30 +3,19 @@ resources/ (or into the resource folder given as the argument). Run from anywher
     python3 tools/content_gen/settings_dialogs.py [RESOURCES]
 Every label is filled from the UI words by the scene's TextLocalizer (or by the dialog's code);
 the literals below only show which word a label holds."""
-import json
 import os
 import sys
 
-from scene_parts import COLORS, comp, press_sound, rect, svg
+from scene_parts import CAP, COLORS, CREAM, EMBER, INK, LEAF, OUTLINE, STEM, comp, press_sound, rect, svg, write_resource
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RES = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "resources")
 
-INK = "#3B2F2F"
-OUTLINE = "#5A2A1A"
-CREAM = "#FBF3E4"
-EMBER = "#F26B38"
-CAP = "#E8553D"
-STEM = "#F6E7C8"
-LEAF = "#7BB661"
 SKY = "#8FD3F4"
 
 
 def write(rel, text):
-    path = os.path.join(RES, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text if isinstance(text, str) else json.dumps(text, indent=1, ensure_ascii=False) + "\n")
+    write_resource(RES, rel, text)
 
 
 # ---------------------------------------------------------------- pictures
