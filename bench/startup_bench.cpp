@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "data/tavlo_storage_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
@@ -41,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 // The child: the game's own start-up, until the controller shows the title and that frame is drawn.
 int Child(int fd, const std::string& dataDir) {
     engine::Application::SetPersistentDataPath(dataDir);
+    zelvint::TavloStorageManager::OpenPreferencesInBackground();  // as the game does once it holds the folder
     // The game keeps it in the data folder; here it sits beside it, as each start gets a fresh
     // record but a returning player's start finds the pictures already drawn.
     engine::ImageLoader::SetDiskCacheFolder(dataDir + "-raster-cache");

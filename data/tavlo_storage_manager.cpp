@@ -464,6 +464,16 @@ void TavloStorageManager::SetReadOnly(bool readOnly) {
     St().readOnly = readOnly;
 }
 
+void TavloStorageManager::OpenPreferencesInBackground() {
+    if (St().readOnly) return;
+    const std::string path = PreferencesPath();
+    // Only what OpenPreferences would go on to open: no file yet, or a file. Anything else (a
+    // folder, what cannot be looked at) is left to it, which reports it as it always does.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 ? !S_ISREG(info.st_mode) : errno != ENOENT) return;
+    engine::PlayerPrefs::OpenInBackground(path);
+}
+
 void TavloStorageManager::Shutdown() {
     engine::PlayerPrefs::Close();
     if (!St().snapshotDir.empty()) {

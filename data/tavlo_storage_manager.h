@@ -139,6 +139,11 @@ public:
     // Read-only: nothing is written, moved, created or deleted in the data folder; the backup
     // channel reads a private copy of the preference store (the data tool's "record show").
     static void SetReadOnly(bool readOnly);
+    // Starts opening the preference store on another thread, for the first use of the backup channel
+    // to take over (the open costs milliseconds the first frame should not wait for). Not in
+    // read-only mode, and only when the store is absent or a file. Only the holder of the data
+    // folder's lock may call it.
+    static void OpenPreferencesInBackground();
     // Closes the preference store, folding its write-ahead log into the database file (normal exit).
     static void Shutdown();
     static std::string ToPath(TavloStorageFilename filename);

@@ -347,6 +347,10 @@ int main(int argc, char** argv) {
         if (!opt.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zelvint", message.c_str(), nullptr);
         return 4;
     }
+    // The preference store's open (the backup channel, asked for on the first frame) runs on
+    // another thread while the game loads. Without the lock the game saves nothing and opens it as
+    // it always did.
+    if (lock == zelvint::DataFolderLock::Result::Acquired) zelvint::TavloStorageManager::OpenPreferencesInBackground();
     engine::Log::SetFile(dataDir + "/zelvint.log");
     if (lock == zelvint::DataFolderLock::Result::Unavailable)
         engine::Log::Warning("zelvint: the data folder cannot be locked (" + lockDetail +

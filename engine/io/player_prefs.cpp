@@ -5,7 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <variant>
 
 #include "engine/io/log.h"
@@ -28,6 +32,7 @@ struct Store {
     std::string lastError;
     std::string reportedPath;  // the unusable file already named in the log
     bool foundDamaged = false;
+    bool openedInBackground = false;  // the connection in use came from OpenInBackground
     PlayerPrefs::Fault fault = PlayerPrefs::Fault::None;
 };
 
@@ -48,32 +53,63 @@ void CloseDb() {
     S().db = nullptr;
 }
 
-// Opens the file and reads every value into `out`; returns the SQLite result of the first failure.
-int OpenAndRead(const std::string& file, std::map<std::string, Value>& out) {
-    if (S().fault == PlayerPrefs::Fault::Open) {
-        S().lastError = "database is locked";
-        return SQLITE_BUSY;
+// What opening a database file found: the connection and its values, or the SQLite result of the
+// first failure and its text. Made without the shared store, so another thread can make it.
+struct Opened {
+    sqlite3* db = nullptr;
+    std::map<std::string, Value> values;
+    int rc = SQLITE_OK;
+    std::string error;
+    bool durable = true;  // the synchronous setting given to the connection
+
+    Opened() = default;
+    Opened(Opened&& o) noexcept { *this = std::move(o); }
+    Opened& operator=(Opened&& o) noexcept {
+        if (this != &o) {
+            Close();
+            db = std::exchange(o.db, nullptr);
+            values = std::move(o.values);
+            rc = o.rc;
+            error = std::move(o.error);
+            durable = o.durable;
+        }
+        return *this;
     }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    void Close() {
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+};
+
+// Opens the file and reads every value.
+Opened OpenAndRead(const std::string& file, bool durable) {
+    Opened out;
+    out.durable = durable;
+    auto failWith = [&](int code, std::string error) {
+        out.rc = code;
+        out.error = std::move(error);
+        return std::move(out);
+    };
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(file, sizeError);
-    if (!sizeError && size > static_cast<std::uintmax_t>(PlayerPrefs::MaxFileBytes)) {
-        S().lastError = "the database is larger than " + std::to_string(PlayerPrefs::MaxFileBytes) + " bytes";
-        return SQLITE_CORRUPT;
-    }
+    if (!sizeError && size > static_cast<std::uintmax_t>(PlayerPrefs::MaxFileBytes))
+        return failWith(SQLITE_CORRUPT, "the database is larger than " + std::to_string(PlayerPrefs::MaxFileBytes) + " bytes");
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-        S().lastError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (db) sqlite3_close(db);
-        return rc;
+        return failWith(rc, std::move(error));
     }
     // Short: a store held by another program must not stall a frame for long; the save retries.
     sqlite3_busy_timeout(db, 250);
     auto fail = [&](int code) {
-        S().lastError = sqlite3_errmsg(db);
+        std::string error = sqlite3_errmsg(db);
         sqlite3_close(db);
-        return code == SQLITE_OK ? SQLITE_ERROR : code;
+        return failWith(code == SQLITE_OK ? SQLITE_ERROR : code, std::move(error));
     };
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -108,10 +144,55 @@ int OpenAndRead(const std::string& file, std::map<std::string, Value>& out) {
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) return fail(rc);
-    S().db = db;
-    Exec(db, S().durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
-    out = std::move(read);
-    return SQLITE_OK;
+    Exec(db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+    out.db = db;
+    out.values = std::move(read);
+    return out;
+}
+
+// An open started on another thread (OpenInBackground), until the first Open takes it over or
+// something else drops it. Only the thread writes `result`, and only before it is joined; the main
+// thread reads it only after the join, so the connection is never in two threads' hands at once.
+struct BackgroundOpen {
+    std::thread thread;
+    std::string path;
+    Opened result;
+    bool pending = false;
+
+    void Join() {
+        if (thread.joinable()) thread.join();
+    }
+    // The successful open of `file`, once finished; anything else is closed and forgotten.
+    std::optional<Opened> Take(const std::string& file) {
+        Join();
+        if (!pending) return std::nullopt;
+        pending = false;
+        if (result.rc == SQLITE_OK && path == file) return std::move(result);
+        result.Close();
+        return std::nullopt;
+    }
+    void Drop() { (void)Take(std::string()); }
+    // A process that ends while the open still runs waits for it, so no thread outlives the store.
+    ~BackgroundOpen() {
+        Join();
+        result.Close();
+    }
+};
+
+BackgroundOpen& Background() {
+    static BackgroundOpen b;
+    return b;
+}
+
+// The open the main thread makes itself; an Open fault stands for a database another program holds.
+Opened OpenHere(const std::string& file) {
+    if (S().fault == PlayerPrefs::Fault::Open) {
+        Opened locked;
+        locked.rc = SQLITE_BUSY;
+        locked.error = "database is locked";
+        return locked;
+    }
+    return OpenAndRead(file, S().durable);
 }
 
 void MoveAside(const std::string& file) {
@@ -128,11 +209,14 @@ bool ReplaceDamaged(const std::string& file) {
     S().foundDamaged = true;
     Log::Warning("The preference store " + file + " was damaged; it was moved aside and replaced.");
     MoveAside(file);
-    std::map<std::string, Value> fresh;
-    if (OpenAndRead(file, fresh) != SQLITE_OK) {
+    Opened fresh = OpenHere(file);
+    if (fresh.rc != SQLITE_OK) {
+        S().lastError = fresh.error;
         Log::Warning("The preference store " + file + " cannot be created: " + S().lastError);
         return false;
     }
+    S().db = std::exchange(fresh.db, nullptr);
+    S().openedInBackground = false;
     S().dirtyAll = true;
     return true;
 }
@@ -208,6 +292,13 @@ void Touch(const std::string& key) {
 
 bool PlayerPrefs::Open(const std::string& file) {
     auto& s = S();
+    // Taken over only when it succeeded for this file and no fault stands in the way; anything else
+    // is closed, and the file is opened here as it would be without it, with the same reports.
+    std::optional<Opened> early = Background().Take(file);
+    if (early && (s.fault == Fault::Open || (s.db && s.path == file))) {
+        early->Close();
+        early.reset();
+    }
     if (s.db && s.path == file) return true;
     if (s.db) Close();
     // Retrying the file that could not be opened keeps the values set meanwhile; they win.
@@ -222,22 +313,49 @@ bool PlayerPrefs::Open(const std::string& file) {
     std::error_code ec;
     std::filesystem::path p(file);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::map<std::string, Value> read;
-    int rc = OpenAndRead(file, read);
+    s.openedInBackground = early.has_value();
+    Opened opened = early ? std::move(*early) : OpenHere(file);
+    const int rc = opened.rc;
     if (rc == SQLITE_OK) {
+        s.db = std::exchange(opened.db, nullptr);
+        if (opened.durable != s.durable) Exec(s.db, s.durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+        std::map<std::string, Value> read = std::move(opened.values);
         if (retry && !s.values.empty()) s.dirtyAll = true;
         read.merge(s.values);  // keys already in `read` stay in s.values...
         for (auto& [k, v] : s.values) read[k] = v;  // ...and are overwritten here
         s.values = std::move(read);
         return true;
     }
+    s.lastError = opened.error;
     if (IsDamage(rc)) return ReplaceDamaged(file);
     if (s.reportedPath != file) Log::Warning("The preference store " + file + " cannot be opened: " + s.lastError);
     s.reportedPath = file;
     return false;
 }
 
+bool PlayerPrefs::OpenInBackground(const std::string& file) {
+    auto& s = S();
+    BackgroundOpen& b = Background();
+    // A library built without thread support must not be entered from two threads at all.
+    if (s.db || b.pending || s.fault != Fault::None || sqlite3_threadsafe() == 0) return false;
+    b.path = file;
+    b.result = Opened{};
+    try {
+        b.thread = std::thread([&b, durable = s.durable] {
+            std::error_code ec;
+            std::filesystem::path p(b.path);
+            if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+            b.result = OpenAndRead(b.path, durable);
+        });
+    } catch (const std::system_error&) {
+        return false;  // no thread to spare: the first Open opens it where it is
+    }
+    b.pending = true;
+    return true;
+}
+
 void PlayerPrefs::Close() {
+    Background().Drop();
     if (S().db && (S().dirtyAll || !S().dirty.empty())) Save();
     CloseDb();
     S().values.clear();
@@ -247,6 +365,7 @@ void PlayerPrefs::Close() {
 }
 
 bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
+bool PlayerPrefs::OpenedInBackground() { return S().db && S().openedInBackground; }
 const std::string& PlayerPrefs::Path() { return S().path; }
 
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
@@ -307,6 +426,8 @@ bool PlayerPrefs::FoundDamaged() { return S().foundDamaged; }
 void PlayerPrefs::SetFault(Fault fault) { S().fault = fault; }
 
 void PlayerPrefs::SetDurable(bool durable) {
+    // An open still under way is finished first; Open gives it this setting when it takes it over.
+    Background().Join();
     S().durable = durable;
     if (S().db) Exec(S().db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
 }

@@ -17,6 +17,15 @@ public:
     // opening another one first saves and closes the current one. Returns false when no database
     // can be used (values then live in memory only and Save() fails).
     static bool Open(const std::string& file);
+    // Starts opening and reading the file on another thread, so that the first Open of the same file
+    // finds it done: it takes the connection and the values over when that open succeeded, and
+    // otherwise opens the file itself as it always would (a damaged file is replaced there, with
+    // its warning). Close, Open of another file, SetDurable and the end of the process wait for it.
+    // Does nothing (false) while a store is open, an open is already under way or a fault is set.
+    // Only the holder of the file may ask: what another program writes to it in between is not seen.
+    static bool OpenInBackground(const std::string& file);
+    // Whether the open database came from OpenInBackground.
+    static bool OpenedInBackground();
     // Saves and closes. Values are forgotten.
     static void Close();
     static bool IsOpen();

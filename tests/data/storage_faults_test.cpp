@@ -3,6 +3,7 @@
 // fault points (tests run as root, where file permissions stop nothing), or by what really stands
 // in the folder. In every case the game goes on, says so once, and the progress on disk survives.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -407,6 +408,7 @@ TEST_F(StorageFaultTest, ReadOnlyLoadingLeavesTheFolderAsItIs) {
         for (const auto& name : Names()) before[name] = engine::ReadFileBytes(dir / name).value_or("");
 
         TavloStorageManager::SetReadOnly(true);
+        TavloStorageManager::OpenPreferencesInBackground();  // as at the game's start: never in this mode
         EXPECT_EQ(GameDataManager::GameData().stage, c.stage);
         EXPECT_EQ(GameDataManager::LastLoadStates().main, c.main);
         EXPECT_EQ(GameDataManager::LastLoadStates().backup, c.backup);
@@ -486,6 +488,103 @@ TEST_F(StorageFaultTest, ReadOnlyLoadingReportsWhatTheGameReports) {
         EXPECT_EQ(ToString(tool.main), ToString(game.main));
         EXPECT_EQ(ToString(tool.backup), ToString(game.backup));
         EXPECT_EQ(tool.stage, game.stage);
+    }
+}
+
+// A start that opens the store on another thread meets what a start without it meets, whatever
+// stands where the store belongs: the same record, load states, backup condition, reports and
+// warnings, and the same files afterwards.
+TEST_F(StorageFaultTest, OpeningTheStoreInTheBackgroundChangesNothingTheGameSees) {
+    const std::string storeName = fs::path(TavloStorageManager::PreferencesPath()).filename().string();
+    auto text = [](const std::string& bytes) {
+        return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes; };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> store;
+        bool adopted;
+    } cases[] = {
+        {"a saved store", [](const fs::path&) {}, true},
+        {"no store", [](const fs::path& p) { fs::remove(p); }, true},
+        {"an empty file", text(""), true},
+        {"damaged pages",
+         [](const fs::path& p) {
+             std::string db = engine::ReadFileBytes(p).value();
+             for (size_t i = 100; i < db.size(); i += 97) db[i] = static_cast<char>(db[i] ^ 0x5A);
+             std::ofstream(p, std::ios::binary) << db;
+         },
+         false},
+        {"not a database", text("SQLite format 3 but not really"), false},
+        {"larger than the limit", [](const fs::path& p) { fs::resize_file(p, 300ull * 1024 * 1024); }, false},
+        {"a folder",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directories(p / "x");
+         },
+         false},
+        {"another program's prefs table",
+         [](const fs::path& p) {
+             fs::remove(p);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name, score)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         false},
+    };
+    struct Seen {
+        int stage;
+        LS main, backup;
+        FileCondition condition;
+        std::vector<std::vector<LS>> loadWarnings;
+        std::vector<std::pair<std::string, SaveState>> saveWarnings;
+        std::vector<std::string> warnings;
+        std::set<std::string> names;
+        int backupAfter;
+        bool operator==(const Seen&) const = default;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FolderOfAPlayerWhoQuit(10));
+        c.store(dir / storeName);
+        auto start = [&](bool inBackground, bool& adopted) {
+            const fs::path where = dir.string() + (inBackground ? "_background" : "_here");
+            fs::remove_all(where);
+            fs::copy(dir, where, fs::copy_options::recursive);
+            engine::Application::SetPersistentDataPath(where.string());
+            Restart();
+            engine::ScopedLogCapture log;
+            if (inBackground) TavloStorageManager::OpenPreferencesInBackground();
+            Seen seen{};
+            seen.stage = GameDataManager::GameData().stage;
+            adopted = engine::PlayerPrefs::OpenedInBackground();
+            seen.main = GameDataManager::LastLoadStates().main;
+            seen.backup = GameDataManager::LastLoadStates().backup;
+            seen.condition = TavloStorageManager::BackupCondition();
+            PlayTo(seen.stage + 1);
+            seen.loadWarnings = reports.loadWarnings;
+            seen.saveWarnings = reports.saveWarnings;
+            TavloStorageManager::Shutdown();
+            for (const auto& line : log.lines()) {
+                std::string t = line.text;
+                for (size_t at; (at = t.find(where.string())) != std::string::npos;) t.replace(at, where.string().size(), "<dir>");
+                seen.warnings.push_back(t);
+            }
+            for (const auto& e : fs::directory_iterator(where)) seen.names.insert(e.path().filename().string());
+            seen.backupAfter = BackupStage();
+            ForgetEverything();
+            engine::Application::SetPersistentDataPath(dirName());
+            fs::remove_all(where);
+            return seen;
+        };
+        bool adoptedHere = true, adopted = false;
+        const Seen here = start(false, adoptedHere);
+        const Seen background = start(true, adopted);
+        EXPECT_FALSE(adoptedHere);
+        EXPECT_EQ(adopted, c.adopted);
+        EXPECT_TRUE(background == here) << "stage " << background.stage << " / " << here.stage << ", backup "
+                                        << ToString(background.condition) << " / " << ToString(here.condition)
+                                        << ", log lines " << background.warnings.size() << " / " << here.warnings.size();
     }
 }
 
