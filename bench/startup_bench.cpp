@@ -25,10 +25,13 @@
 #include "data/tavlo_storage_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
+#include "engine/io/crypto_setup.h"
 #include "engine/io/log.h"
 #include "engine/platform/platform.h"
+#include "engine/render/font.h"
 #include "engine/render/image_loader.h"
 #include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
 #include "game/game_manager.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
@@ -41,6 +44,9 @@ using Clock = std::chrono::steady_clock;
 
 // The child: the game's own start-up, until the controller shows the title and that frame is drawn.
 int Child(int fd, const std::string& dataDir) {
+    engine::FontLibrary::PrepareInBackground();
+    engine::CryptoSetup::PrepareInBackground();
+    engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width, engine::platform::RunOptions{}.height);
     engine::Application::SetPersistentDataPath(dataDir);
     zelvint::TavloStorageManager::OpenPreferencesInBackground();  // as the game does once it holds the folder
     // The game keeps it in the data folder; here it sits beside it, as each start gets a fresh
@@ -50,7 +56,8 @@ int Child(int fd, const std::string& dataDir) {
     engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
     engine::Audio::Initialize(engine::AudioBackend::Virtual);
     zelvint::InitializeEngineSettings::Initialize();
-    engine::SceneManager::LoadScene(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
+    // As the game loads it: before the first frame, so Main comes in at the end of frame 1.
+    engine::SceneManager::LoadSceneImmediate(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
     engine::platform::RunOptions opt;
     opt.headless = true;
     opt.frames = 600;

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/io/crypto_setup.h"
+
 namespace zelvint {
 
 std::string SupportMail::NewInquiryId() {
+    engine::CryptoSetup::Ready();
     std::array<unsigned char, 16> bytes{};
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         // The strong source has never failed on a working system; if it does, an id from the

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/data_error.h"
+#include "engine/io/crypto_setup.h"
 
 #ifndef ZELVINT_CIPHER_KEY
 #error "ZELVINT_CIPHER_KEY must be defined by the build"
@@ -34,6 +35,7 @@ const unsigned char* U(std::string_view s) { return reinterpret_cast<const unsig
 unsigned char* U(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
 
 std::string EncryptWith(std::string_view text, std::string_view key) {
+    engine::CryptoSetup::Ready();
     std::string out(kBlock + (text.size() / kBlock + 1) * kBlock, '\0');
     if (RAND_bytes(U(out), static_cast<int>(kBlock)) != 1) throw DataError("no random bytes for the IV");
     Ctx ctx(EVP_CIPHER_CTX_new());
@@ -48,6 +50,7 @@ std::string EncryptWith(std::string_view text, std::string_view key) {
 }
 
 std::string DecryptWith(std::string_view envelope, std::string_view key) {
+    engine::CryptoSetup::Ready();
     std::string bytes = TextEncryptor::FromBase64(envelope);
     if (bytes.size() < 2 * kBlock || bytes.size() % kBlock != 0)
         throw FormatError("the envelope is not an IV followed by whole cipher blocks");
@@ -79,6 +82,7 @@ std::string TextEncryptor::DecryptString(std::string_view envelope, std::string_
 }
 
 std::string TextEncryptor::ToBase64(std::string_view bytes) {
+    engine::CryptoSetup::Ready();
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(U(out), U(bytes), static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
@@ -86,6 +90,7 @@ std::string TextEncryptor::ToBase64(std::string_view bytes) {
 }
 
 std::string TextEncryptor::FromBase64(std::string_view input) {
+    engine::CryptoSetup::Ready();
     // Blanks and line breaks anywhere are skipped, as Base64 readers commonly do.
     std::string text;
     text.reserve(input.size());

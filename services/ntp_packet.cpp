@@ -5,6 +5,8 @@
 #include <chrono>
 #include <random>
 
+#include "engine/io/crypto_setup.h"
+
 namespace zelvint {
 
 namespace {
@@ -35,6 +37,7 @@ std::optional<int64_t> ParseNtpReply(const uint8_t* data, size_t size, uint64_t 
 }
 
 uint64_t RandomNtpTransmitTimestamp() {
+    engine::CryptoSetup::Ready();
     uint64_t value = 0;
     if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
         // The strong source failed (it should not): an unpredictable enough fallback still keeps

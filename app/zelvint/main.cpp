@@ -14,11 +14,14 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
+#include "engine/io/crypto_setup.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl/presenter_choice.h"
+#include "engine/render/font.h"
 #include "engine/render/image_loader.h"
+#include "engine/render/renderer.h"
 #include "engine/render/render_system.h"
 #include "data/game_data.h"
 #include "game/autoplay/autoplay_bot.h"
@@ -347,6 +350,11 @@ int main(int argc, char** argv) {
         if (!opt.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zelvint", message.c_str(), nullptr);
         return 4;
     }
+    // fontconfig's and OpenSSL's first uses are slow; they get ready on other threads while the
+    // game loads, instead of on the first frames.
+    engine::FontLibrary::PrepareInBackground();
+    engine::CryptoSetup::PrepareInBackground();
+    if (opt.headless) engine::Renderer::PrepareHeadlessPixels(opt.width, opt.height);
     // The preference store's open (the backup channel, asked for on the first frame) runs on
     // another thread while the game loads. Without the lock the game saves nothing and opens it as
     // it always did.

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/io/log.h"
@@ -82,6 +85,67 @@ struct MappedFile {
     size_t size = 0;
 };
 
+// fontconfig's first use reads its whole configuration and font cache: several milliseconds on
+// the first frame that shows text. A start-up has it read on another thread while the scenes
+// load (PrepareInBackground), and the families of the fonts loaded meanwhile are matched there
+// too. The first lookup on the main thread waits for that thread and takes what it found.
+struct Preparation {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::string> queued;  // families to match, in the order asked
+    bool closed = false;              // no more families: finish and stop
+    FcConfig* fc = nullptr;
+    std::map<std::string, FontFile> found;
+    std::thread thread;
+};
+
+FontFile MatchFamily(FcConfig* fc, const std::string& family) {
+    FontFile out;
+    if (!fc) return out;
+    FcPattern* pat = family.empty() ? FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")) : FcPatternCreate();
+    if (!pat) return out;
+    if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(fc, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    if (FcPattern* match = FcFontMatch(fc, pat, &res)) {
+        bool familyMatches = family.empty();
+        FcChar8* fam = nullptr;
+        for (int i = 0; !familyMatches && FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
+            familyMatches = Lower(reinterpret_cast<const char*>(fam)) == Lower(family);
+        FcChar8* file = nullptr;
+        int index = 0;
+        // fontconfig always answers with something; only an exact family counts.
+        if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            out = {reinterpret_cast<const char*>(file), index, family};
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
+void Prepare(Preparation* p) {
+    FcConfig* fc = FcInitLoadConfigAndFonts();
+    std::unique_lock lock(p->mutex);
+    p->fc = fc;
+    for (;;) {
+        while (!p->queued.empty()) {
+            const std::string family = p->queued.front();
+            p->queued.erase(p->queued.begin());
+            if (p->found.count(family)) continue;
+            lock.unlock();
+            FontFile f = MatchFamily(fc, family);
+            lock.lock();
+            p->found[family] = std::move(f);
+        }
+        if (p->closed) return;
+        p->wake.wait(lock, [p] { return p->closed || !p->queued.empty(); });
+    }
+}
+
 struct Library {
     std::map<FileKey, OpenFace> faces;
     // Line metrics by file and size, so laying out text never switches a face's size.
@@ -97,8 +161,26 @@ struct Library {
     std::set<std::string> warned;
 
     FcConfig* fc = nullptr;
+    std::unique_ptr<Preparation> preparation;
+
+    // Waits for the background preparation, if one runs, and takes its configuration and matches.
+    void FinishPreparation() {
+        if (!preparation) return;
+        {
+            std::lock_guard lock(preparation->mutex);
+            preparation->closed = true;
+        }
+        preparation->wake.notify_one();
+        if (preparation->thread.joinable()) preparation->thread.join();
+        if (!fc) fc = preparation->fc;
+        else if (preparation->fc) FcConfigDestroy(preparation->fc);
+        prepared = std::move(preparation->found);
+        preparation.reset();
+    }
+    std::map<std::string, FontFile> prepared;  // matched in the background, not yet asked for
 
     ~Library() {
+        FinishPreparation();
         for (auto& [k, f] : faces)
             if (f.font) TTF_CloseFont(f.font);
         for (auto& [path, m] : mapped)
@@ -268,6 +350,14 @@ std::shared_ptr<Font> Font::FromFamilies(std::vector<std::string> fams, const st
     for (auto& d : kLastResort)
         if (std::find(fams.begin(), fams.end(), d) == fams.end()) fams.push_back(d);
     f->families = std::move(fams);
+    if (auto& p = L().preparation) {
+        {
+            std::lock_guard lock(p->mutex);
+            for (const auto& fam : f->families)
+                if (fam.rfind("file:", 0) != 0) p->queued.push_back(fam);
+        }
+        p->wake.notify_one();
+    }
     return f;
 }
 
@@ -315,37 +405,33 @@ int Font::LineHeight(int size) const {
 FontFile FontLibrary::FindFamily(const std::string& family) {
     auto it = L().families.find(family);
     if (it != L().families.end()) return it->second;
+    L().FinishPreparation();
     FontFile out;
-    if (!L().fc) L().fc = FcInitLoadConfigAndFonts();
-    if (FcConfig* fc = L().fc) {
-        FcPattern* pat = family.empty() ? FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"))
-                                        : FcPatternCreate();
-        if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
-        FcConfigSubstitute(fc, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult res;
-        FcPattern* match = FcFontMatch(fc, pat, &res);
-        if (match) {
-            bool familyMatches = family.empty();
-            FcChar8* fam = nullptr;
-            for (int i = 0; !familyMatches && FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
-                familyMatches = Lower(reinterpret_cast<const char*>(fam)) == Lower(family);
-            FcChar8* file = nullptr;
-            int index = 0;
-            // fontconfig always answers with something; only an exact family counts.
-            if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
-                out = {reinterpret_cast<const char*>(file), index, family};
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pat);
+    if (auto p = L().prepared.find(family); p != L().prepared.end()) {
+        out = p->second;
+        L().prepared.erase(p);
+    } else {
+        if (!L().fc) L().fc = FcInitLoadConfigAndFonts();
+        out = MatchFamily(L().fc, family);
     }
     if (out.path.empty() && !family.empty() && L().warned.insert("family:" + family).second)
         Log::Warning("Font family \"" + family + "\" is not installed");
     L().families[family] = out;
     return out;
+}
+
+void FontLibrary::PrepareInBackground() {
+    auto& l = L();
+    if (l.fc || l.preparation) return;
+    auto p = std::make_unique<Preparation>();
+    try {
+        p->thread = std::thread(Prepare, p.get());
+    } catch (const std::system_error& e) {
+        // No thread to spare: the first lookup loads the configuration itself, as before.
+        Log::Warning(std::string("Fonts are looked up when first drawn: ") + e.what());
+        return;
+    }
+    l.preparation = std::move(p);
 }
 
 bool FontLibrary::HasGlyph(const Font& font, char32_t cp) {

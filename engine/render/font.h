@@ -61,6 +61,10 @@ class FontLibrary {
 public:
     // Finds a family's file through fontconfig; nullopt-like empty path when unknown.
     static FontFile FindFamily(const std::string& family);
+    // Has fontconfig read its configuration on another thread, and match there the families of
+    // the fonts made from now on, so the first text drawn does not wait for either. The first
+    // lookup waits for that thread. Does nothing once fontconfig is loaded.
+    static void PrepareInBackground();
     // The glyph of a codepoint at a pixel size, rasterised once and cached.
     static const Glyph& GetGlyph(const Font& font, int pixelSize, char32_t codepoint);
     // Whether any face of the font has the codepoint.

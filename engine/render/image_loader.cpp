@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/crypto_setup.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "engine/io/shared_library.h"
@@ -24,6 +25,8 @@ namespace engine {
 namespace {
 
 constexpr int kMaxRasterSide = 4096;
+// Kept pictures at least this big are read ahead on a reader thread once loaded.
+constexpr uint64_t kReadAheadBytes = 64 * 1024;
 
 float g_density = 1.0f;
 
@@ -51,6 +54,7 @@ uint32_t StoredCheck(uint32_t pixelCheck, uint32_t flags) { return pixelCheck ^ 
 using Digest = std::array<unsigned char, 32>;
 
 Digest Sha256(std::string_view bytes) {
+    CryptoSetup::Ready();
     Digest d{};
     unsigned int n = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), d.data(), &n, EVP_sha256(), nullptr) != 1) d.fill(0);
@@ -84,13 +88,12 @@ uint32_t GetU32(const unsigned char* p) {
 
 // A check of the pixels against damage on disk (not against tampering): four interleaved
 // multiply-xor lanes over 64-bit words, several times faster than zlib's crc32 on big pictures.
-uint32_t PixelCheck(const Texture2D& t) {
-    const SDL_Surface* s = t.surface();
+uint32_t PixelCheck(const void* pixels, size_t pitch, int width, int height) {
     uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
     constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    const size_t rowBytes = static_cast<size_t>(t.width()) * 4;
-    for (int y = 0; y < t.height(); ++y) {
-        const unsigned char* p = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* p = static_cast<const unsigned char*>(pixels) + static_cast<size_t>(y) * pitch;
         size_t i = 0;
         for (; i + 32 <= rowBytes; i += 32)
             for (int k = 0; k < 4; ++k) {
@@ -106,6 +109,11 @@ uint32_t PixelCheck(const Texture2D& t) {
     h ^= h >> 33;
     h *= kMul;
     return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+uint32_t PixelCheck(const Texture2D& t) {
+    const SDL_Surface* s = t.surface();
+    return PixelCheck(s->pixels, static_cast<size_t>(s->pitch), t.width(), t.height());
 }
 
 struct RasterHeader {
@@ -131,27 +139,34 @@ bool ReadRasterHeader(std::FILE* f, const Digest& svg, int density, RasterHeader
 
 void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t);
 
-// Fills a kept picture's pixels on first use; false (pixels undefined) when the file no longer
-// holds what its header promised.
-bool FillFromDiskRaster(Texture2D& t, const std::filesystem::path& file, const Digest& svg, int density,
-                        const RasterHeader& expected) {
+// Reads a kept picture's pixels into 32-bit rows of the header's size; false (rows undefined)
+// when the file no longer holds what its header promised. Touches nothing but the rows and the
+// file, so a reader thread may run it ahead of the picture's first use.
+bool ReadDiskPixels(const std::filesystem::path& file, const Digest& svg, int density, const RasterHeader& expected,
+                    void* pixels, size_t pitch) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
     RasterHeader h;
-    SDL_Surface* s = t.surface();
     bool ok = ReadRasterHeader(f, svg, density, h) && h.width == expected.width && h.height == expected.height &&
-              h.check == expected.check && h.flags == expected.flags && s && s->format->BytesPerPixel == 4 &&
-              static_cast<uint32_t>(t.width()) == h.width && static_cast<uint32_t>(t.height()) == h.height;
+              h.check == expected.check && h.flags == expected.flags;
     const size_t rowBytes = static_cast<size_t>(h.width) * 4;
-    if (ok && static_cast<size_t>(s->pitch) == rowBytes) {
-        ok = std::fread(s->pixels, rowBytes, h.height, f) == h.height;
+    if (ok && pitch == rowBytes) {
+        ok = std::fread(pixels, rowBytes, h.height, f) == h.height;
     } else {
         for (uint32_t y = 0; ok && y < h.height; ++y)
-            ok = std::fread(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, 4, h.width, f) ==
-                 h.width;
+            ok = std::fread(static_cast<unsigned char*>(pixels) + static_cast<size_t>(y) * pitch, 4, h.width, f) == h.width;
     }
     std::fclose(f);
-    return ok && StoredCheck(PixelCheck(t), h.flags) == h.check;
+    return ok && StoredCheck(PixelCheck(pixels, pitch, static_cast<int>(h.width), static_cast<int>(h.height)), h.flags) ==
+                     h.check;
+}
+
+bool FillFromDiskRaster(Texture2D& t, const std::filesystem::path& file, const Digest& svg, int density,
+                        const RasterHeader& expected) {
+    SDL_Surface* s = t.surface();
+    return s && s->format->BytesPerPixel == 4 && static_cast<uint32_t>(t.width()) == expected.width &&
+           static_cast<uint32_t>(t.height()) == expected.height &&
+           ReadDiskPixels(file, svg, density, expected, s->pixels, static_cast<size_t>(s->pitch));
 }
 
 // A picture whose kept file holds exactly this SVG at this density: its size now, its pixels read
@@ -170,6 +185,13 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
     auto t = std::make_shared<Texture2D>(static_cast<int>(h.width), static_cast<int>(h.height));
     if (t->width() != static_cast<int>(h.width) || t->height() != static_cast<int>(h.height)) return nullptr;
     t->name = name;
+    const SDL_Surface* s = t->surface();
+    Texture2D::ReadAhead readAhead;
+    // Smaller pictures are read quicker than they are handed to another thread.
+    if (s && s->format->BytesPerPixel == 4 && uint64_t{h.width} * h.height * 4 >= kReadAheadBytes)
+        readAhead = [file, svg, density, h](void* pixels, size_t pitch) {
+            return ReadDiskPixels(file, svg, density, h, pixels, pitch);
+        };
     t->DeferPixels([file, svg, density, scale, h, svgText = std::move(svgText)](Texture2D& tex) {
         if (FillFromDiskRaster(tex, file, svg, density, h)) {
             ++g_diskHits;
@@ -187,7 +209,7 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
                         static_cast<const unsigned char*>(src->pixels) + static_cast<size_t>(y) * src->pitch,
                         static_cast<size_t>(w) * 4);
         if (fresh->width() == tex.width() && fresh->height() == tex.height()) WriteDiskRaster(file, svg, density, *fresh);
-    }, (h.flags & kRasterOpaque) != 0);
+    }, (h.flags & kRasterOpaque) != 0, std::move(readAhead));
     return t;
 }
 
@@ -351,7 +373,8 @@ void ImageLoader::SetDensity(float d) {
 
 void ImageLoader::SetDiskCacheFolder(const std::filesystem::path& folder) { g_diskCache = folder; }
 const std::filesystem::path& ImageLoader::diskCacheFolder() { return g_diskCache; }
-size_t ImageLoader::diskCacheHits() { return g_diskHits; }
+// Kept pictures are the only ones read ahead.
+size_t ImageLoader::diskCacheHits() { return g_diskHits + Texture2D::readAheadsUsed(); }
 
 size_t ImageLoader::cachedRasterCount() {
     size_t n = 0;
@@ -434,7 +457,11 @@ std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, flo
     return tex;
 }
 
-std::shared_ptr<Texture2D> ImageLoader::LoadTexture(const std::filesystem::path& file) {
+namespace {
+
+// The texture of a picture file; `svgText`, when given, receives an SVG's text as read for it
+// (a sprite's pivot and border come from the same text).
+std::shared_ptr<Texture2D> LoadTextureFrom(const std::filesystem::path& file, std::shared_ptr<const std::string>* svgText) {
     const std::string name = file.stem().string();
     const auto key = std::make_pair(file.string(), IsSvg(file) ? DensityKey(g_density) : 0);
     if (auto cached = RasterCache()[key].lock()) return cached;
@@ -446,15 +473,19 @@ std::shared_ptr<Texture2D> ImageLoader::LoadTexture(const std::filesystem::path&
     std::shared_ptr<Texture2D> tex;
     if (!IsSvg(file)) {
         tex = Texture2D::Decode(bytes->data(), bytes->size(), name);
-    } else if (g_diskCache.empty()) {
-        tex = RasterizeSvg(*bytes, g_density, name);
     } else {
-        const Digest digest = Sha256(*bytes);
-        const int density = DensityKey(g_density);
-        const auto cacheFile = DiskRasterFile(file, density);
         auto text = std::make_shared<const std::string>(std::move(*bytes));
-        tex = ReadDiskRaster(cacheFile, digest, density, g_density, text, name);
-        if (!tex && (tex = RasterizeSvg(*text, g_density, name))) WriteDiskRaster(cacheFile, digest, density, *tex);
+        if (svgText) *svgText = text;
+        if (g_diskCache.empty()) {
+            tex = ImageLoader::RasterizeSvg(*text, g_density, name);
+        } else {
+            const Digest digest = Sha256(*text);
+            const int density = DensityKey(g_density);
+            const auto cacheFile = DiskRasterFile(file, density);
+            tex = ReadDiskRaster(cacheFile, digest, density, g_density, text, name);
+            if (!tex && (tex = ImageLoader::RasterizeSvg(*text, g_density, name)))
+                WriteDiskRaster(cacheFile, digest, density, *tex);
+        }
     }
     if (!tex) {
         Log::Warning("Image " + file.string() + " is damaged; showing the placeholder");
@@ -464,13 +495,24 @@ std::shared_ptr<Texture2D> ImageLoader::LoadTexture(const std::filesystem::path&
     return tex;
 }
 
+}  // namespace
+
+std::shared_ptr<Texture2D> ImageLoader::LoadTexture(const std::filesystem::path& file) {
+    return LoadTextureFrom(file, nullptr);
+}
+
 std::shared_ptr<Sprite> ImageLoader::LoadSprite(const std::filesystem::path& file) {
-    auto tex = LoadTexture(file);
+    std::shared_ptr<const std::string> svgText;
+    auto tex = LoadTextureFrom(file, &svgText);
     if (!tex) return nullptr;
     SpriteMeta meta;
     float scale = 1.0f;
     if (IsSvg(file)) {
-        if (auto bytes = ReadFileBytes(file)) meta = SvgMeta(*bytes);
+        if (svgText) {
+            meta = SvgMeta(*svgText);
+        } else if (auto bytes = ReadFileBytes(file)) {
+            meta = SvgMeta(*bytes);  // the texture was already loaded
+        }
         scale = g_density;
     } else {
         meta = SideFileMeta(file);

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "engine/io/log.h"
 #include "engine/render/render_internal.h"
@@ -77,9 +81,82 @@ std::unique_ptr<Renderer> Renderer::CreateForWindowSurface(SDL_Window* window) {
     return r;
 }
 
+namespace {
+
+// Pixels for a headless target, allocated and faulted in on another thread.
+struct PreparedPixels {
+    std::mutex mutex;
+    std::thread thread;
+    int width = 0, height = 0;
+    void* pixels = nullptr;
+    ~PreparedPixels() {
+        if (thread.joinable()) thread.join();
+        std::free(pixels);
+    }
+};
+
+PreparedPixels& Prepared() {
+    static PreparedPixels p;
+    return p;
+}
+
+size_t TargetBytes(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
+
+// Zeroed pixels for a target: the prepared ones when they have this size.
+void* TakeTargetPixels(int width, int height) {
+    PreparedPixels& p = Prepared();
+    {
+        std::lock_guard lock(p.mutex);
+        if (p.thread.joinable()) p.thread.join();
+        void* px = p.pixels;
+        p.pixels = nullptr;
+        if (px && p.width == width && p.height == height) return px;
+        std::free(px);
+    }
+    return std::calloc(TargetBytes(width, height), 1);
+}
+
+// An ARGB8888 target over pixels of our own (SDL's own surfaces clear them with a memset);
+// `owned` receives them, to be freed with the surface.
+SDL_Surface* NewTarget(int width, int height, void*& owned) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    owned = TakeTargetPixels(width, height);
+    SDL_Surface* s = owned ? SDL_CreateRGBSurfaceWithFormatFrom(owned, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
+                           : nullptr;
+    if (!s) {
+        std::free(owned);
+        owned = nullptr;
+    }
+    return s;
+}
+
+}  // namespace
+
+void Renderer::PrepareHeadlessPixels(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    PreparedPixels& p = Prepared();
+    std::lock_guard lock(p.mutex);
+    if (p.thread.joinable() || p.pixels) return;
+    p.width = width;
+    p.height = height;
+    try {
+        p.thread = std::thread([&p, bytes = TargetBytes(width, height)] {
+            // Written once per page, so the first frame does not take the page faults.
+            auto* px = static_cast<volatile unsigned char*>(std::calloc(bytes, 1));
+            if (px)
+                for (size_t i = 0; i < bytes; i += 4096) px[i] = 0;
+            p.pixels = const_cast<unsigned char*>(px);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first frame allocates the target as it always did.
+    }
+}
+
 std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
     std::unique_ptr<Renderer> r(new Renderer());
-    r->target_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    r->target_ = NewTarget(width, height, r->ownedPixels_);
     if (!r->target_) {
         Log::Error(std::string("Cannot create the headless surface: ") + SDL_GetError());
         return nullptr;
@@ -89,6 +166,8 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height) {
         Log::Error(std::string("Cannot create the software renderer: ") + SDL_GetError());
         SDL_FreeSurface(r->target_);
         r->target_ = nullptr;
+        std::free(r->ownedPixels_);
+        r->ownedPixels_ = nullptr;
         return nullptr;
     }
     r->Init();
@@ -117,6 +196,7 @@ Renderer::~Renderer() {
     // SDL frees every texture of the renderer with it.
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
+    std::free(ownedPixels_);
 }
 
 Renderer* Renderer::Current() { return g_current; }
@@ -147,29 +227,36 @@ bool Renderer::FollowWindowSurface() {
     const bool sameSize = target_->w == w->w && target_->h == w->h;
     if (direct ? sameSize && target_->pixels == w->pixels && target_->pitch == w->pitch : sameSize && target_->pixels != w->pixels)
         return true;
-    SDL_Surface* s = direct ? SDL_CreateRGBSurfaceWithFormatFrom(w->pixels, w->w, w->h, 32, w->pitch, SDL_PIXELFORMAT_ARGB8888)
-                            : SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w->w), std::max(1, w->h), 32, SDL_PIXELFORMAT_ARGB8888);
-    return ReplaceTarget(s);
+    if (direct)
+        return ReplaceTarget(SDL_CreateRGBSurfaceWithFormatFrom(w->pixels, w->w, w->h, 32, w->pitch, SDL_PIXELFORMAT_ARGB8888));
+    void* owned = nullptr;
+    SDL_Surface* s = NewTarget(w->w, w->h, owned);
+    return ReplaceTarget(s, owned);
 }
 
 bool Renderer::ResizeHeadless(int width, int height) {
     if (!target_) return false;
     if (width == target_->w && height == target_->h) return true;
-    return ReplaceTarget(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888));
+    void* owned = nullptr;
+    SDL_Surface* s = NewTarget(width, height, owned);
+    return ReplaceTarget(s, owned);
 }
 
-bool Renderer::ReplaceTarget(SDL_Surface* s) {
+bool Renderer::ReplaceTarget(SDL_Surface* s, void* owned) {
     if (!s) return false;
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
     if (!r) {
         SDL_FreeSurface(s);
+        std::free(owned);
         return false;
     }
     // The old renderer takes its textures with it: a new id makes every upload stale.
     LiveIds().erase(id_);
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(target_);  // a surface over the window's pixels leaves them to SDL
+    std::free(ownedPixels_);
     target_ = s;
+    ownedPixels_ = owned;
     renderer_ = r;
     id_ = g_nextId++;
     LiveIds().insert(id_);

@@ -47,6 +47,10 @@ public:
     static std::unique_ptr<Renderer> CreateForWindowSurface(SDL_Window* window);
     // A software renderer over a surface of the given size (no window, no video driver needed).
     static std::unique_ptr<Renderer> CreateHeadless(int width, int height);
+    // Has another thread allocate and fault in the pixels of a headless target of this size (a
+    // 750 x 1334 screen is 4 MB, a thousand fresh pages) while the game loads; the first
+    // headless target of that size takes them.
+    static void PrepareHeadlessPixels(int width, int height);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -113,7 +117,8 @@ private:
     // Fills what an opaque copy has not covered since the last Clear.
     void ResolveClear();
     void PresentToWindowSurface();
-    bool ReplaceTarget(SDL_Surface* s);
+    // `owned`: the surface's pixels when they are ours to free with it.
+    bool ReplaceTarget(SDL_Surface* s, void* owned = nullptr);
     // With a clear waiting: pixels [x0, x1) of row y are about to be drawn; those still waiting
     // get the clear now, except [keep0, keep1), which the draw replaces whatever they hold.
     void CoverRow(int y, int x0, int x1, int keep0, int keep1);
@@ -121,6 +126,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Surface* target_ = nullptr;
+    void* ownedPixels_ = nullptr;  // target_'s pixels when we allocated them
     SDL_Surface* soft_ = nullptr;  // the surface the fast software paths draw into, if any
     bool software_ = false;
     std::string backend_;

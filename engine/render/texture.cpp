@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "engine/io/log.h"
 #include "engine/io/shared_library.h"
@@ -44,6 +49,95 @@ const PngApi* Png() {
 
 }  // namespace
 
+// A picture's pixels being read ahead by a reader thread. The texture keeps its pixel memory
+// until it has taken the read-ahead back, so the reader never writes freed memory.
+struct PixelReadAhead {
+    enum class State { Queued, Running, Done, Taken };
+    std::mutex mutex;
+    std::condition_variable done;
+    State state = State::Queued;
+    bool filled = false;
+    Texture2D::ReadAhead read;
+    void* pixels = nullptr;
+    size_t pitch = 0;
+};
+
+namespace {
+
+std::atomic<size_t> g_readAheadsUsed{0};
+constexpr size_t kMappedPixelBytes = 256 * 1024;
+
+// Two threads read pictures ahead while the main thread builds the scene: a start reads the
+// pictures of its first frame (a couple of megabytes of faulted-in memory apiece) on them.
+class PixelReaders {
+public:
+    static PixelReaders& Get() {
+        static PixelReaders readers;
+        return readers;
+    }
+    // False when no reader thread could be started; the picture is then read on first use.
+    bool Queue(std::shared_ptr<PixelReadAhead> job) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        if (threads_.empty()) {
+            try {
+                for (int i = 0; i < Texture2D::kReaderThreads; ++i) threads_.emplace_back([this] { Run(); });
+            } catch (const std::system_error& e) {
+                if (threads_.empty()) {
+                    if (!warned_) Log::Warning(std::string("Pictures are read when first drawn: ") + e.what());
+                    warned_ = true;
+                    return false;
+                }
+            }
+        }
+        queue_.push_back(std::move(job));
+        wake_.notify_one();
+        return true;
+    }
+    ~PixelReaders() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;  // what is still queued is read on first use
+            std::shared_ptr<PixelReadAhead> job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            {
+                std::unique_lock j(job->mutex);
+                if (job->state == PixelReadAhead::State::Queued) {
+                    job->state = PixelReadAhead::State::Running;
+                    j.unlock();
+                    const bool filled = job->read(job->pixels, job->pitch);
+                    j.lock();
+                    job->filled = filled;
+                    job->state = PixelReadAhead::State::Done;
+                    job->done.notify_all();
+                }
+            }
+            job.reset();
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<PixelReadAhead>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+    bool warned_ = false;
+};
+
+}  // namespace
+
 namespace {
 uint64_t NextSerial() {
     static std::atomic<uint64_t> next{1};
@@ -58,11 +152,16 @@ Texture2D::Texture2D(int width, int height, TextureFormat format) : serial_(Next
 Texture2D::~Texture2D() { Release(); }
 
 void Texture2D::Release() {
+    ClaimReadAhead();
     render_internal::ReleaseUpload(upload_);
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
-    std::free(pixels_);
+    if (mappedBytes_)
+        munmap(pixels_, mappedBytes_);
+    else
+        std::free(pixels_);
     pixels_ = nullptr;
+    mappedBytes_ = 0;
     pendingFill_ = nullptr;
     pendingOpaque_.reset();
 }
@@ -76,14 +175,29 @@ void Texture2D::Reset(int width, int height, TextureFormat format) {
     // is about to be overwritten anyway; calloc'd rows are zero without being written.
     const int bpp = format == TextureFormat::RGB24 ? 3 : 4;
     const size_t pitch = (static_cast<size_t>(width_) * bpp + 3) & ~size_t{3};
-    pixels_ = std::calloc(pitch * static_cast<size_t>(height_), 1);
+    const size_t bytes = pitch * static_cast<size_t>(height_);
+    // A big picture gets fresh pages of its own: the allocator would hand back memory freed by
+    // an earlier one and clear it first, on the main thread, even when the pixels come from a
+    // reader thread next.
+    if (bytes >= kMappedPixelBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            pixels_ = p;
+            mappedBytes_ = bytes;
+        }
+    }
+    if (!pixels_) pixels_ = std::calloc(bytes, 1);
     if (pixels_)
         surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, width_, height_, bpp * 8, static_cast<int>(pitch),
                                                       SdlFormat(format));
     if (!surface_) {
         Log::Error(std::string("Texture2D: cannot allocate ") + std::to_string(width_) + "x" + std::to_string(height_));
-        std::free(pixels_);
+        if (mappedBytes_)
+            munmap(pixels_, mappedBytes_);
+        else
+            std::free(pixels_);
         pixels_ = nullptr;
+        mappedBytes_ = 0;
         width_ = height_ = 1;
         format_ = TextureFormat::RGBA32;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
@@ -94,8 +208,35 @@ void Texture2D::Reset(int width, int height, TextureFormat format) {
 }
 
 void Texture2D::DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque) {
+    // A read-ahead of the pixels being replaced must finish before anything else writes them.
+    ClaimReadAhead();
     pendingFill_ = std::move(fill);
     pendingOpaque_ = pendingFill_ ? opaque : std::nullopt;
+}
+
+void Texture2D::DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque, ReadAhead readAhead) {
+    DeferPixels(std::move(fill), opaque);
+    if (!pendingFill_ || !readAhead || !surface_ || !surface_->pixels) return;
+    auto job = std::make_shared<PixelReadAhead>();
+    job->read = std::move(readAhead);
+    job->pixels = surface_->pixels;
+    job->pitch = static_cast<size_t>(surface_->pitch);
+    if (PixelReaders::Get().Queue(job)) readAhead_ = std::move(job);
+}
+
+size_t Texture2D::readAheadsUsed() { return g_readAheadsUsed.load(std::memory_order_relaxed); }
+
+bool Texture2D::ClaimReadAhead() const {
+    if (!readAhead_) return false;
+    std::shared_ptr<PixelReadAhead> job = std::move(readAhead_);
+    readAhead_.reset();
+    std::unique_lock lock(job->mutex);
+    if (job->state == PixelReadAhead::State::Queued) {
+        job->state = PixelReadAhead::State::Taken;
+        return false;
+    }
+    job->done.wait(lock, [&] { return job->state == PixelReadAhead::State::Done; });
+    return job->filled;
 }
 
 void Texture2D::FillPending() const {
@@ -103,7 +244,10 @@ void Texture2D::FillPending() const {
     pendingFill_ = nullptr;
     auto& self = const_cast<Texture2D&>(*this);
     self.pendingOpaque_.reset();
-    fill(self);
+    if (ClaimReadAhead())
+        g_readAheadsUsed.fetch_add(1, std::memory_order_relaxed);
+    else
+        fill(self);
     ++self.version_;
     self.MarkAllDirty();
 }

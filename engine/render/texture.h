@@ -65,6 +65,15 @@ public:
     // Replaces an earlier pending fill; LoadImage drops it. `opaque`, when known, answers
     // isOpaque() until then (a picture under a full-screen cover is still asked how to blend).
     void DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque = std::nullopt);
+    // Deferred pixels that a reader thread may read ahead of their first use: `readAhead` writes
+    // only the rows at `pixels` (`pitch` bytes apart, this texture's size and format) and says
+    // whether it could. It is queued at once; first use waits for it while it runs and then needs
+    // no `fill`, unless it failed. One still queued at first use is not run: `fill` is.
+    using ReadAhead = std::function<bool(void* pixels, size_t pitch)>;
+    static constexpr int kReaderThreads = 2;
+    void DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque, ReadAhead readAhead);
+    // Pictures whose first use found their pixels read ahead, since the process started.
+    static size_t readAheadsUsed();
     bool pixelsDeferred() const { return static_cast<bool>(pendingFill_); }
 
     // Internal: the CPU pixels (RGBA32 or RGB24) and the upload bookkeeping for the renderer.
@@ -101,6 +110,8 @@ private:
     void Release();
     void MarkAllDirty() { dirty_ = {0, 0, width_, height_}; }
     void FillPending() const;
+    // Takes the read-ahead back: waits while it runs; true when it filled the pixels.
+    bool ClaimReadAhead() const;
 
     int width_ = 0, height_ = 0;
     TextureFormat format_ = TextureFormat::RGBA32;
@@ -108,8 +119,10 @@ private:
     // The surface's rows, ours: allocated zeroed by the system, so pages nobody writes (most of a
     // new glyph atlas) are never touched.
     void* pixels_ = nullptr;
+    size_t mappedBytes_ = 0;  // non-zero: pixels_ is a mapping of this many bytes, not a calloc
     mutable std::function<void(Texture2D&)> pendingFill_;
     std::optional<bool> pendingOpaque_;
+    mutable std::shared_ptr<struct PixelReadAhead> readAhead_;
     uint64_t version_ = 1;
     const uint64_t serial_;
     mutable Upload upload_;

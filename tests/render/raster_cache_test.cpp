@@ -178,6 +178,42 @@ TEST_F(RasterCacheTest, AKeptFileChangedBeforeItsPixelsAreReadIsNeverShown) {
     }
 }
 
+// Big kept pictures are read ahead on a reader thread as soon as they load, so whatever the
+// reader finds is what the first use gets: damaged pixels there must send the picture back to its
+// SVG just the same.
+TEST_F(RasterCacheTest, ABigPictureReadAheadFromADamagedFileIsDrawnAnew) {
+    WriteSvg(Square("#0000ff", 200));  // 160 KB of pixels: read ahead
+    ASSERT_EQ(Centre(), kBlue);
+    ASSERT_EQ(Kept().size(), 1u);
+    const fs::path kept = Kept()[0];
+    {
+        std::string bytes;
+        {
+            std::ifstream in(kept, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        bytes[bytes.size() / 2] ^= 0x55;  // a pixel; the header still matches
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const size_t hits = ImageLoader::diskCacheHits();
+    {
+        ScopedLogCapture log;
+        auto t = ImageLoader::LoadTexture(svg_);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->isOpaque());
+        for (int y = 0; y < 200; y += 7)
+            for (int x = 0; x < 200; x += 7) ASSERT_EQ(t->GetPixel(x, y), kBlue) << x << "," << y;
+        EXPECT_EQ(ImageLoader::diskCacheHits(), hits) << "the damaged file was used";
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "The picture cache " + kept.string() + " changed or is damaged; drawing square again"));
+    }
+    // Written anew: the next start reads it ahead and uses it.
+    auto t = ImageLoader::LoadTexture(svg_);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetPixel(100, 100), kBlue);
+    EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1);
+}
+
 TEST_F(RasterCacheTest, AKeptPictureWithTransparencyIsNotTakenForOpaque) {
     WriteSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"4\" height=\"8\" "
              "fill=\"#ff0000\"/></svg>");
