@@ -1,6 +1,9 @@
 #include "engine/io/player_prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -83,6 +86,46 @@ struct Opened {
     }
 };
 
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void RemoveDatabase(const std::string& file) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((file + suffix).c_str());
+}
+
+// A new store is made under another name without a wait for the disk at each of its steps, synced
+// once, and only then linked into place (never over a file that appeared meanwhile): the path never
+// holds half a database, and the first start waits for the disk twice instead of seven times.
+// False leaves nothing behind; the caller then makes the store where it belongs, as it always did.
+bool MakeNewDatabase(const std::string& file, bool durable) {
+    const std::string made = file + ".new";
+    RemoveDatabase(made);  // a making that a crash interrupted
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK &&
+              Exec(db, "PRAGMA synchronous=OFF") && Exec(db, "PRAGMA journal_mode=WAL") &&
+              Exec(db, kCreateTable);
+    // The last connection's close folds the write-ahead log into the file and removes it.
+    if (db) ok = sqlite3_close(db) == SQLITE_OK && ok;
+    struct stat info {};
+    ok = ok && ::stat((made + "-wal").c_str(), &info) != 0 && (!durable || SyncPath(made, O_RDONLY)) &&
+         ::link(made.c_str(), file.c_str()) == 0;
+    RemoveDatabase(made);
+    if (!ok) return false;
+    if (!durable) return true;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    SyncPath(folder.empty() ? "." : folder.string(), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
 // Opens the file and reads every value.
 Opened OpenAndRead(const std::string& file, bool durable) {
     Opened out;
@@ -96,6 +139,10 @@ Opened OpenAndRead(const std::string& file, bool durable) {
     const auto size = std::filesystem::file_size(file, sizeError);
     if (!sizeError && size > static_cast<std::uintmax_t>(PlayerPrefs::MaxFileBytes))
         return failWith(SQLITE_CORRUPT, "the database is larger than " + std::to_string(PlayerPrefs::MaxFileBytes) + " bytes");
+    // No store and no log of one: it is made whole first, and then opened as any other.
+    std::error_code walError;
+    if (sizeError == std::errc::no_such_file_or_directory && !std::filesystem::exists(file + "-wal", walError) && !walError)
+        MakeNewDatabase(file, durable);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -113,8 +160,7 @@ Opened OpenAndRead(const std::string& file, bool durable) {
     };
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
-                      nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);

@@ -4,7 +4,8 @@
 // (WAL journal, synchronous FULL), so a saved value survives a crash or power loss. A database
 // that turns out damaged (unreadable, or larger than MaxFileBytes) is moved aside (to
 // "<file>.damaged"), reported in the log and replaced by a fresh one holding the values in memory;
-// the game never stops for it. Close() checkpoints the write-ahead log into the database file.
+// the game never stops for it. Close() checkpoints the write-ahead log into the database file. A
+// new database is made beside its place ("<file>.new"), synced and linked into place whole.
 #pragma once
 
 #include <string>

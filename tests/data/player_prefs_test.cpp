@@ -70,6 +70,58 @@ TEST_F(PlayerPrefsTest, AnUnusableLocationFailsSaveWithoutCrashing) {
     EXPECT_FALSE(PlayerPrefs::LastError().empty());
 }
 
+// A new store is made beside its place and appears whole: in write-ahead-log mode, holding the
+// table, with nothing left beside it, whatever a crashed making left there; when it cannot be made
+// there, it is made in place as before.
+TEST_F(PlayerPrefsTest, ANewStoreAppearsWholeWhateverStandsBesideIt) {
+    const std::string made = File() + ".new";
+    auto garbage = [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, '\x5a'); };
+    struct Case {
+        const char* name;
+        std::function<void()> beside;
+        std::set<std::string> left;  // what stays beside the store once closed
+    } cases[] = {
+        {"nothing", [] {}, {}},
+        {"a making that a crash interrupted",
+         [&] {
+             garbage(made);
+             garbage(made + "-wal");
+             garbage(made + "-journal");
+         },
+         {}},
+        {"a folder in the way", [&] { std::filesystem::create_directories(made + "/x"); }, {"prefs.sqlite.new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        c.beside();
+        engine::ScopedLogCapture log;
+        ASSERT_TRUE(PlayerPrefs::Open(File()));
+        EXPECT_FALSE(PlayerPrefs::FoundDamaged());
+        PlayerPrefs::SetInt("i", 4);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::Close();
+        EXPECT_TRUE(log.lines().empty());
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+        std::set<std::string> expected = c.left;
+        expected.insert("prefs.sqlite");
+        EXPECT_EQ(names, expected);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "wal");
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        ASSERT_TRUE(PlayerPrefs::Open(File()));
+        EXPECT_EQ(PlayerPrefs::GetInt("i"), 4);
+        PlayerPrefs::Close();
+    }
+}
+
 // Writes a database with the given SQL, as another program would have left it.
 void ForeignDatabase(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
