@@ -4,10 +4,15 @@
 // again in child mode and the child tells the parent through a pipe when the title frame is
 // done. The figure is the median of the samples.
 //
+// The figure is a new player's start whose pictures are already cached: nothing else in the data
+// folder, so the record, the preference store and the reminders are made on the way. Printed
+// beside it: the very first start (nothing at all in the data folder), and a returning player's
+// start, which finds all of them as the previous start left them.
+//
 // Beside it, the floor: bench/floor/startup_floor (built next to this program) does the least any
-// SDL game with text must do before its first line shows. The two are started in turns, a floor
-// start and a game start in each round (their order alternating), so both meet the same load;
-// the ratio is the median over the rounds of the game's time over the floor's.
+// SDL game with text must do before its first line shows. The floor and the two kinds of start
+// take turns, each first in one round of three, so all meet the same load; a ratio is the median
+// over the rounds of a start's time over the floor's.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,15 +48,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The child: the game's own start-up, until the controller shows the title and that frame is drawn.
-int Child(int fd, const std::string& dataDir) {
+int Child(int fd, const std::string& dataDir, const std::string& cacheDir) {
     engine::FontLibrary::PrepareInBackground();
     engine::CryptoSetup::PrepareInBackground();
     engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width, engine::platform::RunOptions{}.height);
     engine::Application::SetPersistentDataPath(dataDir);
     zelvint::TavloStorageManager::OpenPreferencesInBackground();  // as the game does once it holds the folder
-    // The game keeps it in the data folder; here it sits beside it, as each start gets a fresh
-    // record but a returning player's start finds the pictures already drawn.
-    engine::ImageLoader::SetDiskCacheFolder(dataDir + "-raster-cache");
+    engine::ImageLoader::SetDiskCacheFolder(cacheDir);
     engine::Log::SetQuiet(true);
     engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
     engine::Audio::Initialize(engine::AudioBackend::Virtual);
@@ -104,10 +107,16 @@ double Spawn(std::vector<std::string> args, size_t fdSlot) {
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-double GameSample(const std::string& self, const std::string& dataDir) {
-    std::filesystem::remove_all(dataDir);
+// A start in `dataDir` as the previous start left it, the pictures kept in `cacheDir`.
+double GameSample(const std::string& self, const std::string& dataDir, const std::string& cacheDir) {
     std::filesystem::create_directories(dataDir);
-    return Spawn({self, "--child", "", dataDir}, 2);
+    return Spawn({self, "--child", "", dataDir, cacheDir}, 2);
+}
+
+// A new player's start: nothing in `dataDir`.
+double NewPlayerSample(const std::string& self, const std::string& dataDir, const std::string& cacheDir) {
+    std::filesystem::remove_all(dataDir);
+    return GameSample(self, dataDir, cacheDir);
 }
 
 double FloorSample(const std::string& floor) { return Spawn({floor, ""}, 1); }
@@ -120,34 +129,42 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return Child(std::atoi(argv[2]), argv[3]);
+    if (argc >= 5 && std::strcmp(argv[1], "--child") == 0) return Child(std::atoi(argv[2]), argv[3], argv[4]);
 
     const std::filesystem::path selfPath = std::filesystem::read_symlink("/proc/self/exe");
     const std::string self = selfPath.string();
     const std::string floor = (selfPath.parent_path() / "startup_floor").string();
-    const std::string dataDir = (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
-    // The first starts fill the page cache, the font cache and the picture cache.
-    std::filesystem::remove_all(dataDir + "-raster-cache");
-    std::printf("first start, no pictures cached: %.1f ms\n", GameSample(self, dataDir));
+    const std::string work = (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
+    const std::string player = work + "/player", cache = player + "/raster-cache";
+    const std::string newPlayer = work + "/new-player";
+    auto cleanUp = [&] { std::filesystem::remove_all(work); };
+    cleanUp();
+    // The first start fills the page cache, the font cache and the picture cache; the second is
+    // the first a returning player makes.
+    std::printf("first start, nothing in the data folder: %.1f ms\n", NewPlayerSample(self, player, cache));
+    (void)GameSample(self, player, cache);
     (void)FloorSample(floor);
-    std::vector<double> game, base, ratio;
+    std::vector<double> game, base, ratio, fresh, freshRatio;
     for (int i = 0; i < 15; ++i) {
-        double g = 0, f = 0;
-        if (i % 2 == 0) {
-            f = FloorSample(floor);
-            g = GameSample(self, dataDir);
-        } else {
-            g = GameSample(self, dataDir);
-            f = FloorSample(floor);
+        double g = 0, f = 0, n = 0;
+        // The three in turns, each first in one round of three, so all meet the same load.
+        for (int k = 0; k < 3; ++k) {
+            switch ((i + k) % 3) {
+                case 0: f = FloorSample(floor); break;
+                case 1: g = GameSample(self, player, cache); break;
+                default: n = NewPlayerSample(self, newPlayer, cache); break;
+            }
         }
-        if (g < 0 || f <= 0) {
-            std::fprintf(stderr, "startup: %s\n", g < 0 ? "the child never reached the title" : "the floor program failed");
-            std::filesystem::remove_all(dataDir);
+        if (g < 0 || n < 0 || f <= 0) {
+            std::fprintf(stderr, "startup: %s\n", f <= 0 ? "the floor program failed" : "the child never reached the title");
+            cleanUp();
             return 1;
         }
         game.push_back(g);
         base.push_back(f);
         ratio.push_back(g / f);
+        fresh.push_back(n);
+        freshRatio.push_back(n / f);
     }
     auto show = [](const char* what, std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -155,11 +172,12 @@ int main(int argc, char** argv) {
                     v[v.size() / 2], v.back());
     };
     show("floor (SDL video, SDL_ttf, fontconfig, one line of text)", base);
-    show("start-up to the title frame", game);
+    show("start-up to the title frame, a new player with the pictures cached", fresh);
+    show("start-up to the title frame, a returning player", game);
+    std::printf("a returning player's start over the floor: %.3f\n", Median(ratio));
     bench::ReportFigure("startup.floor_ms", Median(base), 100, "ms");
-    bench::ReportFigure("startup.title_ms", Median(game), 150, "ms");
-    bench::ReportFigure("startup.title_over_floor", Median(ratio), 1.5, "ratio");
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::remove_all(dataDir + "-raster-cache");
+    bench::ReportFigure("startup.title_ms", Median(fresh), 150, "ms");
+    bench::ReportFigure("startup.title_over_floor", Median(freshRatio), 1.5, "ratio");
+    cleanUp();
     return 0;
 }

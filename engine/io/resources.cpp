@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/io/log.h"
@@ -48,12 +47,15 @@ std::string Lower(std::string s) {
 
 // Splits "a/b/c" into segments, dropping empty ones and refusing "..".
 bool SplitPath(const std::string& path, std::vector<std::string>& out) {
-    std::string seg;
-    std::stringstream ss(path);
-    while (std::getline(ss, seg, '/')) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string seg = path.substr(start, end - start);
+        start = end + 1;
         if (seg.empty() || seg == ".") continue;
         if (seg == "..") return false;
-        out.push_back(seg);
+        out.push_back(std::move(seg));
     }
     return true;
 }

@@ -182,17 +182,13 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
     const bool ok = ReadRasterHeader(f, svg, density, h);
     std::fclose(f);
     if (!ok) return nullptr;
-    auto t = std::make_shared<Texture2D>(static_cast<int>(h.width), static_cast<int>(h.height));
-    if (t->width() != static_cast<int>(h.width) || t->height() != static_cast<int>(h.height)) return nullptr;
-    t->name = name;
-    const SDL_Surface* s = t->surface();
     Texture2D::ReadAhead readAhead;
     // Smaller pictures are read quicker than they are handed to another thread.
-    if (s && s->format->BytesPerPixel == 4 && uint64_t{h.width} * h.height * 4 >= kReadAheadBytes)
+    if (uint64_t{h.width} * h.height * 4 >= kReadAheadBytes)
         readAhead = [file, svg, density, h](void* pixels, size_t pitch) {
             return ReadDiskPixels(file, svg, density, h, pixels, pitch);
         };
-    t->DeferPixels([file, svg, density, scale, h, svgText = std::move(svgText)](Texture2D& tex) {
+    auto fill = [file, svg, density, scale, h, svgText = std::move(svgText)](Texture2D& tex) {
         if (FillFromDiskRaster(tex, file, svg, density, h)) {
             ++g_diskHits;
             return;
@@ -209,7 +205,10 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
                         static_cast<const unsigned char*>(src->pixels) + static_cast<size_t>(y) * src->pitch,
                         static_cast<size_t>(w) * 4);
         if (fresh->width() == tex.width() && fresh->height() == tex.height()) WriteDiskRaster(file, svg, density, *fresh);
-    }, (h.flags & kRasterOpaque) != 0, std::move(readAhead));
+    };
+    auto t = Texture2D::CreateDeferred(static_cast<int>(h.width), static_cast<int>(h.height), std::move(fill),
+                                       (h.flags & kRasterOpaque) != 0, std::move(readAhead));
+    t->name = name;
     return t;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/io/log.h"
 #include "engine/io/shared_library.h"
@@ -58,14 +59,42 @@ struct PixelReadAhead {
     State state = State::Queued;
     bool filled = false;
     Texture2D::ReadAhead read;
-    void* pixels = nullptr;
+    // The rows: the texture's own (`into`), or, for a texture whose pixels are not allocated yet,
+    // `bytes` the reader allocates (`owned`) and the texture adopts.
+    void* into = nullptr;
     size_t pitch = 0;
+    size_t bytes = 0;
+    void* owned = nullptr;
+    size_t ownedMapping = 0;  // non-zero: `owned` is a mapping of this size
+    ~PixelReadAhead();
 };
 
 namespace {
 
 std::atomic<size_t> g_readAheadsUsed{0};
 constexpr size_t kMappedPixelBytes = 256 * 1024;
+
+// Zeroed pixel memory. A big picture gets fresh pages of its own: the allocator would hand back
+// memory freed by an earlier one and clear it first. `mapping` receives the mapping's size (0 for
+// a calloc).
+void* AllocatePixels(size_t bytes, size_t& mapping) {
+    mapping = 0;
+    if (bytes >= kMappedPixelBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            mapping = bytes;
+            return p;
+        }
+    }
+    return std::calloc(bytes, 1);
+}
+
+void FreePixels(void* p, size_t mapping) {
+    if (mapping)
+        munmap(p, mapping);
+    else
+        std::free(p);
+}
 
 // Two threads read pictures ahead while the main thread builds the scene: a start reads the
 // pictures of its first frame (a couple of megabytes of faulted-in memory apiece) on them.
@@ -117,7 +146,13 @@ private:
                 if (job->state == PixelReadAhead::State::Queued) {
                     job->state = PixelReadAhead::State::Running;
                     j.unlock();
-                    const bool filled = job->read(job->pixels, job->pitch);
+                    void* rows = job->into;
+                    if (!rows) rows = job->owned = AllocatePixels(job->bytes, job->ownedMapping);
+                    const bool filled = rows && job->read(rows, job->pitch);
+                    if (!filled && job->owned) {
+                        FreePixels(job->owned, job->ownedMapping);
+                        job->owned = nullptr;
+                    }
                     j.lock();
                     job->filled = filled;
                     job->state = PixelReadAhead::State::Done;
@@ -138,6 +173,10 @@ private:
 
 }  // namespace
 
+PixelReadAhead::~PixelReadAhead() {
+    if (owned) FreePixels(owned, ownedMapping);
+}
+
 namespace {
 uint64_t NextSerial() {
     static std::atomic<uint64_t> next{1};
@@ -149,6 +188,31 @@ Texture2D::Texture2D(int width, int height, TextureFormat format) : serial_(Next
     Reset(width, height, format);
 }
 
+Texture2D::Texture2D(Unallocated, int width, int height) : serial_(NextSerial()) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    format_ = TextureFormat::RGBA32;
+}
+
+std::shared_ptr<Texture2D> Texture2D::CreateDeferred(int width, int height, std::function<void(Texture2D&)> fill,
+                                                     std::optional<bool> opaque, ReadAhead readAhead) {
+    auto t = std::make_shared<Texture2D>(Unallocated{}, width, height);
+    if (!fill) {
+        t->AllocateSurface();
+        return t;
+    }
+    t->pendingFill_ = std::move(fill);
+    t->pendingOpaque_ = opaque;
+    if (readAhead) {
+        auto job = std::make_shared<PixelReadAhead>();
+        job->read = std::move(readAhead);
+        job->pitch = static_cast<size_t>(t->width_) * 4;
+        job->bytes = job->pitch * static_cast<size_t>(t->height_);
+        if (PixelReaders::Get().Queue(job)) t->readAhead_ = std::move(job);
+    }
+    return t;
+}
+
 Texture2D::~Texture2D() { Release(); }
 
 void Texture2D::Release() {
@@ -156,10 +220,7 @@ void Texture2D::Release() {
     render_internal::ReleaseUpload(upload_);
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
-    if (mappedBytes_)
-        munmap(pixels_, mappedBytes_);
-    else
-        std::free(pixels_);
+    FreePixels(pixels_, mappedBytes_);
     pixels_ = nullptr;
     mappedBytes_ = 0;
     pendingFill_ = nullptr;
@@ -171,31 +232,27 @@ void Texture2D::Reset(int width, int height, TextureFormat format) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     format_ = format;
+    AllocateSurface();
+}
+
+void Texture2D::AllocateSurface(void* adopt, size_t adoptMapping) {
     // SDL's own surfaces clear their pixels with a memset, touching every page of a picture that
     // is about to be overwritten anyway; calloc'd rows are zero without being written.
-    const int bpp = format == TextureFormat::RGB24 ? 3 : 4;
+    const int bpp = format_ == TextureFormat::RGB24 ? 3 : 4;
     const size_t pitch = (static_cast<size_t>(width_) * bpp + 3) & ~size_t{3};
     const size_t bytes = pitch * static_cast<size_t>(height_);
-    // A big picture gets fresh pages of its own: the allocator would hand back memory freed by
-    // an earlier one and clear it first, on the main thread, even when the pixels come from a
-    // reader thread next.
-    if (bytes >= kMappedPixelBytes) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            pixels_ = p;
-            mappedBytes_ = bytes;
-        }
+    if (adopt) {
+        pixels_ = adopt;
+        mappedBytes_ = adoptMapping;
+    } else {
+        pixels_ = AllocatePixels(bytes, mappedBytes_);
     }
-    if (!pixels_) pixels_ = std::calloc(bytes, 1);
     if (pixels_)
         surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, width_, height_, bpp * 8, static_cast<int>(pitch),
-                                                      SdlFormat(format));
+                                                      SdlFormat(format_));
     if (!surface_) {
         Log::Error(std::string("Texture2D: cannot allocate ") + std::to_string(width_) + "x" + std::to_string(height_));
-        if (mappedBytes_)
-            munmap(pixels_, mappedBytes_);
-        else
-            std::free(pixels_);
+        FreePixels(pixels_, mappedBytes_);
         pixels_ = nullptr;
         mappedBytes_ = 0;
         width_ = height_ = 1;
@@ -219,24 +276,24 @@ void Texture2D::DeferPixels(std::function<void(Texture2D&)> fill, std::optional<
     if (!pendingFill_ || !readAhead || !surface_ || !surface_->pixels) return;
     auto job = std::make_shared<PixelReadAhead>();
     job->read = std::move(readAhead);
-    job->pixels = surface_->pixels;
+    job->into = surface_->pixels;
     job->pitch = static_cast<size_t>(surface_->pitch);
     if (PixelReaders::Get().Queue(job)) readAhead_ = std::move(job);
 }
 
 size_t Texture2D::readAheadsUsed() { return g_readAheadsUsed.load(std::memory_order_relaxed); }
 
-bool Texture2D::ClaimReadAhead() const {
-    if (!readAhead_) return false;
+std::shared_ptr<PixelReadAhead> Texture2D::ClaimReadAhead() const {
+    if (!readAhead_) return nullptr;
     std::shared_ptr<PixelReadAhead> job = std::move(readAhead_);
     readAhead_.reset();
     std::unique_lock lock(job->mutex);
     if (job->state == PixelReadAhead::State::Queued) {
         job->state = PixelReadAhead::State::Taken;
-        return false;
+        return nullptr;
     }
     job->done.wait(lock, [&] { return job->state == PixelReadAhead::State::Done; });
-    return job->filled;
+    return job->filled ? job : nullptr;
 }
 
 void Texture2D::FillPending() const {
@@ -244,7 +301,14 @@ void Texture2D::FillPending() const {
     pendingFill_ = nullptr;
     auto& self = const_cast<Texture2D&>(*this);
     self.pendingOpaque_.reset();
-    if (ClaimReadAhead())
+    std::shared_ptr<PixelReadAhead> read = ClaimReadAhead();
+    if (!surface_) {
+        // Pixels made at first use: the reader's rows when it filled them.
+        void* rows = read ? std::exchange(read->owned, nullptr) : nullptr;
+        self.AllocateSurface(rows, read ? read->ownedMapping : 0);
+        if (read && !rows) read = nullptr;
+    }
+    if (read)
         g_readAheadsUsed.fetch_add(1, std::memory_order_relaxed);
     else
         fill(self);

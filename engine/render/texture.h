@@ -72,6 +72,13 @@ public:
     using ReadAhead = std::function<bool(void* pixels, size_t pitch)>;
     static constexpr int kReaderThreads = 2;
     void DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque, ReadAhead readAhead);
+    // A texture whose pixels are allocated only when first used, and then filled by `fill` (or
+    // by the read-ahead, which then allocates them itself on its thread), so a picture nobody
+    // draws costs no memory either. RGBA32.
+    static std::shared_ptr<Texture2D> CreateDeferred(int width, int height, std::function<void(Texture2D&)> fill,
+                                                     std::optional<bool> opaque, ReadAhead readAhead = {});
+    struct Unallocated {};
+    Texture2D(Unallocated, int width, int height);  // CreateDeferred's
     // Pictures whose first use found their pixels read ahead, since the process started.
     static size_t readAheadsUsed();
     bool pixelsDeferred() const { return static_cast<bool>(pendingFill_); }
@@ -110,8 +117,11 @@ private:
     void Release();
     void MarkAllDirty() { dirty_ = {0, 0, width_, height_}; }
     void FillPending() const;
-    // Takes the read-ahead back: waits while it runs; true when it filled the pixels.
-    bool ClaimReadAhead() const;
+    // Takes the read-ahead back: waits while it runs; the job when it filled the pixels.
+    std::shared_ptr<struct PixelReadAhead> ClaimReadAhead() const;
+    // Makes the surface over new zeroed rows, or over `adopt` (of `adoptMapping` mapped bytes,
+    // or a calloc when 0).
+    void AllocateSurface(void* adopt = nullptr, size_t adoptMapping = 0);
 
     int width_ = 0, height_ = 0;
     TextureFormat format_ = TextureFormat::RGBA32;

@@ -46,16 +46,25 @@ struct Gate {
     std::shared_future<void> go{release.get_future().share()};
 };
 
+// Both kinds of deferred pixels: rows allocated up front that the reader fills, or rows the
+// reader allocates itself (CreateDeferred), which the texture adopts.
+bool g_allocatedFirst = true;
+
 std::shared_ptr<Texture2D> Deferred(int side, std::atomic<int>& fills, Texture2D::ReadAhead readAhead) {
+    auto fill = [&fills, side](Texture2D& tex) {
+        ++fills;
+        Paint(tex.surface()->pixels, static_cast<size_t>(tex.surface()->pitch), side, side, kFilled);
+    };
+    if (!g_allocatedFirst) return Texture2D::CreateDeferred(side, side, fill, true, std::move(readAhead));
     auto t = std::make_shared<Texture2D>(side, side);
-    t->DeferPixels(
-        [&fills, side](Texture2D& tex) {
-            ++fills;
-            Paint(tex.surface()->pixels, static_cast<size_t>(tex.surface()->pitch), side, side, kFilled);
-        },
-        true, std::move(readAhead));
+    t->DeferPixels(fill, true, std::move(readAhead));
     return t;
 }
+
+class PixelReadAheadTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { g_allocatedFirst = GetParam(); }
+};
 
 Texture2D::ReadAhead Gated(Gate& gate, int side, bool succeed) {
     return [&gate, side, succeed](void* pixels, size_t pitch) {
@@ -66,7 +75,7 @@ Texture2D::ReadAhead Gated(Gate& gate, int side, bool succeed) {
     };
 }
 
-TEST(PixelReadAheadTest, FirstUseWaitsForARunningReadAheadAndTakesItsPixels) {
+TEST_P(PixelReadAheadTest, FirstUseWaitsForARunningReadAheadAndTakesItsPixels) {
     Gate gate;
     std::atomic<int> fills{0};
     auto t = Deferred(32, fills, Gated(gate, 32, true));
@@ -78,7 +87,7 @@ TEST(PixelReadAheadTest, FirstUseWaitsForARunningReadAheadAndTakesItsPixels) {
     EXPECT_FALSE(t->pixelsDeferred());
 }
 
-TEST(PixelReadAheadTest, AFailedReadAheadLeavesTheWorkToTheFill) {
+TEST_P(PixelReadAheadTest, AFailedReadAheadLeavesTheWorkToTheFill) {
     Gate gate;
     std::atomic<int> fills{0};
     auto t = Deferred(32, fills, Gated(gate, 32, false));
@@ -89,7 +98,7 @@ TEST(PixelReadAheadTest, AFailedReadAheadLeavesTheWorkToTheFill) {
     EXPECT_EQ(fills, 1);
 }
 
-TEST(PixelReadAheadTest, ATextureDroppedWhileItsPixelsAreReadWaitsForTheReader) {
+TEST_P(PixelReadAheadTest, ATextureDroppedWhileItsPixelsAreReadWaitsForTheReader) {
     // Under the address sanitizer a reader writing freed pixels stops the test.
     Gate gate;
     std::atomic<int> fills{0};
@@ -104,7 +113,7 @@ TEST(PixelReadAheadTest, ATextureDroppedWhileItsPixelsAreReadWaitsForTheReader) 
     EXPECT_EQ(fills, 0);
 }
 
-TEST(PixelReadAheadTest, AReadAheadStillQueuedAtFirstUseIsNeverRun) {
+TEST_P(PixelReadAheadTest, AReadAheadStillQueuedAtFirstUseIsNeverRun) {
     // Every reader busy: the next read-ahead waits in the queue.
     std::vector<std::unique_ptr<Gate>> gates;
     std::vector<std::shared_ptr<Texture2D>> busy;
@@ -132,7 +141,7 @@ TEST(PixelReadAheadTest, AReadAheadStillQueuedAtFirstUseIsNeverRun) {
     EXPECT_EQ(reads, 0) << "a read-ahead ran after its texture had filled itself";
 }
 
-TEST(PixelReadAheadTest, NewPixelsReplacingARunningReadAheadWaitForItFirst) {
+TEST_P(PixelReadAheadTest, NewPixelsReplacingARunningReadAheadWaitForItFirst) {
     Gate gate;
     std::atomic<int> fills{0};
     auto t = Deferred(64, fills, Gated(gate, 64, true));
@@ -145,8 +154,31 @@ TEST(PixelReadAheadTest, NewPixelsReplacingARunningReadAheadWaitForItFirst) {
     t->DeferPixels([](Texture2D& tex) { tex.SetPixel(0, 0, Color32{1, 2, 3, 255}); }, std::nullopt);
     letGo.join();
     EXPECT_EQ(t->GetPixel(0, 0), (Color32{1, 2, 3, 255}));
-    EXPECT_EQ(t->GetPixel(63, 63), kReadAhead) << "the replaced read-ahead's pixels are what the rows held";
+    // Rows of its own keep what the old reader wrote; rows the reader made went with it.
+    EXPECT_EQ(t->GetPixel(63, 63), (GetParam() ? kReadAhead : Color32{0, 0, 0, 0}));
 }
+
+TEST_P(PixelReadAheadTest, ATextureDroppedAfterItsPixelsWereReadFreesThem) {
+    // The leak checker fails the test when the reader's rows outlive the texture.
+    Gate gate;
+    std::atomic<int> fills{0};
+    auto t = Deferred(300, fills, Gated(gate, 300, true));
+    gate.started.get_future().wait();
+    gate.release.set_value();
+    // Wait for the reader to finish by waiting on a second read-ahead queued behind it.
+    for (int i = 0; i < Texture2D::kReaderThreads; ++i) {
+        Gate g;
+        auto later = Deferred(8, fills, Gated(g, 8, true));
+        g.started.get_future().wait();
+        g.release.set_value();
+        EXPECT_EQ(later->GetPixel(0, 0), kReadAhead);
+    }
+    t.reset();
+    EXPECT_EQ(fills, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PixelReadAheadTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "AllocatedFirst" : "AllocatedByTheReader"; });
 
 // What fontconfig itself answers for a family, as the game's lookup asks it.
 std::string DirectMatch(const std::string& family) {
