@@ -225,8 +225,8 @@ void DesktopNotificationCenter::Load() {
     scheduled_ = std::move(contents->scheduled);
 }
 
-void DesktopNotificationCenter::Write() {
-    if (!engine::WriteFileAtomically(path_, ToJson(channels_, scheduled_)))
+void DesktopNotificationCenter::Write(bool sync) {
+    if (!engine::WriteFileAtomically(path_, ToJson(channels_, scheduled_), sync))
         engine::Log::Warning("Reminders: cannot write " + path_);
 }
 
@@ -255,7 +255,10 @@ void DesktopNotificationCenter::RegisterChannel(const NotificationChannel& chann
     } else {
         channels_.push_back(channel);
     }
-    Write();
+    // The game registers its channel at every start (a new player's first frames wait for this
+    // write), so a channel a crash loses comes back with the next start: no wait for the disk.
+    // The write is still atomic.
+    Write(false);
 }
 
 void DesktopNotificationCenter::SendNotification(const LocalNotification& notification, const std::string& channelId) {

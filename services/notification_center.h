@@ -106,7 +106,7 @@ public:
 
 private:
     void Load();
-    void Write();
+    void Write(bool sync = true);  // sync: wait until the file is on the disk
     const NotificationChannel* FindChannel(const std::string& id) const;
 
     std::string path_;
