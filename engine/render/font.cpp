@@ -93,11 +93,53 @@ struct Preparation {
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<std::string> queued;  // families to match, in the order asked
+    std::set<std::string> primaries;  // families that come first in a font: their files are opened
     bool closed = false;              // no more families: finish and stop
     FcConfig* fc = nullptr;
     std::map<std::string, FontFile> found;
+    // Faces of the primaries' files, opened (and their first shaping done) on this thread.
+    struct Opened {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        MappedFile mapping;
+    };
+    std::map<FileKey, Opened> opened;
     std::thread thread;
 };
+
+MappedFile MapFile(const std::string& path) {
+    MappedFile m;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX) {
+        void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
+    }
+    if (fd >= 0) close(fd);
+    return m;
+}
+
+constexpr int kFirstFaceSize = 16;
+
+// Opens a face as the main thread would, and lays out a few letters so FreeType and HarfBuzz have
+// read the tables the first text needs.
+Preparation::Opened OpenAhead(const FontFile& f) {
+    Preparation::Opened o;
+    o.mapping = MapFile(f.path);
+    if (!o.mapping.data) return o;
+    if (SDL_RWops* rw = SDL_RWFromConstMem(o.mapping.data, static_cast<int>(o.mapping.size)))
+        o.font = TTF_OpenFontIndexRW(rw, 1, kFirstFaceSize, f.index);
+    if (!o.font) {
+        munmap(o.mapping.data, o.mapping.size);
+        o.mapping = {};
+        return o;
+    }
+    TTF_SetFontHinting(o.font, TTF_HINTING_LIGHT);
+    o.size = kFirstFaceSize;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(o.font, "Stage 1", &w, &h);
+    return o;
+}
 
 FontFile MatchFamily(FcConfig* fc, const std::string& family) {
     FontFile out;
@@ -139,6 +181,15 @@ void Prepare(Preparation* p) {
             lock.unlock();
             FontFile f = MatchFamily(fc, family);
             lock.lock();
+            // SDL_ttf is started here once: the main thread touches no font before it has
+            // waited for this thread.
+            if (p->primaries.count(family) && !f.path.empty() && !p->opened.count(FileKey{f.path, f.index}) &&
+                (TTF_WasInit() || TTF_Init() == 0)) {
+                lock.unlock();
+                Preparation::Opened o = OpenAhead(f);
+                lock.lock();
+                p->opened[FileKey{f.path, f.index}] = o;
+            }
             p->found[family] = std::move(f);
         }
         if (p->closed) return;
@@ -175,6 +226,16 @@ struct Library {
         if (!fc) fc = preparation->fc;
         else if (preparation->fc) FcConfigDestroy(preparation->fc);
         prepared = std::move(preparation->found);
+        for (auto& [key, o] : preparation->opened) {
+            if (!o.font) continue;
+            if (!faces.count(key) && !mapped.count(key.path)) {
+                faces[key] = OpenFace{o.font, o.size};
+                mapped[key.path] = o.mapping;
+            } else {
+                TTF_CloseFont(o.font);
+                munmap(o.mapping.data, o.mapping.size);
+            }
+        }
         preparation.reset();
     }
     std::map<std::string, FontFile> prepared;  // matched in the background, not yet asked for
@@ -195,6 +256,8 @@ Library& L() {
 }
 
 bool EnsureTtf() {
+    // A preparation thread may be opening faces: it finishes first.
+    L().FinishPreparation();
     if (TTF_WasInit()) return true;
     if (TTF_Init() != 0) {
         Log::Error(std::string("SDL_ttf cannot start: ") + TTF_GetError());
@@ -355,6 +418,7 @@ std::shared_ptr<Font> Font::FromFamilies(std::vector<std::string> fams, const st
             std::lock_guard lock(p->mutex);
             for (const auto& fam : f->families)
                 if (fam.rfind("file:", 0) != 0) p->queued.push_back(fam);
+            if (!f->families.empty() && f->families.front().rfind("file:", 0) != 0) p->primaries.insert(f->families.front());
         }
         p->wake.notify_one();
     }

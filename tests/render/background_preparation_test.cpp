@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <atomic>
@@ -212,8 +213,19 @@ TEST(FontPreparationTest, FamiliesMatchedInTheBackgroundAreThoseFontconfigGives)
         << "a family matched in the background must still be reported missing";
     // A family nobody named before the lookup is matched on the spot.
     EXPECT_EQ(FontLibrary::FindFamily("DejaVu Serif").path, DirectMatch("DejaVu Serif"));
-    // And text draws with the prepared configuration.
-    EXPECT_TRUE(FontLibrary::GetGlyph(*font, 24, U'A').visible());
+    // The font's first face was opened on the preparation thread and is the one text uses.
+    EXPECT_EQ(FontLibrary::openFaceCount(), 1u);
+    const Glyph& a = FontLibrary::GetGlyph(*font, 24, U'A');
+    EXPECT_TRUE(a.visible());
+    EXPECT_EQ(FontLibrary::openFaceCount(), 1u);
+    // Switched to 24 px, it measures as a face opened at 24 px does.
+    TTF_Font* fresh = TTF_OpenFont(dejavu.path.c_str(), 24);
+    ASSERT_TRUE(fresh);
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    ASSERT_EQ(TTF_GlyphMetrics32(fresh, U'A', &minx, &maxx, &miny, &maxy, &advance), 0);
+    EXPECT_FLOAT_EQ(a.advance, static_cast<float>(advance));
+    EXPECT_EQ(font->Ascent(24), TTF_FontAscent(fresh));
+    TTF_CloseFont(fresh);
 }
 
 TEST(CryptoSetupTest, OpenSslSetUpInTheBackgroundServesEveryThread) {
