@@ -21,6 +21,7 @@
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_loader.h"
+#include "engine/render/render_internal.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
@@ -132,6 +133,35 @@ int main() {
     std::printf("software stage frame over %d frames: cpu p50 %.2f p95 %.2f ms, wall p50 %.2f p95 %.2f ms\n", frames,
                 pct(cpu, 0.5), pct(cpu, 0.95), pct(wall, 0.5), pct(wall, 0.95));
     bench::ReportFigure("render.software_stage_frame_p95_ms", pct(cpu, 0.95), 8.0, "ms", "lower");
+
+    // A full-screen fade over the frame (one colour, as the fade's texture is): what a start's
+    // first frames and every scene change pay on top of the scene. Beside it, the same quad
+    // sampled pixel by pixel (the shortcuts off), for scale.
+    {
+        auto fade = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);
+        fade->SetPixels32(std::vector<Color32>(4, Color32{255, 255, 255, 255}));
+        fade->Apply();
+        const Vector2 corners[4] = {{0, 0}, {750, 0}, {750, 1334}, {0, 1334}};
+        const Vector2 uvs[4] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}};
+        auto fadeMs = [&](float alpha) {
+            std::vector<double> v;
+            for (int i = 0; i < 120; ++i) {
+                const double c0 = cpuMs();
+                renderer->DrawQuad(fade.get(), corners, uvs, Color(0, 0, 0, alpha));
+                renderer->ReadPixel(0, 0);  // the quad is drawn, nothing left waiting
+                v.push_back(cpuMs() - c0);
+            }
+            std::sort(v.begin(), v.end());
+            return pct(v, 0.5);
+        };
+        const double half = fadeMs(0.5f), full = fadeMs(1.0f);
+        render_internal::SoftFastPaths() = false;
+        const double plainHalf = fadeMs(0.5f);
+        render_internal::SoftFastPaths() = true;
+        std::printf("full-screen fade quad, cpu p50: alpha 0.5 %.3f ms, alpha 1 %.3f ms (sampled per pixel: %.3f ms)\n",
+                    half, full, plainHalf);
+        bench::ReportFigure("render.fade_quad_ms", half, 0.5, "ms", "lower");
+    }
 
     // The same frame through an accelerated renderer, where the machine has one. An OpenGL
     // renderer that rasterises on the CPU (llvmpipe) is not one: a window never presents with it.

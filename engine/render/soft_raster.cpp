@@ -69,6 +69,11 @@ inline void AcrossTintOver(__m128i left, __m128i right, __m128i fx, bool white, 
 }
 #endif
 
+#if defined(ZELVINT_SOFT_AVX2)
+__attribute__((target("avx2"))) int ConstSpanAvx2(uint32_t* d, int n, uint32_t p, uint32_t inv);
+bool HasAvx2();
+#endif
+
 // A run of one premultiplied colour laid over the row, as Span would for equal texels.
 void ConstSpan(uint32_t* d, int n, uint32_t p) {
     const uint32_t sa = p >> 24;
@@ -79,6 +84,9 @@ void ConstSpan(uint32_t* d, int n, uint32_t p) {
     }
     const uint32_t inv = 256 - (sa + (sa >> 7));
     int i = 0;
+#if defined(ZELVINT_SOFT_AVX2)
+    if (HasAvx2()) i = ConstSpanAvx2(d, n, p, inv);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i p16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
@@ -425,6 +433,24 @@ __attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int 
     UOut = U;
     VOut = V;
     return x;
+}
+
+// ConstSpan's blend eight pixels a step; returns how many it did.
+__attribute__((target("avx2"))) int ConstSpanAvx2(uint32_t* d, int n, uint32_t p, uint32_t inv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(p)), zero);
+    const __m256i inv16 = _mm256_set1_epi16(static_cast<short>(inv));
+    int i = 0;
+    // Unpacking and packing both work within each 128-bit half, so the pixels keep their order.
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_add_epi16(
+            p16, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), inv16), 8));
+        const __m256i hi = _mm256_add_epi16(
+            p16, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), inv16), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
 }
 
 // RunUpright's texel columns blended down, four at a time; returns how many it did.

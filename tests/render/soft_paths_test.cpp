@@ -319,6 +319,72 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
     if (windows) SDL_VideoQuit();
 }
 
+TEST(SoftPathsTest, OneColourQuadsDrawWhatSamplingDraws) {
+    // One-colour pictures lay a constant source over the rows where every sample falls inside
+    // them; the edges of the quad and of its clip still take per-pixel samples. Odd widths and
+    // fractional corners leave runs that are no multiple of the kernels' steps.
+    const int W = 157, H = 61;
+    const Vector2 kTexelCentres[4] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}};
+    struct Quad {
+        const char* name;
+        std::function<void(Vector2[4])> corners;
+        const Vector2* uvs;
+        bool clip;
+    };
+    const Quad quads[] = {
+        {"whole target, texel centres", [](Vector2 q[4]) { Rect4(0, 0, W, H, q); }, kTexelCentres, false},
+        {"whole target, out to the border", [](Vector2 q[4]) { Rect4(0, 0, W, H, q); }, kUV, false},
+        {"fractional, clipped", [](Vector2 q[4]) { Rect4(-7.3f, 3.6f, 141.9f, 50.2f, q); }, kUV, true},
+        {"rotated", [](Vector2 q[4]) { Rotated({80, 30}, 61.5f, 22.2f, 13, q); }, kUV, false},
+        {"rotated, clipped", [](Vector2 q[4]) { Rotated({70, 35}, 40.1f, 30.7f, -71, q); }, kTexelCentres, true},
+    };
+    struct Picture {
+        const char* name;
+        Color32 colour;
+        int w, h;
+        FilterMode filter;
+    };
+    const Picture pictures[] = {
+        {"fade", {255, 255, 255, 255}, 2, 2, FilterMode::Bilinear},
+        {"translucent", {200, 40, 90, 130}, 3, 5, FilterMode::Bilinear},
+        {"point sampled", {10, 220, 60, 255}, 16, 16, FilterMode::Point},
+    };
+    const uint8_t alphas[] = {0, 1, 127, 254, 255};
+    const Color32 colours[] = {{255, 255, 255, 0}, {0, 0, 0, 0}, {37, 140, 251, 0}};
+    const BlendMode blends[] = {BlendMode::Alpha, BlendMode::Additive, BlendMode::Opaque};
+    for (const auto& quad : quads)
+        for (const auto& pic : pictures)
+            for (const BlendMode blend : blends)
+                for (const Color32 colour : colours)
+                    for (const uint8_t a : alphas) {
+                        const Color tint(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, a / 255.0f);
+                        const auto scene = [&](Renderer& r, Textures& t) {
+                            r.BeginFrame(Color(0, 0, 0));
+                            Background(r, t, W, H);
+                            auto tex = Solid(pic.w, pic.h, pic.colour);
+                            tex->filterMode = pic.filter;
+                            if (quad.clip) r.PushClip({12.5f, 7.25f, 101.6f, 40.3f});
+                            Vector2 q[4];
+                            quad.corners(q);
+                            r.DrawQuad(tex.get(), q, quad.uvs, tint, blend);
+                            if (quad.clip) r.PopClip();
+                        };
+                        const auto fast = Draw(true, W, H, scene), plain = Draw(false, W, H, scene);
+                        ASSERT_EQ(fast.size(), plain.size());
+                        size_t wrong = 0, first = fast.size();
+                        for (size_t i = 0; i < fast.size(); ++i)
+                            if (fast[i] != plain[i]) {
+                                ++wrong;
+                                first = std::min(first, i);
+                            }
+                        EXPECT_EQ(wrong, 0u) << quad.name << ", " << pic.name << ", blend "
+                                             << static_cast<int>(blend) << ", tint " << int(colour.r) << ","
+                                             << int(colour.g) << "," << int(colour.b) << "," << int(a)
+                                             << ": first difference at x " << (first / 4) % W << ", y "
+                                             << (first / 4) / W;
+                    }
+}
+
 TEST(SoftPathsTest, BrokenCoordinatesDrawNothing) {
     const float nan = std::nanf(""), inf = INFINITY;
     const auto scene = [&](bool broken) {
