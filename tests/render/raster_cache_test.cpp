@@ -47,6 +47,16 @@ protected:
         if (width) *width = t->width();
         return t->GetPixel(t->width() / 2, t->height() / 2);
     }
+    // Changes the bytes of a kept file in place.
+    static void Edit(const fs::path& f, const std::function<void(std::string&)>& edit) {
+        std::string bytes;
+        {
+            std::ifstream in(f, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        edit(bytes);
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+    }
     std::vector<fs::path> Kept() const {
         std::vector<fs::path> out;
         std::error_code ec;
@@ -113,14 +123,7 @@ TEST_F(RasterCacheTest, ADamagedKeptFileIsNeverShown) {
         WriteSvg(Square("#0000ff"));
         ASSERT_EQ(Centre(), kBlue);
         ASSERT_EQ(Kept().size(), 1u);
-        const fs::path kept = Kept()[0];
-        std::string bytes;
-        {
-            std::ifstream in(kept, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        c.damage(bytes);
-        std::ofstream(kept, std::ios::binary | std::ios::trunc) << bytes;
+        Edit(Kept()[0], c.damage);
         const size_t hits = ImageLoader::diskCacheHits();
         EXPECT_EQ(Centre(), kBlue);
         EXPECT_EQ(ImageLoader::diskCacheHits(), hits) << "a damaged file was used";
@@ -136,21 +139,12 @@ TEST_F(RasterCacheTest, AKeptFileChangedBeforeItsPixelsAreReadIsNeverShown) {
         const char* what;
         std::function<void(const fs::path&)> change;
     };
-    auto rewrite = [](const fs::path& f, const std::function<void(std::string&)>& edit) {
-        std::string bytes;
-        {
-            std::ifstream in(f, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        edit(bytes);
-        std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
-    };
     const std::vector<Case> cases = {
         {"deleted", [](const fs::path& f) { fs::remove(f); }},
-        {"a pixel changed", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b[b.size() - 3] ^= 0x55; }); }},
-        {"cut inside the pixels", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b.resize(b.size() - 5); }); }},
-        {"the opaque mark cleared", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b[56] = 0; }); }},
-        {"emptied", [&](const fs::path& f) { rewrite(f, [](std::string& b) { b.clear(); }); }},
+        {"a pixel changed", [](const fs::path& f) { Edit(f, [](std::string& b) { b[b.size() - 3] ^= 0x55; }); }},
+        {"cut inside the pixels", [](const fs::path& f) { Edit(f, [](std::string& b) { b.resize(b.size() - 5); }); }},
+        {"the opaque mark cleared", [](const fs::path& f) { Edit(f, [](std::string& b) { b[56] = 0; }); }},
+        {"emptied", [](const fs::path& f) { Edit(f, [](std::string& b) { b.clear(); }); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,15 +180,7 @@ TEST_F(RasterCacheTest, ABigPictureReadAheadFromADamagedFileIsDrawnAnew) {
     ASSERT_EQ(Centre(), kBlue);
     ASSERT_EQ(Kept().size(), 1u);
     const fs::path kept = Kept()[0];
-    {
-        std::string bytes;
-        {
-            std::ifstream in(kept, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        bytes[bytes.size() / 2] ^= 0x55;  // a pixel; the header still matches
-        std::ofstream(kept, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    Edit(kept, [](std::string& b) { b[b.size() / 2] ^= 0x55; });  // a pixel; the header still matches
     const size_t hits = ImageLoader::diskCacheHits();
     {
         ScopedLogCapture log;
