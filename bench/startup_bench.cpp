@@ -49,11 +49,12 @@ using Clock = std::chrono::steady_clock;
 
 // The child: the game's own start-up, until the controller shows the title and that frame is drawn.
 int Child(int fd, const std::string& dataDir, const std::string& cacheDir) {
-    engine::FontLibrary::PrepareInBackground();
-    engine::CryptoSetup::PrepareInBackground();
-    engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width, engine::platform::RunOptions{}.height);
+    // As the game starts its helper threads once it holds the data folder.
     engine::Application::SetPersistentDataPath(dataDir);
-    zelvint::TavloStorageManager::OpenPreferencesInBackground();  // as the game does once it holds the folder
+    engine::CryptoSetup::PrepareInBackground();
+    zelvint::TavloStorageManager::OpenPreferencesInBackground();
+    engine::FontLibrary::PrepareInBackground();
+    engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width, engine::platform::RunOptions{}.height);
     engine::ImageLoader::SetDiskCacheFolder(cacheDir);
     engine::Log::SetQuiet(true);
     engine::Application::SetPlatform(engine::RuntimePlatform::Headless);

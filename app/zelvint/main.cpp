@@ -350,15 +350,15 @@ int main(int argc, char** argv) {
         if (!opt.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zelvint", message.c_str(), nullptr);
         return 4;
     }
-    // fontconfig's and OpenSSL's first uses are slow; they get ready on other threads while the
-    // game loads, instead of on the first frames.
-    engine::FontLibrary::PrepareInBackground();
+    // OpenSSL's and fontconfig's first uses are slow; they get ready on other threads while the
+    // game loads, instead of on the first frames. Started in the order they are first needed.
     engine::CryptoSetup::PrepareInBackground();
-    if (opt.headless) engine::Renderer::PrepareHeadlessPixels(opt.width, opt.height);
     // The preference store's open (the backup channel, asked for on the first frame) runs on
     // another thread while the game loads. Without the lock the game saves nothing and opens it as
     // it always did.
     if (lock == zelvint::DataFolderLock::Result::Acquired) zelvint::TavloStorageManager::OpenPreferencesInBackground();
+    engine::FontLibrary::PrepareInBackground();
+    if (opt.headless) engine::Renderer::PrepareHeadlessPixels(opt.width, opt.height);
     engine::Log::SetFile(dataDir + "/zelvint.log");
     if (lock == zelvint::DataFolderLock::Result::Unavailable)
         engine::Log::Warning("zelvint: the data folder cannot be locked (" + lockDetail +
