@@ -276,17 +276,7 @@ TTF_Font* Face(const FontFile& f, int size) {
         // glyph with its own seek and read (thousands of system calls for a large CJK font on the
         // first frame). Where the file cannot be mapped, SDL_ttf reads it as before.
         auto mit = L().mapped.find(f.path);
-        if (mit == L().mapped.end()) {
-            MappedFile m;
-            const int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX) {
-                void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-                if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
-            }
-            if (fd >= 0) close(fd);
-            mit = L().mapped.emplace(f.path, m).first;
-        }
+        if (mit == L().mapped.end()) mit = L().mapped.emplace(f.path, MapFile(f.path)).first;
         if (SDL_RWops* rw = mit->second.data ? SDL_RWFromConstMem(mit->second.data, static_cast<int>(mit->second.size)) : nullptr)
             face.font = TTF_OpenFontIndexRW(rw, 1, size, f.index);
         else
