@@ -59,9 +59,7 @@ struct PixelReadAhead {
     State state = State::Queued;
     bool filled = false;
     Texture2D::ReadAhead read;
-    // The rows: the texture's own (`into`), or, for a texture whose pixels are not allocated yet,
-    // `bytes` the reader allocates (`owned`) and the texture adopts.
-    void* into = nullptr;
+    // The rows: `bytes` the reader allocates (`owned`) and the texture adopts.
     size_t pitch = 0;
     size_t bytes = 0;
     void* owned = nullptr;
@@ -146,9 +144,8 @@ private:
                 if (job->state == PixelReadAhead::State::Queued) {
                     job->state = PixelReadAhead::State::Running;
                     j.unlock();
-                    void* rows = job->into;
-                    if (!rows) rows = job->owned = AllocatePixels(job->bytes, job->ownedMapping);
-                    const bool filled = rows && job->read(rows, job->pitch);
+                    job->owned = AllocatePixels(job->bytes, job->ownedMapping);
+                    const bool filled = job->owned && job->read(job->owned, job->pitch);
                     if (!filled && job->owned) {
                         FreePixels(job->owned, job->ownedMapping);
                         job->owned = nullptr;
@@ -271,16 +268,6 @@ void Texture2D::DeferPixels(std::function<void(Texture2D&)> fill, std::optional<
     pendingOpaque_ = pendingFill_ ? opaque : std::nullopt;
 }
 
-void Texture2D::DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque, ReadAhead readAhead) {
-    DeferPixels(std::move(fill), opaque);
-    if (!pendingFill_ || !readAhead || !surface_ || !surface_->pixels) return;
-    auto job = std::make_shared<PixelReadAhead>();
-    job->read = std::move(readAhead);
-    job->into = surface_->pixels;
-    job->pitch = static_cast<size_t>(surface_->pitch);
-    if (PixelReaders::Get().Queue(job)) readAhead_ = std::move(job);
-}
-
 size_t Texture2D::readAheadsUsed() { return g_readAheadsUsed.load(std::memory_order_relaxed); }
 
 std::shared_ptr<PixelReadAhead> Texture2D::ClaimReadAhead() const {
@@ -301,17 +288,15 @@ void Texture2D::FillPending() const {
     pendingFill_ = nullptr;
     auto& self = const_cast<Texture2D&>(*this);
     self.pendingOpaque_.reset();
-    std::shared_ptr<PixelReadAhead> read = ClaimReadAhead();
-    if (!surface_) {
-        // Pixels made at first use: the reader's rows when it filled them.
-        void* rows = read ? std::exchange(read->owned, nullptr) : nullptr;
-        self.AllocateSurface(rows, read ? read->ownedMapping : 0);
-        if (read && !rows) read = nullptr;
-    }
-    if (read)
+    // Only CreateDeferred queues a read-ahead, and its rows are made here: the reader's when it
+    // filled them, otherwise fresh ones for the fill.
+    if (std::shared_ptr<PixelReadAhead> read = ClaimReadAhead()) {
+        self.AllocateSurface(std::exchange(read->owned, nullptr), read->ownedMapping);
         g_readAheadsUsed.fetch_add(1, std::memory_order_relaxed);
-    else
+    } else {
+        if (!surface_) self.AllocateSurface();
         fill(self);
+    }
     ++self.version_;
     self.MarkAllDirty();
 }

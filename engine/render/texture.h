@@ -65,16 +65,15 @@ public:
     // Replaces an earlier pending fill; LoadImage drops it. `opaque`, when known, answers
     // isOpaque() until then (a picture under a full-screen cover is still asked how to blend).
     void DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque = std::nullopt);
-    // Deferred pixels that a reader thread may read ahead of their first use: `readAhead` writes
-    // only the rows at `pixels` (`pitch` bytes apart, this texture's size and format) and says
-    // whether it could. It is queued at once; first use waits for it while it runs and then needs
-    // no `fill`, unless it failed. One still queued at first use is not run: `fill` is.
+    // Pixels a reader thread may read ahead of their first use: `readAhead` writes only the rows
+    // at `pixels` (`pitch` bytes apart, the texture's size, RGBA32) and says whether it could.
+    // It is queued at once; first use waits for it while it runs and then needs no `fill`, unless
+    // it failed. One still queued at first use is not run: `fill` is.
     using ReadAhead = std::function<bool(void* pixels, size_t pitch)>;
     static constexpr int kReaderThreads = 2;
-    void DeferPixels(std::function<void(Texture2D&)> fill, std::optional<bool> opaque, ReadAhead readAhead);
     // A texture whose pixels are allocated only when first used, and then filled by `fill` (or
-    // by the read-ahead, which then allocates them itself on its thread), so a picture nobody
-    // draws costs no memory either. RGBA32.
+    // by the read-ahead, which allocates them itself on its thread), so a picture nobody draws
+    // costs no memory either. RGBA32.
     static std::shared_ptr<Texture2D> CreateDeferred(int width, int height, std::function<void(Texture2D&)> fill,
                                                      std::optional<bool> opaque, ReadAhead readAhead = {});
     struct Unallocated {};

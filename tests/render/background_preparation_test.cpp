@@ -47,25 +47,14 @@ struct Gate {
     std::shared_future<void> go{release.get_future().share()};
 };
 
-// Both kinds of deferred pixels: rows allocated up front that the reader fills, or rows the
-// reader allocates itself (CreateDeferred), which the texture adopts.
-bool g_allocatedFirst = true;
-
+// Rows the reader allocates itself, which the texture adopts.
 std::shared_ptr<Texture2D> Deferred(int side, std::atomic<int>& fills, Texture2D::ReadAhead readAhead) {
     auto fill = [&fills, side](Texture2D& tex) {
         ++fills;
         Paint(tex.surface()->pixels, static_cast<size_t>(tex.surface()->pitch), side, side, kFilled);
     };
-    if (!g_allocatedFirst) return Texture2D::CreateDeferred(side, side, fill, true, std::move(readAhead));
-    auto t = std::make_shared<Texture2D>(side, side);
-    t->DeferPixels(fill, true, std::move(readAhead));
-    return t;
+    return Texture2D::CreateDeferred(side, side, fill, true, std::move(readAhead));
 }
-
-class PixelReadAheadTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { g_allocatedFirst = GetParam(); }
-};
 
 Texture2D::ReadAhead Gated(Gate& gate, int side, bool succeed) {
     return [&gate, side, succeed](void* pixels, size_t pitch) {
@@ -76,7 +65,7 @@ Texture2D::ReadAhead Gated(Gate& gate, int side, bool succeed) {
     };
 }
 
-TEST_P(PixelReadAheadTest, FirstUseWaitsForARunningReadAheadAndTakesItsPixels) {
+TEST(PixelReadAheadTest, FirstUseWaitsForARunningReadAheadAndTakesItsPixels) {
     Gate gate;
     std::atomic<int> fills{0};
     auto t = Deferred(32, fills, Gated(gate, 32, true));
@@ -88,7 +77,7 @@ TEST_P(PixelReadAheadTest, FirstUseWaitsForARunningReadAheadAndTakesItsPixels) {
     EXPECT_FALSE(t->pixelsDeferred());
 }
 
-TEST_P(PixelReadAheadTest, AFailedReadAheadLeavesTheWorkToTheFill) {
+TEST(PixelReadAheadTest, AFailedReadAheadLeavesTheWorkToTheFill) {
     Gate gate;
     std::atomic<int> fills{0};
     auto t = Deferred(32, fills, Gated(gate, 32, false));
@@ -99,7 +88,7 @@ TEST_P(PixelReadAheadTest, AFailedReadAheadLeavesTheWorkToTheFill) {
     EXPECT_EQ(fills, 1);
 }
 
-TEST_P(PixelReadAheadTest, ATextureDroppedWhileItsPixelsAreReadWaitsForTheReader) {
+TEST(PixelReadAheadTest, ATextureDroppedWhileItsPixelsAreReadWaitsForTheReader) {
     // Under the address sanitizer a reader writing freed pixels stops the test.
     Gate gate;
     std::atomic<int> fills{0};
@@ -114,7 +103,7 @@ TEST_P(PixelReadAheadTest, ATextureDroppedWhileItsPixelsAreReadWaitsForTheReader
     EXPECT_EQ(fills, 0);
 }
 
-TEST_P(PixelReadAheadTest, AReadAheadStillQueuedAtFirstUseIsNeverRun) {
+TEST(PixelReadAheadTest, AReadAheadStillQueuedAtFirstUseIsNeverRun) {
     // Every reader busy: the next read-ahead waits in the queue.
     std::vector<std::unique_ptr<Gate>> gates;
     std::vector<std::shared_ptr<Texture2D>> busy;
@@ -142,7 +131,7 @@ TEST_P(PixelReadAheadTest, AReadAheadStillQueuedAtFirstUseIsNeverRun) {
     EXPECT_EQ(reads, 0) << "a read-ahead ran after its texture had filled itself";
 }
 
-TEST_P(PixelReadAheadTest, NewPixelsReplacingARunningReadAheadWaitForItFirst) {
+TEST(PixelReadAheadTest, NewPixelsReplacingARunningReadAheadWaitForItFirst) {
     Gate gate;
     std::atomic<int> fills{0};
     auto t = Deferred(64, fills, Gated(gate, 64, true));
@@ -155,11 +144,11 @@ TEST_P(PixelReadAheadTest, NewPixelsReplacingARunningReadAheadWaitForItFirst) {
     t->DeferPixels([](Texture2D& tex) { tex.SetPixel(0, 0, Color32{1, 2, 3, 255}); }, std::nullopt);
     letGo.join();
     EXPECT_EQ(t->GetPixel(0, 0), (Color32{1, 2, 3, 255}));
-    // Rows of its own keep what the old reader wrote; rows the reader made went with it.
-    EXPECT_EQ(t->GetPixel(63, 63), (GetParam() ? kReadAhead : Color32{0, 0, 0, 0}));
+    // The rows the old reader made went with it: the new fill starts from clear rows.
+    EXPECT_EQ(t->GetPixel(63, 63), (Color32{0, 0, 0, 0}));
 }
 
-TEST_P(PixelReadAheadTest, ATextureDroppedAfterItsPixelsWereReadFreesThem) {
+TEST(PixelReadAheadTest, ATextureDroppedAfterItsPixelsWereReadFreesThem) {
     // The leak checker fails the test when the reader's rows outlive the texture.
     Gate gate;
     std::atomic<int> fills{0};
@@ -177,9 +166,6 @@ TEST_P(PixelReadAheadTest, ATextureDroppedAfterItsPixelsWereReadFreesThem) {
     t.reset();
     EXPECT_EQ(fills, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Rows, PixelReadAheadTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "AllocatedFirst" : "AllocatedByTheReader"; });
 
 // What fontconfig itself answers for a family, as the game's lookup asks it.
 std::string DirectMatch(const std::string& family) {
