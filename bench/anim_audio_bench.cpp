@@ -26,7 +26,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 long long g_events = 0;
 class Receiver : public engine::Behaviour {
-  public:
+public:
     void OnStep() { ++g_events; }
 };
 

@@ -38,7 +38,8 @@ void BM_LoadAllSheets(benchmark::State& state) {
 BENCHMARK(BM_LoadAllSheets)->Unit(benchmark::kMicrosecond);
 
 struct RecordFolder {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zelvint_bench_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelvint_bench_" + std::to_string(::getpid()));
     RecordFolder() {
         std::filesystem::create_directories(dir);
         engine::Application::SetPersistentDataPath(dir.string());
@@ -88,10 +89,12 @@ int main(int argc, char** argv) {
     {
         RecordFolder folder;
         GameDataManager::SaveGameData();  // first save creates the files
-        bench::ReportFigure("data.save_record_ms", MedianMs(201, [] {
-                                GameDataManager::GameData().adCount++;
-                                GameDataManager::SaveGameData();
-                            }),
+        bench::ReportFigure("data.save_record_ms",
+                            MedianMs(201,
+                                     [] {
+                                         GameDataManager::GameData().adCount++;
+                                         GameDataManager::SaveGameData();
+                                     }),
                             0.5, "ms");
     }
     return 0;

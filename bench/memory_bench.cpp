@@ -2,8 +2,8 @@
 // title (every frame drawn, as the game does), then what 100 stages played by the autoplay bot
 // add: resident memory after the first stage against after the 101st (every 30th frame drawn,
 // so each stage's pictures are drawn too without the run taking minutes).
-#include <unistd.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The play loop: one headless frame of a stage of 10 gimmick groups (logic and physics, no
 // drawing), with the character being thrown through it; and the assembly of such a stage.
-#include <unistd.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>

@@ -7,8 +7,8 @@
 //
 // The cost must not grow with the stage number: the largest stage assembly and the largest frame
 // p99 over those stages are reported against the stage-10 figure (at most 1.5 times).
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +46,8 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)];
 }
 
-const std::filesystem::path kData = std::filesystem::temp_directory_path() / ("zelvint_play_frame_bench_" + std::to_string(::getpid()));
+const std::filesystem::path kData =
+    std::filesystem::temp_directory_path() / ("zelvint_play_frame_bench_" + std::to_string(::getpid()));
 
 void FreshProcessState() {
     engine::Engine::ResetWorld();
@@ -141,11 +142,12 @@ int main() {
             status = 1;
         }
         const std::string s = ".stage" + std::to_string(stage);
-        std::printf("stage %d: %zu frames of play; logic cpu p50 %.3f p95 %.3f p99 %.3f ms (wall p99 %.3f); "
-                    "drawing cpu p50 %.2f p95 %.2f ms\n",
-                    stage, f.logicCpu.size(), Percentile(f.logicCpu, 0.5), Percentile(f.logicCpu, 0.95),
-                    Percentile(f.logicCpu, 0.99), Percentile(f.logicWall, 0.99), Percentile(f.renderCpu, 0.5),
-                    Percentile(f.renderCpu, 0.95));
+        std::printf(
+            "stage %d: %zu frames of play; logic cpu p50 %.3f p95 %.3f p99 %.3f ms (wall p99 %.3f); "
+            "drawing cpu p50 %.2f p95 %.2f ms\n",
+            stage, f.logicCpu.size(), Percentile(f.logicCpu, 0.5), Percentile(f.logicCpu, 0.95),
+            Percentile(f.logicCpu, 0.99), Percentile(f.logicWall, 0.99), Percentile(f.renderCpu, 0.5),
+            Percentile(f.renderCpu, 0.95));
         bench::ReportFigure("play.frame_p50_ms" + s, Percentile(f.logicCpu, 0.5), 1.0, "ms");
         bench::ReportFigure("play.frame_p95_ms" + s, Percentile(f.logicCpu, 0.95), 1.0, "ms");
         bench::ReportFigure("play.frame_p99_ms" + s, Percentile(f.logicCpu, 0.99), 1.0, "ms");

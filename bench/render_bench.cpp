@@ -1,13 +1,13 @@
 // A typical stage screen drawn by the software renderer: a tiled background, 150 sprites of
 // about 80 x 80 pixels (two thirds of them rotated, turning every frame) and 20 labels in the
 // four languages, at 750 x 1334. Reports the 95th percentile of the frame's drawing time.
-#include <unistd.h>
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -75,9 +75,11 @@ Stage Build() {
     auto font = Resources::Load<Font>("Fonts/KTEGAKI");
     auto sc = Resources::Load<Font>("Fonts/DFPYuanW7-GB");
     auto tc = Resources::Load<Font>("Fonts/DFPGHaoTaiWangBeiW4");
-    const char* texts[4] = {"ステージ 12 クリア！", "Stage <color=#F26B38ff>12</color> clear", "第12关 通关！", "第12關 過關！"};
+    const char* texts[4] = {"ステージ 12 クリア！", "Stage <color=#F26B38ff>12</color> clear", "第12关 通关！",
+                            "第12關 過關！"};
     for (int i = 0; i < 20; ++i) {
-        GameObject* go = GameObject::Create(std::string("Label").append(std::to_string(i)), canvasObj->transform(), true);
+        GameObject* go =
+            GameObject::Create(std::string("Label").append(std::to_string(i)), canvasObj->transform(), true);
         auto* rt = static_cast<RectTransform*>(go->transform());
         rt->sizeDelta = {340, 60};
         rt->anchoredPosition = {i % 2 ? 180.0f : -180.0f, 600.0f - (i / 2) * 120.0f};
@@ -115,7 +117,8 @@ int main() {
     const int frames = 400;
     for (int f = 0; f < frames + 20; ++f) {
         for (size_t i = 0; i < st.sprites.size(); ++i)
-            if (i % 3 != 0) st.sprites[i]->transform()->SetLocalEulerAngles({0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
+            if (i % 3 != 0)
+                st.sprites[i]->transform()->SetLocalEulerAngles({0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpuMs();
         RenderSystem::RenderFrame();
@@ -126,10 +129,14 @@ int main() {
             wall.push_back(d);
         }
     }
-    renderer->SavePNG((std::filesystem::temp_directory_path() / ("zelvint_stage_frame_" + std::to_string(::getpid()) + ".png")).string());
+    renderer->SavePNG(
+        (std::filesystem::temp_directory_path() / ("zelvint_stage_frame_" + std::to_string(::getpid()) + ".png"))
+            .string());
     std::sort(cpu.begin(), cpu.end());
     std::sort(wall.begin(), wall.end());
-    auto pct = [](const std::vector<double>& v, double q) { return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)]; };
+    auto pct = [](const std::vector<double>& v, double q) {
+        return v[static_cast<size_t>(static_cast<double>(v.size() - 1) * q)];
+    };
     std::printf("software stage frame over %d frames: cpu p50 %.2f p95 %.2f ms, wall p50 %.2f p95 %.2f ms\n", frames,
                 pct(cpu, 0.5), pct(cpu, 0.95), pct(wall, 0.5), pct(wall, 0.95));
     bench::ReportFigure("render.software_stage_frame_p95_ms", pct(cpu, 0.95), 8.0, "ms", "lower");
@@ -170,8 +177,9 @@ int main() {
         std::unique_ptr<Renderer> gpu = w ? Renderer::CreateForWindow(w, false) : nullptr;
         const std::string gl = gpu ? sdl::CurrentGlRenderer() : "";
         if (gpu && sdl::IsSoftwareGlRenderer(gl)) {
-            std::printf("the accelerated renderer here is %s on %s, a rasteriser on the CPU; the GPU figure is not measured\n",
-                        gpu->backendName().c_str(), gl.c_str());
+            std::printf(
+                "the accelerated renderer here is %s on %s, a rasteriser on the CPU; the GPU figure is not measured\n",
+                gpu->backendName().c_str(), gl.c_str());
         } else if (gpu && !gpu->isSoftware()) {
             Renderer::SetCurrent(gpu.get());
             std::vector<double> g;
@@ -179,11 +187,13 @@ int main() {
                 const auto t0 = std::chrono::steady_clock::now();
                 RenderSystem::RenderFrame();
                 gpu->ReadPixel(0, 0);  // waits for the GPU to finish the frame
-                const double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double d =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 if (f >= 20) g.push_back(d);
             }
             std::sort(g.begin(), g.end());
-            bench::ReportFigure("render.gpu_stage_frame_p95_ms", g[static_cast<size_t>(g.size() * 0.95)], 8.0, "ms", "lower");
+            bench::ReportFigure("render.gpu_stage_frame_p95_ms", g[static_cast<size_t>(g.size() * 0.95)], 8.0, "ms",
+                                "lower");
         } else {
             std::printf("no accelerated renderer here; the GPU figure is not measured\n");
         }

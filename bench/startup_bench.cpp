@@ -54,7 +54,8 @@ int Child(int fd, const std::string& dataDir, const std::string& cacheDir) {
     engine::CryptoSetup::PrepareInBackground();
     zelvint::TavloStorageManager::OpenPreferencesInBackground();
     engine::FontLibrary::PrepareInBackground();
-    engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width, engine::platform::RunOptions{}.height);
+    engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width,
+                                            engine::platform::RunOptions{}.height);
     engine::ImageLoader::SetDiskCacheFolder(cacheDir);
     engine::Log::SetQuiet(true);
     engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path selfPath = std::filesystem::read_symlink("/proc/self/exe");
     const std::string self = selfPath.string();
     const std::string floor = (selfPath.parent_path() / "startup_floor").string();
-    const std::string work = (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
+    const std::string work =
+        (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
     const std::string player = work + "/player", cache = player + "/raster-cache";
     const std::string newPlayer = work + "/new-player";
     auto cleanUp = [&] { std::filesystem::remove_all(work); };
@@ -157,7 +159,8 @@ int main(int argc, char** argv) {
             }
         }
         if (g < 0 || n < 0 || f <= 0) {
-            std::fprintf(stderr, "startup: %s\n", f <= 0 ? "the floor program failed" : "the child never reached the title");
+            std::fprintf(stderr, "startup: %s\n",
+                         f <= 0 ? "the floor program failed" : "the child never reached the title");
             cleanUp();
             return 1;
         }

@@ -81,7 +81,8 @@ enum class Kind { Window, HeadlessPaced, Headless };
 // One measurement in this process; hide: the window is hidden afterwards and measured too.
 int RunChild(Kind kind, bool hide, engine::platform::Presenter presenter) {
     const bool window = kind == Kind::Window;
-    const auto dataDir = std::filesystem::temp_directory_path() / ("zelvint_window_bench_" + std::to_string(::getpid()));
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("zelvint_window_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
     engine::Application::SetPersistentDataPath(dataDir.string());
@@ -103,7 +104,8 @@ int RunChild(Kind kind, bool hide, engine::platform::Presenter presenter) {
     ChildResult r;
     Clock::time_point wall0, frameStart;
     const auto state = [] {
-        return zelvint::GameManager::ExistsInstance() ? zelvint::GameManager::Instance()->state : zelvint::GameState::None;
+        return zelvint::GameManager::ExistsInstance() ? zelvint::GameManager::Instance()->state
+                                                      : zelvint::GameState::None;
     };
     const auto finish = [&] {
         phase = Phase::Done;
@@ -178,7 +180,8 @@ int RunChild(Kind kind, bool hide, engine::platform::Presenter presenter) {
     engine::RenderSystem::DropHeadlessTarget();
     std::filesystem::remove_all(dataDir);
     if (code != 0 || r.titleMs < 0 || r.playMs < 0) {
-        std::fprintf(stderr, "window bench child: %s\n", code != 0 ? "the run failed" : "the title or the play was never reached");
+        std::fprintf(stderr, "window bench child: %s\n",
+                     code != 0 ? "the run failed" : "the title or the play was never reached");
         return 1;
     }
     std::printf("RESULT %.6f %.6f %.6f %.6f\n", r.titleMs, r.playMs, r.hiddenPercent, r.wakesPerSecond);
@@ -198,7 +201,9 @@ std::optional<ChildResult> Child(const std::string& args) {
     char line[512];
     while (std::fgets(line, sizeof line, p)) {
         ChildResult r;
-        if (std::sscanf(line, "RESULT %lf %lf %lf %lf", &r.titleMs, &r.playMs, &r.hiddenPercent, &r.wakesPerSecond) == 4) out = r;
+        if (std::sscanf(line, "RESULT %lf %lf %lf %lf", &r.titleMs, &r.playMs, &r.hiddenPercent, &r.wakesPerSecond) ==
+            4)
+            out = r;
     }
     if (pclose(p) != 0) return std::nullopt;
     return out;
@@ -297,7 +302,9 @@ int main(int argc, char** argv) {
         where = std::string("x11 on DISPLAY ") + d + " (no Xvfb on PATH)";
     } else {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        where = "SDL's dummy driver (no Xvfb on PATH and no DISPLAY): nothing is shown, so this measures less than a real window";
+        where =
+            "SDL's dummy driver (no Xvfb on PATH and no DISPLAY): nothing is shown, so this measures less than a real "
+            "window";
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
@@ -310,17 +317,21 @@ int main(int argc, char** argv) {
         const std::string winArgs = last ? "--child window --hide" : "--child window";
         for (int k = 0; k < 3; ++k) {
             const int which = (k + round) % 3;
-            if (which == 0) w = Child(winArgs);
-            else if (which == 1) p = Child("--child paced");
-            else t = Child("--child headless");
+            if (which == 0)
+                w = Child(winArgs);
+            else if (which == 1)
+                p = Child("--child paced");
+            else
+                t = Child("--child headless");
         }
         if (!w || !p || !t) {
             std::fprintf(stderr, "window: a %s run failed\n", !w ? "window" : "headless");
             return 1;
         }
-        std::printf("round %d, CPU ms a frame: title %.3f in the window, %.3f headless at 60 a second, %.3f headless "
-                    "back to back; play %.3f, %.3f, %.3f\n",
-                    round + 1, w->titleMs, p->titleMs, t->titleMs, w->playMs, p->playMs, t->playMs);
+        std::printf(
+            "round %d, CPU ms a frame: title %.3f in the window, %.3f headless at 60 a second, %.3f headless "
+            "back to back; play %.3f, %.3f, %.3f\n",
+            round + 1, w->titleMs, p->titleMs, t->titleMs, w->playMs, p->playMs, t->playMs);
         win.Add(*w);
         paced.Add(*p);
         tight.Add(*t);
@@ -335,12 +346,13 @@ int main(int argc, char** argv) {
         std::printf("the GPU presenter forced: title %.3f ms CPU a frame, play %.3f\n", gpu->titleMs, gpu->playMs);
     xvfb.Stop();
 
-    std::printf("window at %dx%d, %s; CPU per frame, medians of %d rounds: title %.3f ms (headless %.3f at 60 a "
-                "second, %.3f back to back), play %.3f ms (%.3f, %.3f); window over headless back to back: title "
-                "%.2f, play %.2f; hidden %.2f %% of a core, %.1f wakes a second\n",
-                kWidth, kHeight, where.c_str(), kRounds, Median(win.title), Median(paced.title), Median(tight.title),
-                Median(win.play), Median(paced.play), Median(tight.play), Median(titleRatioTight), Median(playRatioTight),
-                hidden.hiddenPercent, hidden.wakesPerSecond);
+    std::printf(
+        "window at %dx%d, %s; CPU per frame, medians of %d rounds: title %.3f ms (headless %.3f at 60 a "
+        "second, %.3f back to back), play %.3f ms (%.3f, %.3f); window over headless back to back: title "
+        "%.2f, play %.2f; hidden %.2f %% of a core, %.1f wakes a second\n",
+        kWidth, kHeight, where.c_str(), kRounds, Median(win.title), Median(paced.title), Median(tight.title),
+        Median(win.play), Median(paced.play), Median(tight.play), Median(titleRatioTight), Median(playRatioTight),
+        hidden.hiddenPercent, hidden.wakesPerSecond);
     bench::ReportFigure("window.title_cpu_ms_per_frame", Median(win.title), 4.0, "ms");
     bench::ReportFigure("window.play_cpu_ms_per_frame", Median(win.play), 4.0, "ms");
     bench::ReportFigure("window.title_headless_cpu_ms_per_frame", Median(paced.title), 4.0, "ms");

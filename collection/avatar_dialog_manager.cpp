@@ -42,7 +42,8 @@ void ClearChildren(const engine::Ref<engine::RectTransform>& parent) {
     }
 }
 
-engine::GameObject* Create(const std::shared_ptr<engine::Prefab>& prefab, const engine::Ref<engine::RectTransform>& parent) {
+engine::GameObject* Create(const std::shared_ptr<engine::Prefab>& prefab,
+                           const engine::Ref<engine::RectTransform>& parent) {
     if (!prefab || !parent) return nullptr;
     return engine::Instantiate(*prefab, parent.get());
 }
@@ -92,7 +93,9 @@ AvatarRows AvatarDialogManager::SortedRows(const AvatarRows& sheet, AvatarCatego
     return rows;
 }
 
-AvatarRows AvatarDialogManager::GetSortedAvatarDataList() const { return SortedRows(AvatarRules::Sheet(), selectedCategory); }
+AvatarRows AvatarDialogManager::GetSortedAvatarDataList() const {
+    return SortedRows(AvatarRules::Sheet(), selectedCategory);
+}
 
 int AvatarDialogManager::MaxNodeCount() const {
     return selectedCategory == AvatarCategory::Brazier ? MaxNodeCountBrazier : MaxNodeCountAvatar;
@@ -162,11 +165,15 @@ void AvatarDialogManager::InstantiateNodes() {
         int first = p * m - 1, last = p * m + m - 2;
         if (p == 0) {
             first = 0;
-            if (engine::GameObject* go = Create(brazier ? randomBrazierButtonTemplate : randomButtonTemplate,
-                                                panel->transform())) {
+            if (engine::GameObject* go =
+                    Create(brazier ? randomBrazierButtonTemplate : randomButtonTemplate, panel->transform())) {
                 if (auto* rb = go->GetComponent<RandomButton>()) {
                     randomButton = rb;
-                    rb->Initialize([self] { if (self) self->RandomChangeAvatar(); }, isRandom);
+                    rb->Initialize(
+                        [self] {
+                            if (self) self->RandomChangeAvatar();
+                        },
+                        isRandom);
                 }
             }
             if (isRandom) page = 0;
@@ -265,9 +272,10 @@ void AvatarDialogManager::InitializeUnownedAvatarNode(GameData& gameData, Avatar
     }
     node.Initialize(row, false, false, unReleaseColor, [self, row] {
         if (!self || self->isHiding || self->detailOpen_) return;
-        if (BackButtonManager* back = BackButtonManager::Instance()) back->SetAction([self] {
-            if (self) self->CloseDetail();
-        });
+        if (BackButtonManager* back = BackButtonManager::Instance())
+            back->SetAction([self] {
+                if (self) self->CloseDetail();
+            });
         self->OpenAvatarDetail(row);
     });
 }
@@ -380,7 +388,8 @@ void AvatarDialogManager::RandomChangeAvatar() {
     const GameData& record = GameDataManager::GameData();
     AvatarRows owned;
     for (const auto& r : AvatarRules::Sheet())
-        if (r->Category() == selectedCategory && r->Condition() != AcquisitionCondition::NotAvailable && record.HasAvatar(*r))
+        if (r->Category() == selectedCategory && r->Condition() != AcquisitionCondition::NotAvailable &&
+            record.HasAvatar(*r))
             owned.push_back(r);
     if (owned.empty()) {
         MarkWorn();
@@ -483,32 +492,32 @@ void AvatarDialogManager::OnHided() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::AvatarDialogManager, zelvint::DialogManagerParent,
-    .Field("unReleaseColor", &zelvint::AvatarDialogManager::unReleaseColor)
-    .Field("randomButtonTemplate", &zelvint::AvatarDialogManager::randomButtonTemplate)
-    .Field("randomBrazierButtonTemplate", &zelvint::AvatarDialogManager::randomBrazierButtonTemplate)
-    .Field("avatarListPanelTemplate", &zelvint::AvatarDialogManager::avatarListPanelTemplate)
-    .Field("brazierListPanelTemplate", &zelvint::AvatarDialogManager::brazierListPanelTemplate)
-    .Field("avatarNodeTemplate", &zelvint::AvatarDialogManager::avatarNodeTemplate)
-    .Field("brazierNodeTemplate", &zelvint::AvatarDialogManager::brazierNodeTemplate)
-    .Field("avatarDetailTemplate", &zelvint::AvatarDialogManager::avatarDetailTemplate)
-    .Field("pageIconOnTemplate", &zelvint::AvatarDialogManager::pageIconOnTemplate)
-    .Field("pageIconOffTemplate", &zelvint::AvatarDialogManager::pageIconOffTemplate)
-    .Field("avatarNameText", &zelvint::AvatarDialogManager::avatarNameText)
-    .Field("listPageScrollRect", &zelvint::AvatarDialogManager::listPageScrollRect)
-    .Field("listContent", &zelvint::AvatarDialogManager::listContent)
-    .Field("pageIconContent", &zelvint::AvatarDialogManager::pageIconContent)
-    .Field("detailPageScrollRect", &zelvint::AvatarDialogManager::detailPageScrollRect)
-    .Field("detailContent", &zelvint::AvatarDialogManager::detailContent)
-    .Field("avatarCountText", &zelvint::AvatarDialogManager::avatarCountText)
-    .Field("changeEffect", &zelvint::AvatarDialogManager::changeEffect)
-    .Field("brazierPanelBadge", &zelvint::AvatarDialogManager::brazierPanelBadge)
-    .Field("selectedAvatarIcon", &zelvint::AvatarDialogManager::selectedAvatarIcon)
-    .Field("selectedBrazierIcon", &zelvint::AvatarDialogManager::selectedBrazierIcon)
-    .Field("listViewObject", &zelvint::AvatarDialogManager::listViewObject)
-    .Field("detailViewObject", &zelvint::AvatarDialogManager::detailViewObject)
-    .Method("OnAvatar", &zelvint::AvatarDialogManager::OnAvatar)
-    .Method("OnBrazier", &zelvint::AvatarDialogManager::OnBrazier)
-    .Method("OnHide", &zelvint::AvatarDialogManager::OnHide)
-    .Method("OnCloseDetail", &zelvint::AvatarDialogManager::OnCloseDetail)
-    .Method("RandomChangeAvatar", &zelvint::AvatarDialogManager::RandomChangeAvatar)
-    .Method("OnHided", &zelvint::AvatarDialogManager::OnHided))
+                .Field("unReleaseColor", &zelvint::AvatarDialogManager::unReleaseColor)
+                    .Field("randomButtonTemplate", &zelvint::AvatarDialogManager::randomButtonTemplate)
+                    .Field("randomBrazierButtonTemplate", &zelvint::AvatarDialogManager::randomBrazierButtonTemplate)
+                    .Field("avatarListPanelTemplate", &zelvint::AvatarDialogManager::avatarListPanelTemplate)
+                    .Field("brazierListPanelTemplate", &zelvint::AvatarDialogManager::brazierListPanelTemplate)
+                    .Field("avatarNodeTemplate", &zelvint::AvatarDialogManager::avatarNodeTemplate)
+                    .Field("brazierNodeTemplate", &zelvint::AvatarDialogManager::brazierNodeTemplate)
+                    .Field("avatarDetailTemplate", &zelvint::AvatarDialogManager::avatarDetailTemplate)
+                    .Field("pageIconOnTemplate", &zelvint::AvatarDialogManager::pageIconOnTemplate)
+                    .Field("pageIconOffTemplate", &zelvint::AvatarDialogManager::pageIconOffTemplate)
+                    .Field("avatarNameText", &zelvint::AvatarDialogManager::avatarNameText)
+                    .Field("listPageScrollRect", &zelvint::AvatarDialogManager::listPageScrollRect)
+                    .Field("listContent", &zelvint::AvatarDialogManager::listContent)
+                    .Field("pageIconContent", &zelvint::AvatarDialogManager::pageIconContent)
+                    .Field("detailPageScrollRect", &zelvint::AvatarDialogManager::detailPageScrollRect)
+                    .Field("detailContent", &zelvint::AvatarDialogManager::detailContent)
+                    .Field("avatarCountText", &zelvint::AvatarDialogManager::avatarCountText)
+                    .Field("changeEffect", &zelvint::AvatarDialogManager::changeEffect)
+                    .Field("brazierPanelBadge", &zelvint::AvatarDialogManager::brazierPanelBadge)
+                    .Field("selectedAvatarIcon", &zelvint::AvatarDialogManager::selectedAvatarIcon)
+                    .Field("selectedBrazierIcon", &zelvint::AvatarDialogManager::selectedBrazierIcon)
+                    .Field("listViewObject", &zelvint::AvatarDialogManager::listViewObject)
+                    .Field("detailViewObject", &zelvint::AvatarDialogManager::detailViewObject)
+                    .Method("OnAvatar", &zelvint::AvatarDialogManager::OnAvatar)
+                    .Method("OnBrazier", &zelvint::AvatarDialogManager::OnBrazier)
+                    .Method("OnHide", &zelvint::AvatarDialogManager::OnHide)
+                    .Method("OnCloseDetail", &zelvint::AvatarDialogManager::OnCloseDetail)
+                    .Method("RandomChangeAvatar", &zelvint::AvatarDialogManager::RandomChangeAvatar)
+                    .Method("OnHided", &zelvint::AvatarDialogManager::OnHided))

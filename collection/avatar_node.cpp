@@ -72,7 +72,9 @@ void AvatarNode::ShowGauge(int numerator, int denominator) {
     }
 }
 
-void AvatarNode::AddGauge(int numerator, int denominator) { AddGauge(numerator, denominator, ActionExtensions::EmptyAction); }
+void AvatarNode::AddGauge(int numerator, int denominator) {
+    AddGauge(numerator, denominator, ActionExtensions::EmptyAction);
+}
 
 void AvatarNode::AddGauge(int numerator, int denominator, Action callback) {
     if (gaugeText) gaugeText->text = Fraction(numerator, denominator);
@@ -122,21 +124,21 @@ void AvatarDetail::Initialize(const AvatarData& data, engine::Color unReleaseCol
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::AvatarNode, engine::Behaviour,
-    .Field("button", &zelvint::AvatarNode::button)
-    .Field("lockObject", &zelvint::AvatarNode::lockObject)
-    .Field("iconPivot", &zelvint::AvatarNode::iconPivot)
-    .Field("newObject", &zelvint::AvatarNode::newObject)
-    .Field("selectObject", &zelvint::AvatarNode::selectObject)
-    .Field("silhouetteIcon", &zelvint::AvatarNode::silhouetteIcon)
-    .Field("adIcon", &zelvint::AvatarNode::adIcon)
-    .Field("gauge", &zelvint::AvatarNode::gauge)
-    .Field("gaugeText", &zelvint::AvatarNode::gaugeText)
-    .Field("nameText", &zelvint::AvatarNode::nameText))
+                .Field("button", &zelvint::AvatarNode::button)
+                    .Field("lockObject", &zelvint::AvatarNode::lockObject)
+                    .Field("iconPivot", &zelvint::AvatarNode::iconPivot)
+                    .Field("newObject", &zelvint::AvatarNode::newObject)
+                    .Field("selectObject", &zelvint::AvatarNode::selectObject)
+                    .Field("silhouetteIcon", &zelvint::AvatarNode::silhouetteIcon)
+                    .Field("adIcon", &zelvint::AvatarNode::adIcon)
+                    .Field("gauge", &zelvint::AvatarNode::gauge)
+                    .Field("gaugeText", &zelvint::AvatarNode::gaugeText)
+                    .Field("nameText", &zelvint::AvatarNode::nameText))
 
 ENGINE_REGISTER(zelvint::AvatarDetail, engine::Behaviour,
-    .Field("nameText", &zelvint::AvatarDetail::nameText)
-    .Field("acquisitionConditionText", &zelvint::AvatarDetail::acquisitionConditionText)
-    .Field("progressText", &zelvint::AvatarDetail::progressText)
-    .Field("progressGauge", &zelvint::AvatarDetail::progressGauge)
-    .Field("avatarIconPivot", &zelvint::AvatarDetail::avatarIconPivot)
-    .Field("silhouetteIcon", &zelvint::AvatarDetail::silhouetteIcon))
+                .Field("nameText", &zelvint::AvatarDetail::nameText)
+                    .Field("acquisitionConditionText", &zelvint::AvatarDetail::acquisitionConditionText)
+                    .Field("progressText", &zelvint::AvatarDetail::progressText)
+                    .Field("progressGauge", &zelvint::AvatarDetail::progressGauge)
+                    .Field("avatarIconPivot", &zelvint::AvatarDetail::avatarIconPivot)
+                    .Field("silhouetteIcon", &zelvint::AvatarDetail::silhouetteIcon))

@@ -31,10 +31,10 @@ void AvatarProgress::Show(int prev, int stage, const AvatarData& avatarData, Act
     }
     if (stageText) stageText->SetText(std::to_string(stage - 1));
     if (targetStageText) targetStageText->SetText(std::to_string(avatarData.value));
-    const float from = InverseLerp(static_cast<float>(prev), static_cast<float>(avatarData.value),
-                                   static_cast<float>(stage - 1));
-    const float to = InverseLerp(static_cast<float>(prev), static_cast<float>(avatarData.value),
-                                 static_cast<float>(stage));
+    const float from =
+        InverseLerp(static_cast<float>(prev), static_cast<float>(avatarData.value), static_cast<float>(stage - 1));
+    const float to =
+        InverseLerp(static_cast<float>(prev), static_cast<float>(avatarData.value), static_cast<float>(stage));
     if (gauge) gauge->Initialize(from);
     if (!callback) callback = ActionExtensions::EmptyAction;
     BehaviourExtensions::CallWaitForSeconds(this, WaitSeconds, [this, from, to, stage, callback] {
@@ -53,8 +53,8 @@ void AvatarProgress::Show(int prev, int stage, const AvatarData& avatarData, Act
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::AvatarProgress, engine::Behaviour,
-    .Field("captionText", &zelvint::AvatarProgress::captionText)
-    .Field("stageText", &zelvint::AvatarProgress::stageText)
-    .Field("targetStageText", &zelvint::AvatarProgress::targetStageText)
-    .Field("gauge", &zelvint::AvatarProgress::gauge)
-    .Field("iconPivot", &zelvint::AvatarProgress::iconPivot))
+                .Field("captionText", &zelvint::AvatarProgress::captionText)
+                    .Field("stageText", &zelvint::AvatarProgress::stageText)
+                    .Field("targetStageText", &zelvint::AvatarProgress::targetStageText)
+                    .Field("gauge", &zelvint::AvatarProgress::gauge)
+                    .Field("iconPivot", &zelvint::AvatarProgress::iconPivot))

@@ -119,7 +119,10 @@ std::shared_ptr<engine::Prefab> AvatarRules::GetIconTemplate(const AvatarData& a
     engine::Json root = {
         {"name", avatarData.prefabName},
         {"rectTransform",
-         {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 0.5}}, {"anchoredPosition", {0, 0}},
+         {{"anchorMin", {0, 0}},
+          {"anchorMax", {1, 1}},
+          {"pivot", {0.5, 0.5}},
+          {"anchoredPosition", {0, 0}},
           {"sizeDelta", {0, 0}}}},
         {"components",
          engine::Json::array({{{"type", "Image"},
@@ -128,7 +131,9 @@ std::shared_ptr<engine::Prefab> AvatarRules::GetIconTemplate(const AvatarData& a
     return engine::Prefab::FromJson(path, engine::Json{{"root", root}});
 }
 
-AvatarRows AvatarRules::Sheet() { return SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet); }
+AvatarRows AvatarRules::Sheet() {
+    return SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
+}
 
 std::shared_ptr<const AvatarData> AvatarRules::Find(const AvatarRows& rows, int id) {
     auto it = std::find_if(rows.begin(), rows.end(), [id](const auto& r) { return r && r->id == id; });

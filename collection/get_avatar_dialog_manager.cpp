@@ -10,8 +10,8 @@ namespace {
 
 const OfferDialogManagerParent::Tags& GetAvatarTags() {
     static const OfferDialogManagerParent::Tags tags{
-        GetAvatarDialogManager::AvatarDataTag, GetAvatarDialogManager::YesCallbackTag,
-        GetAvatarDialogManager::IsGetTag, GetAvatarDialogManager::CallbackTag, GameScenes::GetAvatarDialog};
+        GetAvatarDialogManager::AvatarDataTag, GetAvatarDialogManager::YesCallbackTag, GetAvatarDialogManager::IsGetTag,
+        GetAvatarDialogManager::CallbackTag, GameScenes::GetAvatarDialog};
     return tags;
 }
 

@@ -27,7 +27,8 @@ bool RecordExists() {
 
 bool ReminderSwitchOn() {
     try {
-        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data, Const::LocalNotificationTag, true);
+        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data,
+                                                        Const::LocalNotificationTag, true);
     } catch (const DataError&) {
         return true;
     }

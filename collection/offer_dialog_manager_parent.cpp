@@ -162,11 +162,11 @@ void OfferDialogManagerParent::OnHided() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::OfferDialogManagerParent, zelvint::DialogManagerParent,
-    .Field("avatarIconPivotArray", &zelvint::OfferDialogManagerParent::avatarIconPivotArray)
-    .Field("nameTextArray", &zelvint::OfferDialogManagerParent::nameTextArray)
-    .Field("animator", &zelvint::OfferDialogManagerParent::animator)
-    .Method("OnYes", &zelvint::OfferDialogManagerParent::OnYes)
-    .Method("OnNo", &zelvint::OfferDialogManagerParent::OnNo)
-    .Method("OnHide", &zelvint::OfferDialogManagerParent::OnHide)
-    .Method("OnEnd", &zelvint::OfferDialogManagerParent::OnEnd)
-    .Method("OnHided", &zelvint::OfferDialogManagerParent::OnHided))
+                .Field("avatarIconPivotArray", &zelvint::OfferDialogManagerParent::avatarIconPivotArray)
+                    .Field("nameTextArray", &zelvint::OfferDialogManagerParent::nameTextArray)
+                    .Field("animator", &zelvint::OfferDialogManagerParent::animator)
+                    .Method("OnYes", &zelvint::OfferDialogManagerParent::OnYes)
+                    .Method("OnNo", &zelvint::OfferDialogManagerParent::OnNo)
+                    .Method("OnHide", &zelvint::OfferDialogManagerParent::OnHide)
+                    .Method("OnEnd", &zelvint::OfferDialogManagerParent::OnEnd)
+                    .Method("OnHided", &zelvint::OfferDialogManagerParent::OnHided))

@@ -65,8 +65,8 @@ protected:
     // The skin is the player's: "Get" starts.
     virtual void OnGet() {}
 
-    static void QueueShow(const Tags& tags, const AvatarData& avatarData, OfferYesCallback yesCallback,
-                          Action callback, bool isGet);
+    static void QueueShow(const Tags& tags, const AvatarData& avatarData, OfferYesCallback yesCallback, Action callback,
+                          bool isGet);
 
 private:
     void CreateIcons(const AvatarData& avatarData);

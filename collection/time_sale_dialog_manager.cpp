@@ -48,4 +48,4 @@ void TimeSaleDialogManager::OnAvatarData(const AvatarData& avatarData) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::TimeSaleDialogManager, zelvint::OfferDialogManagerParent,
-    .Field("progressText", &zelvint::TimeSaleDialogManager::progressText))
+                .Field("progressText", &zelvint::TimeSaleDialogManager::progressText))

@@ -30,8 +30,8 @@ struct AvatarData : ChooseData {
     static constexpr std::string_view ClassName = "AvatarData";
 
     int id = 0;
-    int nameId = 0;        // word id of the skin's name in the content language sheet
-    int category = 0;      // AvatarCategory
+    int nameId = 0;    // word id of the skin's name in the content language sheet
+    int category = 0;  // AvatarCategory
     std::string prefabName;
     int acquisitionCondition = 0;  // AcquisitionCondition
     int value = 0;                 // the condition's threshold

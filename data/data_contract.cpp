@@ -128,8 +128,8 @@ bool ParseBool(const std::string& text, std::string_view member) {
 
 void ReadRoot(std::string_view xml, std::string_view contractName, const std::function<void(const Element&)>& read) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(),
+                                               pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!r) throw FormatError(std::string("malformed XML: ") + r.description());
     pugi::xml_node root = doc.document_element();
     if (!root) throw FormatError("XML without a root element");

@@ -21,7 +21,6 @@
 
 #include <pugixml.hpp>
 
-
 namespace zelvint::contract {
 
 inline constexpr std::string_view kContractNamespace = "http://schemas.datacontract.org/2004/07/";
@@ -29,7 +28,9 @@ inline constexpr std::string_view kInstanceNamespace = "http://www.w3.org/2001/X
 inline constexpr std::string_view kArraysNamespace = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
 
 template <class T>
-concept Contract = requires { T::ContractName; };
+concept Contract = requires {
+    T::ContractName;
+};
 
 // ---- writing -------------------------------------------------------------------------------
 

@@ -46,11 +46,11 @@ std::string Fixed(double value, int decimals, bool grouped) {
     if (value == 0) value = 0;  // no "-0"
     // The formatter breaks ties to even; nudge exact midpoints outward instead.
     if (IsExactMidpoint(value, decimals)) {
-        value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
-                                                : -std::numeric_limits<double>::infinity());
+        value = std::nextafter(
+            value, value > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
     }
-    std::string text = grouped ? fmt::format(GameLocale(), "{:.{}Lf}", value, decimals)
-                               : fmt::format("{:.{}f}", value, decimals);
+    std::string text =
+        grouped ? fmt::format(GameLocale(), "{:.{}Lf}", value, decimals) : fmt::format("{:.{}f}", value, decimals);
     // A negative value that rounds to zero reads as zero.
     if (text.front() == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
     return text;

@@ -59,8 +59,7 @@ std::optional<int64_t> ParseLocalIso(std::string_view text) {
         if ((text[10] != 'T' && text[10] != ' ') || !number(11, 2, hour) || text.size() < 16 || text[13] != ':' ||
             !number(14, 2, minute))
             return std::nullopt;
-        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !number(17, 2, second)))
-            return std::nullopt;
+        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' || !number(17, 2, second))) return std::nullopt;
     }
     if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;

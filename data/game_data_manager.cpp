@@ -34,7 +34,8 @@ constexpr std::pair<std::string_view, std::string_view> kShortening[] = {
 };
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
 }
 
 // A record whose maps cannot be rebuilt (a repeated key) counts as unreadable.
@@ -89,7 +90,9 @@ Session& Sess() {
     return session;
 }
 
-std::string LoadMain(TavloStorageFilename f, std::string_view tag) { return TavloStorageManager::Load<std::string>(f, tag); }
+std::string LoadMain(TavloStorageFilename f, std::string_view tag) {
+    return TavloStorageManager::Load<std::string>(f, tag);
+}
 
 std::optional<GameData> ReadMain(LoadState& state) {
     std::optional<GameData> record = ReadCopy(&TavloStorageManager::Exists, &LoadMain, state);
@@ -104,7 +107,8 @@ std::optional<GameData> ReadMain(LoadState& state) {
 }
 
 std::optional<GameData> ReadBackup(LoadState& state) {
-    std::optional<GameData> record = ReadCopy(&TavloStorageManager::ExistsBackup, &TavloStorageManager::LoadBackup, state);
+    std::optional<GameData> record =
+        ReadCopy(&TavloStorageManager::ExistsBackup, &TavloStorageManager::LoadBackup, state);
     // A damaged preference store is replaced by an empty one at once; what it held is a damaged
     // backup, not a missing one.
     if (TavloStorageManager::BackupCondition() == FileCondition::Damaged && state != LoadState::Succeeded)
@@ -139,7 +143,8 @@ void RecheckUnreachableCopies() {
                              "); it is kept and loads at the next start. The new record of this run is not saved.");
     } else if (!s.mainPending && !s.backupPending) {
         s.provisional = false;
-        engine::Log::Info("Both copies of the progress record can be reached again and hold none; the new record is saved.");
+        engine::Log::Info(
+            "Both copies of the progress record can be reached again and hold none; the new record is saved.");
     }
 }
 
@@ -241,9 +246,9 @@ GameData GameDataManager::LoadGameData() {
     // than the backup); on a tie the main copy.
     std::optional<zelvint::GameData> chosen;
     if (mainRecord && backupRecord && backupRecord->lastPlayTime > mainRecord->lastPlayTime) {
-        engine::Log::Warning("The main file holds an older progress record (stage " + std::to_string(mainRecord->stage) +
-                             ") than the backup copy (stage " + std::to_string(backupRecord->stage) +
-                             "); the backup copy is used.");
+        engine::Log::Warning("The main file holds an older progress record (stage " +
+                             std::to_string(mainRecord->stage) + ") than the backup copy (stage " +
+                             std::to_string(backupRecord->stage) + "); the backup copy is used.");
         chosen = std::move(backupRecord);
     } else {
         chosen = mainRecord ? std::move(mainRecord) : std::move(backupRecord);
@@ -260,8 +265,8 @@ GameData GameDataManager::LoadGameData() {
         s.provisional = s.mainPending || s.backupPending;
         if (s.provisional)
             engine::Log::Warning(std::string("A copy of the progress record could not be read (main file: ") +
-                                 std::string(ToString(mainState)) + ", backup copy: " +
-                                 std::string(ToString(States().backup)) +
+                                 std::string(ToString(mainState)) +
+                                 ", backup copy: " + std::string(ToString(States().backup)) +
                                  "). The game plays on a new record, which is not saved over the copy that "
                                  "may hold the progress; it is tried again at every save.");
     }

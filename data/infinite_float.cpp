@@ -232,16 +232,20 @@ InfiniteFloat operator+(InfiniteFloat a, InfiniteFloat b) {
     // Zero stands at index 0 only by convention; it must not pull a small number up to 10^0.
     if (a.value == 0) return b;
     if (b.value == 0) return a;
-    if (a.index > b.index) return InfiniteFloat::CreateInstance(a.value + Scaled(b.value, SatSub(b.index, a.index)), a.index);
-    if (b.index > a.index) return InfiniteFloat::CreateInstance(Scaled(a.value, SatSub(a.index, b.index)) + b.value, b.index);
+    if (a.index > b.index)
+        return InfiniteFloat::CreateInstance(a.value + Scaled(b.value, SatSub(b.index, a.index)), a.index);
+    if (b.index > a.index)
+        return InfiniteFloat::CreateInstance(Scaled(a.value, SatSub(a.index, b.index)) + b.value, b.index);
     return InfiniteFloat::CreateInstance(a.value + b.value, a.index);
 }
 
 InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b) {
     if (b.value == 0) return a;
     if (a.value == 0) return InfiniteFloat::CreateInstance(-b.value, b.index);
-    if (a.index > b.index) return InfiniteFloat::CreateInstance(a.value - Scaled(b.value, SatSub(b.index, a.index)), a.index);
-    if (b.index > a.index) return InfiniteFloat::CreateInstance(Scaled(a.value, SatSub(a.index, b.index)) - b.value, b.index);
+    if (a.index > b.index)
+        return InfiniteFloat::CreateInstance(a.value - Scaled(b.value, SatSub(b.index, a.index)), a.index);
+    if (b.index > a.index)
+        return InfiniteFloat::CreateInstance(Scaled(a.value, SatSub(a.index, b.index)) - b.value, b.index);
     return InfiniteFloat::CreateInstance(a.value - b.value, a.index);
 }
 

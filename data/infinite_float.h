@@ -96,21 +96,37 @@ public:
 
     // Whole numbers combine as floats (a * 2 is a * 2.0f).
     template <std::integral I>
-    friend InfiniteFloat operator+(InfiniteFloat a, I i) { return a + static_cast<float>(i); }
+    friend InfiniteFloat operator+(InfiniteFloat a, I i) {
+        return a + static_cast<float>(i);
+    }
     template <std::integral I>
-    friend InfiniteFloat operator+(I i, InfiniteFloat a) { return static_cast<float>(i) + a; }
+    friend InfiniteFloat operator+(I i, InfiniteFloat a) {
+        return static_cast<float>(i) + a;
+    }
     template <std::integral I>
-    friend InfiniteFloat operator-(InfiniteFloat a, I i) { return a - static_cast<float>(i); }
+    friend InfiniteFloat operator-(InfiniteFloat a, I i) {
+        return a - static_cast<float>(i);
+    }
     template <std::integral I>
-    friend InfiniteFloat operator-(I i, InfiniteFloat a) { return static_cast<float>(i) - a; }
+    friend InfiniteFloat operator-(I i, InfiniteFloat a) {
+        return static_cast<float>(i) - a;
+    }
     template <std::integral I>
-    friend InfiniteFloat operator*(InfiniteFloat a, I i) { return a * static_cast<float>(i); }
+    friend InfiniteFloat operator*(InfiniteFloat a, I i) {
+        return a * static_cast<float>(i);
+    }
     template <std::integral I>
-    friend InfiniteFloat operator*(I i, InfiniteFloat a) { return static_cast<float>(i) * a; }
+    friend InfiniteFloat operator*(I i, InfiniteFloat a) {
+        return static_cast<float>(i) * a;
+    }
     template <std::integral I>
-    friend InfiniteFloat operator/(InfiniteFloat a, I i) { return a / static_cast<float>(i); }
+    friend InfiniteFloat operator/(InfiniteFloat a, I i) {
+        return a / static_cast<float>(i);
+    }
     template <std::integral I>
-    friend InfiniteFloat operator/(I i, InfiniteFloat a) { return static_cast<float>(i) / a; }
+    friend InfiniteFloat operator/(I i, InfiniteFloat a) {
+        return static_cast<float>(i) / a;
+    }
 
     InfiniteFloat& operator+=(InfiniteFloat b) { return *this = *this + b; }
     InfiniteFloat& operator-=(InfiniteFloat b) { return *this = *this - b; }
@@ -147,8 +163,8 @@ private:
 
     std::string FormatUnits(std::span<const std::string_view> units, bool isInt, uint32_t decimalCount,
                             int minIndex) const;
-    std::string FormatChinese(int zeroIndexDecimals, std::span<const std::string_view> units,
-                              std::string_view lastUnit, bool isInt) const;
+    std::string FormatChinese(int zeroIndexDecimals, std::span<const std::string_view> units, std::string_view lastUnit,
+                              bool isInt) const;
 
     float value = 0;
     int64_t index = 0;

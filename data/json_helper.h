@@ -49,7 +49,8 @@ public:
                 try {
                     json_rows::ReadColumn(*it, field);
                 } catch (const FormatError& e) {
-                    throw FormatError("row " + std::to_string(i + 1) + ", column " + std::string(name) + ": " + e.what());
+                    throw FormatError("row " + std::to_string(i + 1) + ", column " + std::string(name) + ": " +
+                                      e.what());
                 }
             });
             out.push_back(std::move(row));

@@ -75,7 +75,8 @@ public:
                     static_cast<const T*>(rows.rows[i].get())->Validate();
                 } catch (const DataError& e) {
                     const T& row = *static_cast<const T*>(rows.rows[i].get());
-                    throw FormatError("row " + std::to_string(i + 1) + " (id " + std::to_string(row.id) + "), " + e.what());
+                    throw FormatError("row " + std::to_string(i + 1) + " (id " + std::to_string(row.id) + "), " +
+                                      e.what());
                 }
             }
         }

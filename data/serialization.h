@@ -46,8 +46,8 @@ T FromJson(const nlohmann::ordered_json& j) {
                         d > double(std::numeric_limits<T>::max()))
                         throw FormatError("expected an integer");
                 } else if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(std::numeric_limits<T>::max())
-                                                   : (j.get<int64_t>() < int64_t(std::numeric_limits<T>::min()) ||
-                                                      j.get<int64_t>() > int64_t(std::numeric_limits<T>::max()))) {
+                                                  : (j.get<int64_t>() < int64_t(std::numeric_limits<T>::min()) ||
+                                                     j.get<int64_t>() > int64_t(std::numeric_limits<T>::max()))) {
                     throw FormatError("integer out of range");
                 }
             }

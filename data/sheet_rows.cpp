@@ -60,8 +60,6 @@ std::shared_ptr<engine::Sprite> BackgroundData::GetSprite() const {
     return engine::Resources::Load<engine::Sprite>(SpritePath());
 }
 
-engine::Color BackgroundData::StringToColor(std::string_view text) {
-    return HtmlColorOr(text, engine::Color::white());
-}
+engine::Color BackgroundData::StringToColor(std::string_view text) { return HtmlColorOr(text, engine::Color::white()); }
 
 }  // namespace zelvint

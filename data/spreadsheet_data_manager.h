@@ -34,7 +34,9 @@ public:
         return Sheets().LoadAndCache<T>(worksheetName);
     }
     // Why the sheet could not be read; nothing when it loaded (see MasterDataSheets).
-    std::optional<std::string> SheetError(std::string_view worksheetName) const { return Sheets().SheetError(worksheetName); }
+    std::optional<std::string> SheetError(std::string_view worksheetName) const {
+        return Sheets().SheetError(worksheetName);
+    }
     std::string LoadData(std::string_view assetName) { return Sheets().LoadData(assetName); }
     const std::optional<std::string>& DownloadDateString() const { return Sheets().DownloadDateString(); }
     // Empties the cache (tests, and the data tool between resource folders).

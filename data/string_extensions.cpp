@@ -51,7 +51,8 @@ struct IconvCloser {
 // Converts all of the input; nullopt when a character has no form in the target code page.
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view in) {
     iconv_t raw = iconv_open(to, from);
-    if (raw == reinterpret_cast<iconv_t>(-1)) throw DataError(std::string("no code page conversion ") + from + " -> " + to);
+    if (raw == reinterpret_cast<iconv_t>(-1))
+        throw DataError(std::string("no code page conversion ") + from + " -> " + to);
     std::unique_ptr<void, IconvCloser> cd(raw);
     std::string out(in.size() * 4 + 16, '\0');
     char* src = const_cast<char*>(in.data());
@@ -160,9 +161,7 @@ engine::Color HtmlColorOr(std::string_view text, engine::Color fallback) {
     return c ? engine::Color((*c)[0], (*c)[1], (*c)[2], (*c)[3]) : fallback;
 }
 
-engine::Color StringExtensions::ToColor(std::string_view text) {
-    return HtmlColorOr(text, engine::Color(1, 0, 1, 1));
-}
+engine::Color StringExtensions::ToColor(std::string_view text) { return HtmlColorOr(text, engine::Color(1, 0, 1, 1)); }
 
 int StringExtensions::ToInt(std::string_view text) { return ParseDecimal(text); }
 

@@ -102,7 +102,8 @@ bool OpenSnapshot(const std::string& path) {
     const std::string copy = st.snapshotDir + "/" + fs::path(path).filename().string();
     CopyBounded(path, copy);
     struct stat wal {};
-    if (Probe(path + "-wal", wal) == 0 && wal.st_size <= engine::PlayerPrefs::MaxFileBytes) CopyBounded(path + "-wal", copy + "-wal");
+    if (Probe(path + "-wal", wal) == 0 && wal.st_size <= engine::PlayerPrefs::MaxFileBytes)
+        CopyBounded(path + "-wal", copy + "-wal");
     if (!engine::PlayerPrefs::Open(copy)) {
         st.backup = FileCondition::Unreachable;
         throw StorageError("the preference store cannot be read: " + engine::PlayerPrefs::LastError());
@@ -184,7 +185,8 @@ std::string ReadFile(const std::string& path) {
             throw StorageError("cannot read " + path + ErrnoText(error));
         }
         if (n == 0) break;
-        if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(TavloStorageManager::MaxFileBytes)) throw tooLarge();
+        if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(TavloStorageManager::MaxFileBytes))
+            throw tooLarge();
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -271,7 +273,8 @@ std::string_view ToString(SaveState state) {
 }
 
 std::string TavloStorageManager::ToPath(TavloStorageFilename filename) {
-    return engine::Application::persistentDataPath() + "/" + std::string(ToString(filename)) + std::string(FileExtension);
+    return engine::Application::persistentDataPath() + "/" + std::string(ToString(filename)) +
+           std::string(FileExtension);
 }
 
 std::string TavloStorageManager::BackupKey(TavloStorageFilename filename, std::string_view tag) {
@@ -337,7 +340,8 @@ std::vector<TavloStorageManager::DataSet>& TavloStorageManager::GetDataSetList(T
     }
 }
 
-const TavloStorageManager::DataSet* TavloStorageManager::LoadDataSet(TavloStorageFilename filename, std::string_view tag) {
+const TavloStorageManager::DataSet* TavloStorageManager::LoadDataSet(TavloStorageFilename filename,
+                                                                     std::string_view tag) {
     for (const DataSet& d : GetDataSetList(filename))
         if (d.tag == tag) return &d;
     return nullptr;
@@ -346,7 +350,8 @@ const TavloStorageManager::DataSet* TavloStorageManager::LoadDataSet(TavloStorag
 void TavloStorageManager::SaveList(TavloStorageFilename filename, const std::vector<DataSet>& list) {
     const std::string path = ToPath(filename);
     RefuseWhenReadOnly(path);
-    if (filename == TavloStorageFilename::Main_Data && Condition(filename) == FileCondition::Damaged) MoveAsideDamaged(path);
+    if (filename == TavloStorageFilename::Main_Data && Condition(filename) == FileCondition::Damaged)
+        MoveAsideDamaged(path);
     WriteFile(path, SerializeList(list));
     St().conditions[filename] = FileCondition::Readable;
 }
@@ -439,7 +444,9 @@ void TavloStorageManager::Forget(TavloStorageFilename filename) {
     if (auto it = cache.find(ToString(filename)); it != cache.end()) cache.erase(it);
 }
 
-void TavloStorageManager::MarkDamaged(TavloStorageFilename filename) { St().conditions[filename] = FileCondition::Damaged; }
+void TavloStorageManager::MarkDamaged(TavloStorageFilename filename) {
+    St().conditions[filename] = FileCondition::Damaged;
+}
 
 FileCondition TavloStorageManager::Condition(TavloStorageFilename filename) {
     auto it = St().conditions.find(filename);

@@ -91,7 +91,8 @@ public:
     template <class T>
     static T Load(TavloStorageFilename filename, std::string_view tag) {
         const DataSet* d = LoadDataSet(filename, tag);
-        if (!d) throw DataError("no value stored under tag " + std::string(tag) + " in " + std::string(ToString(filename)));
+        if (!d)
+            throw DataError("no value stored under tag " + std::string(tag) + " in " + std::string(ToString(filename)));
         return d->Load<T>();
     }
 

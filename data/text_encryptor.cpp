@@ -98,8 +98,8 @@ std::string TextEncryptor::FromBase64(std::string_view input) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
     if (text.size() % 4 != 0) throw FormatError("not Base64 text");
     for (char c : text) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                  c == '/' || c == '=';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+                  c == '=';
         if (!ok) throw FormatError("not Base64 text");
     }
     size_t pad = 0;

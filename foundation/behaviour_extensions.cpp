@@ -240,8 +240,8 @@ Routine BehaviourExtensions::DoCallWaitForRealTimeSeconds(float seconds, ActionF
 Routine BehaviourExtensions::DoCallWaitForRealTimeSeconds(float seconds, Action callback) {
     return ElapsedRealSeconds(seconds, ActionExtensions::EmptyActionFloat, std::move(callback));
 }
-RoutineHandle BehaviourExtensions::CallWaitForRealTimeSeconds(engine::Behaviour* owner, float seconds,
-                                                              ActionFloat act, Action callback) {
+RoutineHandle BehaviourExtensions::CallWaitForRealTimeSeconds(engine::Behaviour* owner, float seconds, ActionFloat act,
+                                                              Action callback) {
     return Start(owner, DoCallWaitForRealTimeSeconds(seconds, std::move(act), std::move(callback)));
 }
 RoutineHandle BehaviourExtensions::CallWaitForRealTimeSeconds(engine::Behaviour* owner, float seconds,

@@ -81,8 +81,7 @@ public:
 
     // Progress from the real-time clock, t = (real time − start) / duration: runs at full speed
     // in slow motion and at time scale 0.
-    static RoutineHandle CallLerpRealtime(engine::Behaviour* owner, float duration, ActionFloat act,
-                                          Action callback);
+    static RoutineHandle CallLerpRealtime(engine::Behaviour* owner, float duration, ActionFloat act, Action callback);
     static RoutineHandle CallLerpRealtime(engine::Behaviour* owner, float duration, ActionFloat act);
     static Routine DoCallLerpRealtime(float duration, ActionFloat act, Action callback);
     static Routine DoCallLerpRealtime(float duration, ActionFloat act);

@@ -37,8 +37,8 @@ void LocalCacheManager::ReportMissing(const std::string& tag) {
 }
 
 void LocalCacheManager::ReportWrongType(const std::string& tag, const std::any& held, const std::type_info& wanted) {
-    engine::Log::Error("LocalCacheManager: the tag \"" + tag + "\" holds a value of type " +
-                       BareTypeName(held.type()) + ", not " + BareTypeName(wanted));
+    engine::Log::Error("LocalCacheManager: the tag \"" + tag + "\" holds a value of type " + BareTypeName(held.type()) +
+                       ", not " + BareTypeName(wanted));
 }
 
 }  // namespace zelvint

@@ -4,9 +4,8 @@ namespace zelvint {
 
 std::shared_ptr<engine::Sprite> Texture2DExtensions::ToSprite(const std::shared_ptr<engine::Texture2D>& texture) {
     if (!texture) return nullptr;
-    return engine::Sprite::Create(texture,
-                                  {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())},
-                                  {0, 0});
+    return engine::Sprite::Create(
+        texture, {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())}, {0, 0});
 }
 
 bool TextureExtensions::isBogus(const std::shared_ptr<engine::Texture2D>& texture) { return isBogus(texture.get()); }

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        zelvint::GameData d =
-            zelvint::StringExtensions::XMLToData<zelvint::GameData>(zelvint::GameDataManager::ExpandXml(std::string(text)));
+        zelvint::GameData d = zelvint::StringExtensions::XMLToData<zelvint::GameData>(
+            zelvint::GameDataManager::ExpandXml(std::string(text)));
         d.OnDeserialized();
         // What was read can always be written again.
         d.PreSerialize();

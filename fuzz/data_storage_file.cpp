@@ -14,10 +14,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto list = TavloStorageManager::DeserializeList(text);
         for (const auto& d : list) {
-            try { d.Load<bool>(); } catch (const zelvint::DataError&) {}
-            try { d.Load<int>(); } catch (const zelvint::DataError&) {}
-            try { d.Load<float>(); } catch (const zelvint::DataError&) {}
-            try { d.Load<std::string>(); } catch (const zelvint::DataError&) {}
+            try {
+                d.Load<bool>();
+            } catch (const zelvint::DataError&) {
+            }
+            try {
+                d.Load<int>();
+            } catch (const zelvint::DataError&) {
+            }
+            try {
+                d.Load<float>();
+            } catch (const zelvint::DataError&) {
+            }
+            try {
+                d.Load<std::string>();
+            } catch (const zelvint::DataError&) {
+            }
         }
         TavloStorageManager::SerializeList(list);
     } catch (const zelvint::DataError&) {

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const InfiniteFloat a = InfiniteFloat::CreateInstance(v1, i1);
     const InfiniteFloat b(v2, i2);
-    for (const InfiniteFloat& n : {a, b, a + b, a - b, a * b, a / b, a + f, f - a, a * f, a / f, f / a, a * d,
-                                   d / a, a / d, a.Pow(p), a.Floor(), InfiniteFloat::Lerp(a, b, f)}) {
+    for (const InfiniteFloat& n : {a, b, a + b, a - b, a * b, a / b, a + f, f - a, a * f, a / f, f / a, a * d, d / a,
+                                   a / d, a.Pow(p), a.Floor(), InfiniteFloat::Lerp(a, b, f)}) {
         CheckNormal(n);
         (void)n.ToString();
         (void)n.ToString(decimals, minIndex);

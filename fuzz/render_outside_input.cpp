@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& png = engine::Texture2D::PlaceholderPNG();
         (void)engine::Texture2D::Decode(png.data(), png.size(), "warm-up");
         (void)engine::ImageLoader::RasterizeSvg(
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect width=\"2\" height=\"2\"/></svg>", 1.0f,
-            "warm-up");
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect width=\"2\" height=\"2\"/></svg>",
+            1.0f, "warm-up");
         return true;
     }();
     (void)quiet;

@@ -24,6 +24,6 @@ void Avatar::Disconnect() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::Avatar, engine::Behaviour,
-    .Field("fixedJoint", &zelvint::Avatar::fixedJoint)
-    .Field("animator", &zelvint::Avatar::animator)
-    .Field("jointArray", &zelvint::Avatar::jointArray))
+                .Field("fixedJoint", &zelvint::Avatar::fixedJoint)
+                    .Field("animator", &zelvint::Avatar::animator)
+                    .Field("jointArray", &zelvint::Avatar::jointArray))

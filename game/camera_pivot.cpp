@@ -51,9 +51,9 @@ void CameraPivot::UpdatePosition(engine::Transform* mushroom) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::CameraPivot, engine::Behaviour,
-    .Field("size", &zelvint::CameraPivot::size)
-    .Field("diffX", &zelvint::CameraPivot::diffX)
-    .Field("centerSize", &zelvint::CameraPivot::centerSize)
-    .Field("targetCamera", &zelvint::CameraPivot::targetCamera)
-    .Field("animator", &zelvint::CameraPivot::animator)
-    .Field("sizeMagnification", &zelvint::CameraPivot::sizeMagnification))
+                .Field("size", &zelvint::CameraPivot::size)
+                    .Field("diffX", &zelvint::CameraPivot::diffX)
+                    .Field("centerSize", &zelvint::CameraPivot::centerSize)
+                    .Field("targetCamera", &zelvint::CameraPivot::targetCamera)
+                    .Field("animator", &zelvint::CameraPivot::animator)
+                    .Field("sizeMagnification", &zelvint::CameraPivot::sizeMagnification))

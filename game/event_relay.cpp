@@ -15,6 +15,6 @@ void EventRelay::PlaySE(const std::string& path) { GameSound::PlaySE(path); }
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::EventRelay, engine::Behaviour,
-    .Field("animator", &zelvint::EventRelay::animator)
-    .Method("SetTrigger", &zelvint::EventRelay::SetTrigger)
-    .Method("PlaySE", &zelvint::EventRelay::PlaySE))
+                .Field("animator", &zelvint::EventRelay::animator)
+                    .Method("SetTrigger", &zelvint::EventRelay::SetTrigger)
+                    .Method("PlaySE", &zelvint::EventRelay::PlaySE))

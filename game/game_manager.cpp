@@ -17,6 +17,7 @@
 #include "foundation/behaviour_extensions.h"
 #include "foundation/list_extensions.h"
 #include "foundation/local_cache_manager.h"
+#include "foundation/time_manager.h"
 #include "foundation/transform_extensions.h"
 #include "foundation/vector2_extensions.h"
 #include "game/camera_pivot.h"
@@ -25,7 +26,6 @@
 #include "game/play_report.h"
 #include "game/sound.h"
 #include "game/stage_manager.h"
-#include "foundation/time_manager.h"
 #include "services/analytics_manager.h"
 #include "services/native_utils.h"
 #include "ui/ad_manager.h"
@@ -120,7 +120,13 @@ void GameManager::ChangeState(GameState nextState) {
             // the scene unloads), after this controller is gone.
             if (mushroom) {
                 engine::Ref<GameManager> self = this;
-                mushroom->Begin([self] { if (self) self->Dead(); }, [self] { if (self) self->Goal(); });
+                mushroom->Begin(
+                    [self] {
+                        if (self) self->Dead();
+                    },
+                    [self] {
+                        if (self) self->Goal();
+                    });
             }
             updateAction = [this] { JumpingAction(); };
             break;
@@ -154,8 +160,7 @@ void GameManager::ChangeState(GameState nextState) {
             });
             break;
         }
-        case GameState::None:
-            break;
+        case GameState::None: break;
     }
 }
 
@@ -240,7 +245,8 @@ void GameManager::Dead() {
         TransitionToMain(true);
         return;
     }
-    if (FadeManager::ExistsInstance()) FadeManager::Instance()->FadeOut(deathFadeSeconds, ActionExtensions::EmptyAction);
+    if (FadeManager::ExistsInstance())
+        FadeManager::Instance()->FadeOut(deathFadeSeconds, ActionExtensions::EmptyAction);
     BehaviourExtensions::CallWaitForSeconds(this, deathFadeSeconds, [this] {
         if (FadeManager::ExistsInstance()) FadeManager::Instance()->FadeIn(deathFadeSeconds);
         TransitionToMain(true);
@@ -273,14 +279,16 @@ void GameManager::SetRigY(float y) {
 
 void GameManager::ShowAvatar() {
     constexpr float R = 1.7786666f;
-    const float r = static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, engine::Screen::width()));
+    const float r =
+        static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, engine::Screen::width()));
     if (brazierPivot) brazierPivot->gameObject()->SetActive(false);
     SetRigY(r >= R ? AvatarPreviewY : r * AvatarPreviewY / R);
 }
 
 void GameManager::ShowBrazier() {
     constexpr float R = 1.7786666f;
-    const float r = static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, engine::Screen::width()));
+    const float r =
+        static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(1, engine::Screen::width()));
     if (brazierPivot) brazierPivot->gameObject()->SetActive(true);
     SetRigY(r >= R ? BrazierPreviewY : r * BrazierPreviewY / R);
 }
@@ -531,31 +539,31 @@ void GameManager::TransitionToMain(bool isRandomAvatar) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::GameManager, engine::Behaviour,
-    .Field("slowTimeScale", &zelvint::GameManager::slowTimeScale)
-    .Field("uiPower", &zelvint::GameManager::uiPower)
-    .Field("jumpDistanceMin", &zelvint::GameManager::jumpDistanceMin)
-    .Field("jumpDistanceMax", &zelvint::GameManager::jumpDistanceMax)
-    .Field("homeButton", &zelvint::GameManager::homeButton)
-    .Field("skipButton", &zelvint::GameManager::skipButton)
-    .Field("settingsButton", &zelvint::GameManager::settingsButton)
-    .Field("titleObjectArray", &zelvint::GameManager::titleObjectArray)
-    .Field("jumpingObjectArray", &zelvint::GameManager::jumpingObjectArray)
-    .Field("canvas", &zelvint::GameManager::canvas)
-    .Field("cameraPivot", &zelvint::GameManager::cameraPivot)
-    .Field("stageManager", &zelvint::GameManager::stageManager)
-    .Field("mushroom", &zelvint::GameManager::mushroom)
-    .Field("arrow", &zelvint::GameManager::arrow)
-    .Field("deathFadeSeconds", &zelvint::GameManager::deathFadeSeconds)
-    .Field("handAnimator", &zelvint::GameManager::handAnimator)
-    .Field("goalEffectUI", &zelvint::GameManager::goalEffectUI)
-    .Field("goalEffectTransform", &zelvint::GameManager::goalEffectTransform)
-    .Field("brazierPivot", &zelvint::GameManager::brazierPivot)
-    .Field("avatarDialogBadge", &zelvint::GameManager::avatarDialogBadge)
-    .Field("avatarProgress", &zelvint::GameManager::avatarProgress)
-    .Field("tapPrompt", &zelvint::GameManager::tapPrompt)
-    .Field("resultDelay", &zelvint::GameManager::resultDelay)
-    .Method("OnResetToMain", &zelvint::GameManager::OnResetToMain)
-    .Method("OnStageSkip", &zelvint::GameManager::OnStageSkip)
-    .Method("OnOpenAvatarDialog", &zelvint::GameManager::OnOpenAvatarDialog)
-    .Method("OpenSettingsDialog", &zelvint::GameManager::OpenSettingsDialog)
-    .Method("OnResult", &zelvint::GameManager::OnResult))
+                .Field("slowTimeScale", &zelvint::GameManager::slowTimeScale)
+                    .Field("uiPower", &zelvint::GameManager::uiPower)
+                    .Field("jumpDistanceMin", &zelvint::GameManager::jumpDistanceMin)
+                    .Field("jumpDistanceMax", &zelvint::GameManager::jumpDistanceMax)
+                    .Field("homeButton", &zelvint::GameManager::homeButton)
+                    .Field("skipButton", &zelvint::GameManager::skipButton)
+                    .Field("settingsButton", &zelvint::GameManager::settingsButton)
+                    .Field("titleObjectArray", &zelvint::GameManager::titleObjectArray)
+                    .Field("jumpingObjectArray", &zelvint::GameManager::jumpingObjectArray)
+                    .Field("canvas", &zelvint::GameManager::canvas)
+                    .Field("cameraPivot", &zelvint::GameManager::cameraPivot)
+                    .Field("stageManager", &zelvint::GameManager::stageManager)
+                    .Field("mushroom", &zelvint::GameManager::mushroom)
+                    .Field("arrow", &zelvint::GameManager::arrow)
+                    .Field("deathFadeSeconds", &zelvint::GameManager::deathFadeSeconds)
+                    .Field("handAnimator", &zelvint::GameManager::handAnimator)
+                    .Field("goalEffectUI", &zelvint::GameManager::goalEffectUI)
+                    .Field("goalEffectTransform", &zelvint::GameManager::goalEffectTransform)
+                    .Field("brazierPivot", &zelvint::GameManager::brazierPivot)
+                    .Field("avatarDialogBadge", &zelvint::GameManager::avatarDialogBadge)
+                    .Field("avatarProgress", &zelvint::GameManager::avatarProgress)
+                    .Field("tapPrompt", &zelvint::GameManager::tapPrompt)
+                    .Field("resultDelay", &zelvint::GameManager::resultDelay)
+                    .Method("OnResetToMain", &zelvint::GameManager::OnResetToMain)
+                    .Method("OnStageSkip", &zelvint::GameManager::OnStageSkip)
+                    .Method("OnOpenAvatarDialog", &zelvint::GameManager::OnOpenAvatarDialog)
+                    .Method("OpenSettingsDialog", &zelvint::GameManager::OpenSettingsDialog)
+                    .Method("OnResult", &zelvint::GameManager::OnResult))

@@ -11,10 +11,10 @@
 #include "engine/core/reflection.h"
 #include "engine/io/log.h"
 #include "foundation/behaviour_extensions.h"
+#include "foundation/vector2_extensions.h"
 #include "game/camera_pivot.h"
 #include "game/gimmicks/connect_gimmick.h"
 #include "game/mushroom_collision.h"
-#include "foundation/vector2_extensions.h"
 #include "game/play_math.h"
 #include "game/sound.h"
 #include "game/stage_manager.h"
@@ -62,7 +62,8 @@ void Mushroom::ChangeAvatar() {
     const auto rows = SpreadsheetDataManager::Instance()->GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
     auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->id == avatarId; });
     if (it == rows.end()) {
-        if (!rows.empty()) engine::Log::Error("the record's skin " + std::to_string(avatarId) + " is not in the skin sheet");
+        if (!rows.empty())
+            engine::Log::Error("the record's skin " + std::to_string(avatarId) + " is not in the skin sheet");
         it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r->id == Const::DefaultAvatarId; });
     }
     if (it == rows.end()) {
@@ -104,7 +105,8 @@ void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
     avatar->Initialize(fixedRigidbody.get());
     AttachTrail();
     for (auto* c : instance->GetComponentsInChildren<MushroomCollision>(true)) c->Initialize(this);
-    if (auto* tail = avatar->JointTail()) tail->AddForce((Vector2::up() * 0.5f + Vector2::right()) * 20.0f, engine::ForceMode2D::Force);
+    if (auto* tail = avatar->JointTail())
+        tail->AddForce((Vector2::up() * 0.5f + Vector2::right()) * 20.0f, engine::ForceMode2D::Force);
 }
 
 void Mushroom::Begin(Action dead, Action goal) {
@@ -264,20 +266,20 @@ void Mushroom::OnShowResultEffect() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::Mushroom, engine::Behaviour,
-    .Field("power", &zelvint::Mushroom::power)
-    .Field("angularPowerMagnification", &zelvint::Mushroom::angularPowerMagnification)
-    .Field("reconnectableTime", &zelvint::Mushroom::reconnectableTime)
-    .Field("reconnectableSameCollisionTime", &zelvint::Mushroom::reconnectableSameCollisionTime)
-    .Field("deadHeight", &zelvint::Mushroom::deadHeight)
-    .Field("goalJumpHeight", &zelvint::Mushroom::goalJumpHeight)
-    .Field("goalJumpTime", &zelvint::Mushroom::goalJumpTime)
-    .Field("outlineFilter", &zelvint::Mushroom::outlineFilter)
-    .Field("connectEffectTemplate", &zelvint::Mushroom::connectEffectTemplate)
-    .Field("connectEffectLifetime", &zelvint::Mushroom::connectEffectLifetime)
-    .Field("trail", &zelvint::Mushroom::trail)
-    .Field("fixedRigidbody", &zelvint::Mushroom::fixedRigidbody)
-    .Field("stageManager", &zelvint::Mushroom::stageManager)
-    .Field("cameraPivot", &zelvint::Mushroom::cameraPivot)
-    .Field("resultEffect", &zelvint::Mushroom::resultEffect)
-    .Field("tutorialObject", &zelvint::Mushroom::tutorialObject)
-    .Method("OnShowResultEffect", &zelvint::Mushroom::OnShowResultEffect))
+                .Field("power", &zelvint::Mushroom::power)
+                    .Field("angularPowerMagnification", &zelvint::Mushroom::angularPowerMagnification)
+                    .Field("reconnectableTime", &zelvint::Mushroom::reconnectableTime)
+                    .Field("reconnectableSameCollisionTime", &zelvint::Mushroom::reconnectableSameCollisionTime)
+                    .Field("deadHeight", &zelvint::Mushroom::deadHeight)
+                    .Field("goalJumpHeight", &zelvint::Mushroom::goalJumpHeight)
+                    .Field("goalJumpTime", &zelvint::Mushroom::goalJumpTime)
+                    .Field("outlineFilter", &zelvint::Mushroom::outlineFilter)
+                    .Field("connectEffectTemplate", &zelvint::Mushroom::connectEffectTemplate)
+                    .Field("connectEffectLifetime", &zelvint::Mushroom::connectEffectLifetime)
+                    .Field("trail", &zelvint::Mushroom::trail)
+                    .Field("fixedRigidbody", &zelvint::Mushroom::fixedRigidbody)
+                    .Field("stageManager", &zelvint::Mushroom::stageManager)
+                    .Field("cameraPivot", &zelvint::Mushroom::cameraPivot)
+                    .Field("resultEffect", &zelvint::Mushroom::resultEffect)
+                    .Field("tutorialObject", &zelvint::Mushroom::tutorialObject)
+                    .Method("OnShowResultEffect", &zelvint::Mushroom::OnShowResultEffect))

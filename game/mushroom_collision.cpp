@@ -18,4 +18,4 @@ void MushroomCollision::OnTriggerExit2D(engine::Collider2D& other) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::MushroomCollision, engine::Behaviour,
-    .Field("mushroom", &zelvint::MushroomCollision::mushroom))
+                .Field("mushroom", &zelvint::MushroomCollision::mushroom))

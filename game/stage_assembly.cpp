@@ -24,7 +24,7 @@ bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(
 }  // namespace
 
 RowList<GimmickGroupData> StageAssembly::GetGimmickList(int stage, const StageData& stageData,
-                                                       const RowList<GimmickGroupData>& groups) {
+                                                        const RowList<GimmickGroupData>& groups) {
     RowList<GimmickGroupData> result;
     if (!stageData.gimmickGroupIds.empty()) {
         for (int id : stageData.GimmickGroupIdList()) {

@@ -90,7 +90,8 @@ void StageManager::CannotBuild(const std::string& problem) {
 
 void StageManager::ShowLabels(int stage) {
     std::string text = std::to_string(stage);
-    if (LanguageManager::ExistsInstance()) text = FormatStage(LanguageManager::Instance()->GetWordUI(StageTextFormatId), stage);
+    if (LanguageManager::ExistsInstance())
+        text = FormatStage(LanguageManager::Instance()->GetWordUI(StageTextFormatId), stage);
     for (size_t i = 0; i < stageTextArray.size(); ++i) {
         const auto& label = stageTextArray[i];
         if (!label) continue;
@@ -111,7 +112,8 @@ void StageManager::PlaceResultFood(int stage) {
         engine::Log::Error("no result dish template at " + dish->TemplatePath());
         return;
     }
-    if (engine::GameObject* go = engine::Instantiate(*prefab, resultFoodPivot.get())) resultFood = go->GetComponent<ResultFood>();
+    if (engine::GameObject* go = engine::Instantiate(*prefab, resultFoodPivot.get()))
+        resultFood = go->GetComponent<ResultFood>();
 }
 
 void StageManager::CreateStage(const RowList<GimmickGroupData>& groups) {
@@ -161,14 +163,14 @@ void StageManager::PlaceBackground(int stage) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::StageManager, engine::Behaviour,
-    .Field("graffitiSpriteArray", &zelvint::StageManager::graffitiSpriteArray)
-    .Field("instantiatePositionX", &zelvint::StageManager::instantiatePositionX)
-    .Field("stageTextArray", &zelvint::StageManager::stageTextArray)
-    .Field("stageProgress", &zelvint::StageManager::stageProgress)
-    .Field("gimmicksParent", &zelvint::StageManager::gimmicksParent)
-    .Field("_camera", &zelvint::StageManager::_camera)
-    .Field("goal", &zelvint::StageManager::goal)
-    .Field("resultFoodPivot", &zelvint::StageManager::resultFoodPivot)
-    .Field("backgroundRenderer", &zelvint::StageManager::backgroundRenderer)
-    .Field("graffitiBoard", &zelvint::StageManager::graffitiBoard)
-    .Field("graffitiSpriteRenderer", &zelvint::StageManager::graffitiSpriteRenderer))
+                .Field("graffitiSpriteArray", &zelvint::StageManager::graffitiSpriteArray)
+                    .Field("instantiatePositionX", &zelvint::StageManager::instantiatePositionX)
+                    .Field("stageTextArray", &zelvint::StageManager::stageTextArray)
+                    .Field("stageProgress", &zelvint::StageManager::stageProgress)
+                    .Field("gimmicksParent", &zelvint::StageManager::gimmicksParent)
+                    .Field("_camera", &zelvint::StageManager::_camera)
+                    .Field("goal", &zelvint::StageManager::goal)
+                    .Field("resultFoodPivot", &zelvint::StageManager::resultFoodPivot)
+                    .Field("backgroundRenderer", &zelvint::StageManager::backgroundRenderer)
+                    .Field("graffitiBoard", &zelvint::StageManager::graffitiBoard)
+                    .Field("graffitiSpriteRenderer", &zelvint::StageManager::graffitiSpriteRenderer))

@@ -81,13 +81,9 @@ void AnimationEventReceiver::OnEvent3() { onEvent3.Invoke(); }
 
 void AnimationEventReceiver::OnPlaySE(const std::string& filename) { SoundHooks::PlaySE(filename); }
 
-void AnimationEventReceiver::OnPlaySEMaxCount(const engine::MethodArg& event) {
-    SoundHooks::PlaySE(event.s, event.i);
-}
+void AnimationEventReceiver::OnPlaySEMaxCount(const engine::MethodArg& event) { SoundHooks::PlaySE(event.s, event.i); }
 
-void AnimationEventReceiver::OnPlaySEVolume(const engine::MethodArg& event) {
-    SoundHooks::PlaySE(event.s, 0, event.f);
-}
+void AnimationEventReceiver::OnPlaySEVolume(const engine::MethodArg& event) { SoundHooks::PlaySE(event.s, 0, event.f); }
 
 void AnimationEventReceiver::OnPlayRandomSE(int index) {
     if (index < 0 || index >= static_cast<int>(randomPlaySEFilenames.size())) return;
@@ -200,48 +196,49 @@ void ParticleEventReceiver::OnDisable() { BehaviourExtensions::SafeStopRoutine(t
 }  // namespace zelvint
 
 ENGINE_REGISTER_STRUCT(zelvint::AnimationEventReceiver::FilenameArray,
-    .Field("stringArray", &zelvint::AnimationEventReceiver::FilenameArray::stringArray))
+                       .Field("stringArray", &zelvint::AnimationEventReceiver::FilenameArray::stringArray))
 
 ENGINE_REGISTER(zelvint::AnimationEventReceiver, engine::Behaviour,
-    .Field("randomPlaySEFilenames", &zelvint::AnimationEventReceiver::randomPlaySEFilenames)
-    .Field("randomPlayVoiceFilenames", &zelvint::AnimationEventReceiver::randomPlayVoiceFilenames)
-    .Field("onEvent1", &zelvint::AnimationEventReceiver::onEvent1)
-    .Field("onEvent2", &zelvint::AnimationEventReceiver::onEvent2)
-    .Field("onEvent3", &zelvint::AnimationEventReceiver::onEvent3)
-    .Method("OnEvent1", &zelvint::AnimationEventReceiver::OnEvent1)
-    .Method("OnEvent2", &zelvint::AnimationEventReceiver::OnEvent2)
-    .Method("OnEvent3", &zelvint::AnimationEventReceiver::OnEvent3)
-    .Method("OnPlaySE", &zelvint::AnimationEventReceiver::OnPlaySE)
-    .Method("OnPlaySEMaxCount", &zelvint::AnimationEventReceiver::OnPlaySEMaxCount)
-    .Method("OnPlaySEVolume", &zelvint::AnimationEventReceiver::OnPlaySEVolume)
-    .Method("OnPlayRandomSE", &zelvint::AnimationEventReceiver::OnPlayRandomSE)
-    .Method("OnPlayVoice", &zelvint::AnimationEventReceiver::OnPlayVoice)
-    .Method("OnPlayVoiceMaxCount", &zelvint::AnimationEventReceiver::OnPlayVoiceMaxCount)
-    .Method("OnPlayVoiceVolume", &zelvint::AnimationEventReceiver::OnPlayVoiceVolume)
-    .Method("OnPlayRandomVoice", &zelvint::AnimationEventReceiver::OnPlayRandomVoice)
-    .Method("OnPlayVibrationOnce", &zelvint::AnimationEventReceiver::OnPlayVibrationOnce)
-    .Method("OnPlayVibrationOnceStrong", &zelvint::AnimationEventReceiver::OnPlayVibrationOnceStrong)
-    .Method("OnPlayVibrationOnceWeak", &zelvint::AnimationEventReceiver::OnPlayVibrationOnceWeak)
-    .Method("OnPlayVibrationDoubleStrong", &zelvint::AnimationEventReceiver::OnPlayVibrationDoubleStrong)
-    .Method("OnPlayVibrationDoubleWeak", &zelvint::AnimationEventReceiver::OnPlayVibrationDoubleWeak)
-    .Method("OnPlayVibrationTriple", &zelvint::AnimationEventReceiver::OnPlayVibrationTriple)
-    .Method("DestroyObject", &zelvint::AnimationEventReceiver::DestroyObject)
-    .Method("DisableObject", &zelvint::AnimationEventReceiver::DisableObject))
+                .Field("randomPlaySEFilenames", &zelvint::AnimationEventReceiver::randomPlaySEFilenames)
+                    .Field("randomPlayVoiceFilenames", &zelvint::AnimationEventReceiver::randomPlayVoiceFilenames)
+                    .Field("onEvent1", &zelvint::AnimationEventReceiver::onEvent1)
+                    .Field("onEvent2", &zelvint::AnimationEventReceiver::onEvent2)
+                    .Field("onEvent3", &zelvint::AnimationEventReceiver::onEvent3)
+                    .Method("OnEvent1", &zelvint::AnimationEventReceiver::OnEvent1)
+                    .Method("OnEvent2", &zelvint::AnimationEventReceiver::OnEvent2)
+                    .Method("OnEvent3", &zelvint::AnimationEventReceiver::OnEvent3)
+                    .Method("OnPlaySE", &zelvint::AnimationEventReceiver::OnPlaySE)
+                    .Method("OnPlaySEMaxCount", &zelvint::AnimationEventReceiver::OnPlaySEMaxCount)
+                    .Method("OnPlaySEVolume", &zelvint::AnimationEventReceiver::OnPlaySEVolume)
+                    .Method("OnPlayRandomSE", &zelvint::AnimationEventReceiver::OnPlayRandomSE)
+                    .Method("OnPlayVoice", &zelvint::AnimationEventReceiver::OnPlayVoice)
+                    .Method("OnPlayVoiceMaxCount", &zelvint::AnimationEventReceiver::OnPlayVoiceMaxCount)
+                    .Method("OnPlayVoiceVolume", &zelvint::AnimationEventReceiver::OnPlayVoiceVolume)
+                    .Method("OnPlayRandomVoice", &zelvint::AnimationEventReceiver::OnPlayRandomVoice)
+                    .Method("OnPlayVibrationOnce", &zelvint::AnimationEventReceiver::OnPlayVibrationOnce)
+                    .Method("OnPlayVibrationOnceStrong", &zelvint::AnimationEventReceiver::OnPlayVibrationOnceStrong)
+                    .Method("OnPlayVibrationOnceWeak", &zelvint::AnimationEventReceiver::OnPlayVibrationOnceWeak)
+                    .Method("OnPlayVibrationDoubleStrong",
+                            &zelvint::AnimationEventReceiver::OnPlayVibrationDoubleStrong)
+                    .Method("OnPlayVibrationDoubleWeak", &zelvint::AnimationEventReceiver::OnPlayVibrationDoubleWeak)
+                    .Method("OnPlayVibrationTriple", &zelvint::AnimationEventReceiver::OnPlayVibrationTriple)
+                    .Method("DestroyObject", &zelvint::AnimationEventReceiver::DestroyObject)
+                    .Method("DisableObject", &zelvint::AnimationEventReceiver::DisableObject))
 
 ENGINE_REGISTER(zelvint::ButtonEventReceiver, engine::Behaviour,
-    .Field("onClickPlaySEFilename", &zelvint::ButtonEventReceiver::onClickPlaySEFilename)
-    .Field("randomPlaySEFilenames", &zelvint::ButtonEventReceiver::randomPlaySEFilenames)
-    .Field("randomPlayVoiceFilenames", &zelvint::ButtonEventReceiver::randomPlayVoiceFilenames)
-    .Field("vibrationType", &zelvint::ButtonEventReceiver::vibrationType))
+                .Field("onClickPlaySEFilename", &zelvint::ButtonEventReceiver::onClickPlaySEFilename)
+                    .Field("randomPlaySEFilenames", &zelvint::ButtonEventReceiver::randomPlaySEFilenames)
+                    .Field("randomPlayVoiceFilenames", &zelvint::ButtonEventReceiver::randomPlayVoiceFilenames)
+                    .Field("vibrationType", &zelvint::ButtonEventReceiver::vibrationType))
 
 ENGINE_REGISTER(zelvint::SliderEventReceiver, engine::Behaviour,
-    .Field("onClickPlaySEFilename", &zelvint::SliderEventReceiver::onClickPlaySEFilename))
+                .Field("onClickPlaySEFilename", &zelvint::SliderEventReceiver::onClickPlaySEFilename))
 
 ENGINE_REGISTER(zelvint::ToggleEventReceiver, engine::Behaviour,
-    .Field("onClickPlaySEFilename", &zelvint::ToggleEventReceiver::onClickPlaySEFilename)
-    .Field("vibrationType", &zelvint::ToggleEventReceiver::vibrationType))
+                .Field("onClickPlaySEFilename", &zelvint::ToggleEventReceiver::onClickPlaySEFilename)
+                    .Field("vibrationType", &zelvint::ToggleEventReceiver::vibrationType))
 
 ENGINE_REGISTER_STATE_BEHAVIOUR(zelvint::SMBEventReceiver)
 
 ENGINE_REGISTER(zelvint::ParticleEventReceiver, engine::Behaviour,
-    .Field("onEnd", &zelvint::ParticleEventReceiver::onEnd))
+                .Field("onEnd", &zelvint::ParticleEventReceiver::onEnd))

@@ -31,9 +31,8 @@ std::unique_ptr<engine::PlayableBehaviour> PlaySEPlayableAsset::CreatePlayable(e
 
 }  // namespace zelvint
 
-ENGINE_REGISTER(zelvint::PlaySE, engine::Behaviour,
-    .Field("seInfoArray", &zelvint::PlaySE::seInfoArray))
+ENGINE_REGISTER(zelvint::PlaySE, engine::Behaviour, .Field("seInfoArray", &zelvint::PlaySE::seInfoArray))
 
 ENGINE_REGISTER_STRUCT(zelvint::PlaySEPlayableAsset,
-    .Field("playSEFilename", &zelvint::PlaySEPlayableAsset::playSEFilename))
+                       .Field("playSEFilename", &zelvint::PlaySEPlayableAsset::playSEFilename))
 ENGINE_REGISTER_PLAYABLE_ASSET(zelvint::PlaySEPlayableAsset)

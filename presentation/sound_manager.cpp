@@ -44,7 +44,9 @@ T LoadSetting(const char* tag, T fallback) {
 
 SoundManager::PlayingAudio::PlayingAudio(std::string name, engine::Ref<engine::AudioSource> audioSource,
                                          float uniqueVolume, Action callBack)
-    : name(std::move(name)), audioSource(std::move(audioSource)), callBack(std::move(callBack)),
+    : name(std::move(name)),
+      audioSource(std::move(audioSource)),
+      callBack(std::move(callBack)),
       uniqueVolume(uniqueVolume) {
     if (!this->callBack) this->callBack = ActionExtensions::EmptyAction;
 }
@@ -517,25 +519,26 @@ void SoundManager::Fade(float duration, std::function<float(float)> lerpToVolume
 }
 
 void SoundManager::FadeIn(float duration, Action callback) {
-    Fade(duration, [](float t) { return t * t; }, std::move(callback));
+    Fade(
+        duration, [](float t) { return t * t; }, std::move(callback));
 }
 
 void SoundManager::FadeOut(float duration, Action callback) {
-    Fade(duration, [](float t) { return 1.0f - t * t; }, std::move(callback));
+    Fade(
+        duration, [](float t) { return 1.0f - t * t; }, std::move(callback));
 }
 
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::SoundManager, engine::Behaviour,
-    .Field("defaultBGMAudioMixer", &zelvint::SoundManager::defaultBGMAudioMixer)
-    .Field("defaultSEAudioMixer", &zelvint::SoundManager::defaultSEAudioMixer)
-    .Field("defaultVoiceAudioMixer", &zelvint::SoundManager::defaultVoiceAudioMixer)
-    .Field("bgmVolume", &zelvint::SoundManager::bgmVolume)
-    .Field("seVolume", &zelvint::SoundManager::seVolume)
-    .Field("voiceVolume", &zelvint::SoundManager::voiceVolume)
-    .Field("pauseTime", &zelvint::SoundManager::pauseTime))
+                .Field("defaultBGMAudioMixer", &zelvint::SoundManager::defaultBGMAudioMixer)
+                    .Field("defaultSEAudioMixer", &zelvint::SoundManager::defaultSEAudioMixer)
+                    .Field("defaultVoiceAudioMixer", &zelvint::SoundManager::defaultVoiceAudioMixer)
+                    .Field("bgmVolume", &zelvint::SoundManager::bgmVolume)
+                    .Field("seVolume", &zelvint::SoundManager::seVolume)
+                    .Field("voiceVolume", &zelvint::SoundManager::voiceVolume)
+                    .Field("pauseTime", &zelvint::SoundManager::pauseTime))
 
-ENGINE_REGISTER_STRUCT(zelvint::SEInfo,
-    .Field("delay", &zelvint::SEInfo::delay)
-    .Field("filename", &zelvint::SEInfo::filename)
-    .Field("maxCount", &zelvint::SEInfo::maxCount))
+ENGINE_REGISTER_STRUCT(zelvint::SEInfo, .Field("delay", &zelvint::SEInfo::delay)
+                                            .Field("filename", &zelvint::SEInfo::filename)
+                                            .Field("maxCount", &zelvint::SEInfo::maxCount))

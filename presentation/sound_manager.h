@@ -44,7 +44,8 @@ public:
     // One tracked sound.
     class PlayingAudio {
     public:
-        PlayingAudio(std::string name, engine::Ref<engine::AudioSource> audioSource, float uniqueVolume, Action callBack);
+        PlayingAudio(std::string name, engine::Ref<engine::AudioSource> audioSource, float uniqueVolume,
+                     Action callBack);
 
         const std::string& Name() const { return name; }
         bool IsPlaying() const;

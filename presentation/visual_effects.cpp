@@ -108,7 +108,8 @@ void LimitTrailRenderer::Step(float deltaTime) {
 
     if (localList.size() > 1) {
         float total = 0;
-        for (size_t i = 0; i + 2 < localList.size(); ++i) total += engine::Vector3::Distance(localList[i], localList[i + 1]);
+        for (size_t i = 0; i + 2 < localList.size(); ++i)
+            total += engine::Vector3::Distance(localList[i], localList[i + 1]);
         if (total > length) {
             const engine::Vector3 a = localList[localList.size() - 2];
             const engine::Vector3 d = localList.back() - a;
@@ -318,32 +319,32 @@ const bool kAnimatorParameterLoader = [] {
 }  // namespace
 
 ENGINE_REGISTER(zelvint::TouchEffectManager, engine::Behaviour,
-    .Field("effectTemplate", &zelvint::TouchEffectManager::effectTemplate))
+                .Field("effectTemplate", &zelvint::TouchEffectManager::effectTemplate))
 
 ENGINE_REGISTER(zelvint::LimitTrailRenderer, engine::Behaviour,
-    .Field("time", &zelvint::LimitTrailRenderer::time)
-    .Field("length", &zelvint::LimitTrailRenderer::length)
-    .Field("lineRendererArray", &zelvint::LimitTrailRenderer::lineRendererArray))
+                .Field("time", &zelvint::LimitTrailRenderer::time)
+                    .Field("length", &zelvint::LimitTrailRenderer::length)
+                    .Field("lineRendererArray", &zelvint::LimitTrailRenderer::lineRendererArray))
 
 ENGINE_REGISTER(zelvint::ParticleDisabler, engine::Behaviour)
 
 ENGINE_REGISTER(zelvint::ParticleDestroyer, engine::Behaviour)
 
 ENGINE_REGISTER(zelvint::ParticleSystemSortingOrder, engine::Behaviour,
-    .Field("sortingOrder", &zelvint::ParticleSystemSortingOrder::sortingOrder))
+                .Field("sortingOrder", &zelvint::ParticleSystemSortingOrder::sortingOrder))
 
-ENGINE_REGISTER(zelvint::ResumeAnimator, engine::Behaviour,
-    .Field("parameter", &zelvint::ResumeAnimator::parameter))
+ENGINE_REGISTER(zelvint::ResumeAnimator, engine::Behaviour, .Field("parameter", &zelvint::ResumeAnimator::parameter))
 
 ENGINE_REGISTER(zelvint::AnimateHierarchyOrder, engine::Behaviour,
-    .Field("siblingOrder", &zelvint::AnimateHierarchyOrder::siblingOrder)
-    .Method("OnDidApplyAnimationProperties", &zelvint::AnimateHierarchyOrder::OnDidApplyAnimationProperties))
+                .Field("siblingOrder", &zelvint::AnimateHierarchyOrder::siblingOrder)
+                    .Method("OnDidApplyAnimationProperties",
+                            &zelvint::AnimateHierarchyOrder::OnDidApplyAnimationProperties))
 
 ENGINE_REGISTER_STRUCT(zelvint::ShaderResetter::ResetTarget,
-    .Field("shaderName", &zelvint::ShaderResetter::ResetTarget::shaderName)
-    .Field("renderers", &zelvint::ShaderResetter::ResetTarget::renderers)
-    .Field("images", &zelvint::ShaderResetter::ResetTarget::images))
+                       .Field("shaderName", &zelvint::ShaderResetter::ResetTarget::shaderName)
+                           .Field("renderers", &zelvint::ShaderResetter::ResetTarget::renderers)
+                           .Field("images", &zelvint::ShaderResetter::ResetTarget::images))
 
-ENGINE_REGISTER(zelvint::ShaderResetter, engine::Behaviour,
-    .Field("resetTargets", &zelvint::ShaderResetter::resetTargets)
-    .Field("reseted", &zelvint::ShaderResetter::reseted))
+ENGINE_REGISTER(
+    zelvint::ShaderResetter, engine::Behaviour,
+    .Field("resetTargets", &zelvint::ShaderResetter::resetTargets).Field("reseted", &zelvint::ShaderResetter::reseted))

@@ -19,7 +19,8 @@ void AnalyticsInit::Start() {
         if (status == 0)
             crashReport->GetDefaultApp();
         else
-            engine::Log::Error("Crash report: could not resolve all dependencies (status " + std::to_string(status) + ")");
+            engine::Log::Error("Crash report: could not resolve all dependencies (status " + std::to_string(status) +
+                               ")");
     });
     AnalyticsManager::GameEvents().Initialize();
 }

@@ -44,14 +44,14 @@ void JsonLinesAnalyticsSink::CustomEvent(const std::string& eventName, const Ana
         return;
     }
     ssize_t n = ::write(fd, line.data(), line.size());
-    if (n != static_cast<ssize_t>(line.size()))
-        engine::Log::Warning("Analytics: writing " + path_ + " failed");
+    if (n != static_cast<ssize_t>(line.size())) engine::Log::Warning("Analytics: writing " + path_ + " failed");
     ::close(fd);
 }
 
 AnalyticsSink& AnalyticsManager::Sink() {
     auto& s = InstalledSink();
-    if (!s) s = std::make_shared<JsonLinesAnalyticsSink>(engine::Application::persistentDataPath() + "/analytics.jsonl");
+    if (!s)
+        s = std::make_shared<JsonLinesAnalyticsSink>(engine::Application::persistentDataPath() + "/analytics.jsonl");
     return *s;
 }
 

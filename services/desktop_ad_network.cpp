@@ -173,9 +173,7 @@ void DesktopAdNetwork::ShowRewardedVideo() {
                 courier->Post(Courier::Kind::Opened);
                 courier->Post(Courier::Kind::Started);
                 break;
-            case DesktopAdOverlay::Happening::Rewarded:
-                courier->Post(Courier::Kind::Rewarded);
-                break;
+            case DesktopAdOverlay::Happening::Rewarded: courier->Post(Courier::Kind::Rewarded); break;
             case DesktopAdOverlay::Happening::Closed:
                 courier->Post(Courier::Kind::Closed);
                 courier->Post(Courier::Kind::Loaded, reload);
@@ -234,10 +232,10 @@ void DesktopAdOverlay::Close() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::DesktopAdOverlay, engine::Behaviour,
-    .Field("countdownText", &zelvint::DesktopAdOverlay::countdownText)
-    .Field("progressFill", &zelvint::DesktopAdOverlay::progressFill)
-    .Field("countdown", &zelvint::DesktopAdOverlay::countdown)
-    .Field("endCard", &zelvint::DesktopAdOverlay::endCard)
-    .Field("art", &zelvint::DesktopAdOverlay::art)
-    .Field("endCardSeconds", &zelvint::DesktopAdOverlay::endCardSeconds)
-    .Method("OnClose", &zelvint::DesktopAdOverlay::OnClose))
+                .Field("countdownText", &zelvint::DesktopAdOverlay::countdownText)
+                    .Field("progressFill", &zelvint::DesktopAdOverlay::progressFill)
+                    .Field("countdown", &zelvint::DesktopAdOverlay::countdown)
+                    .Field("endCard", &zelvint::DesktopAdOverlay::endCard)
+                    .Field("art", &zelvint::DesktopAdOverlay::art)
+                    .Field("endCardSeconds", &zelvint::DesktopAdOverlay::endCardSeconds)
+                    .Method("OnClose", &zelvint::DesktopAdOverlay::OnClose))

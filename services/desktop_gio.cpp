@@ -11,7 +11,8 @@ const DesktopGio* LoadDesktopGio(std::string& why) {
         "libgio-2.0.so.0",
         [](void* lib, DesktopGio& g, std::string& error) {
             return SharedLibrary::Bind(lib, "g_bus_get_sync", g.busGetSync, error) &&
-                   SharedLibrary::Bind(lib, "g_dbus_connection_new_for_address_sync", g.connectionNewForAddressSync, error) &&
+                   SharedLibrary::Bind(lib, "g_dbus_connection_new_for_address_sync", g.connectionNewForAddressSync,
+                                       error) &&
                    SharedLibrary::Bind(lib, "g_dbus_connection_call_sync", g.connectionCallSync, error) &&
                    SharedLibrary::Bind(lib, "g_app_info_launch_default_for_uri", g.launchDefaultForUri, error) &&
                    SharedLibrary::Bind(lib, "g_object_unref", g.objectUnref, error);

@@ -82,7 +82,8 @@ void DeviceBridge::SetCurrent(std::shared_ptr<DeviceBridge> bridge) { Installed(
 namespace {
 void SendToObjectsNamed(engine::GameObject* go, const DeviceBridge::HostMessage& m) {
     engine::Ref<engine::GameObject> keep(go);
-    if (go->name() == m.objectName && go->activeInHierarchy()) go->SendMessage(m.method, engine::MethodArg::String(m.text));
+    if (go->name() == m.objectName && go->activeInHierarchy())
+        go->SendMessage(m.method, engine::MethodArg::String(m.text));
     for (size_t i = 0; keep && i < go->children().size(); ++i) SendToObjectsNamed(go->children()[i].get(), m);
 }
 }  // namespace
@@ -137,7 +138,8 @@ PlatformHandle DesktopDeviceBridge::CurrentActivity() { return impl_->Add({Impl:
 
 int32_t DesktopDeviceBridge::GetStaticIntField(PlatformHandle cls, const std::string& field) {
     const Impl::Obj& o = impl_->Get(cls);
-    if (o.kind == Impl::Kind::Class && o.className == "android.os.Build$VERSION" && field == "SDK_INT") return apiLevel_;
+    if (o.kind == Impl::Kind::Class && o.className == "android.os.Build$VERSION" && field == "SDK_INT")
+        return apiLevel_;
     if (o.kind == Impl::Kind::Class && o.className == "android.os.VibrationEffect") {
         static const std::map<std::string, int32_t> kFields = {{"DEFAULT_AMPLITUDE", kDefaultAmplitude},
                                                                {"EFFECT_CLICK", kEffectClick},
@@ -219,7 +221,8 @@ BridgeValue DesktopDeviceBridge::Call(PlatformHandle object, const std::string& 
 void DesktopDeviceBridge::Release(PlatformHandle handle) { impl_->objects.erase(handle); }
 
 PlatformHandle DesktopDeviceBridge::NewObject(const std::string& className, const std::vector<BridgeValue>& args) {
-    if (className != HostActivityClass || !args.empty()) throw DeviceBridgeError("the desktop host cannot construct " + className);
+    if (className != HostActivityClass || !args.empty())
+        throw DeviceBridgeError("the desktop host cannot construct " + className);
     return impl_->Add({Impl::Kind::HostWorker, className});
 }
 
@@ -263,7 +266,8 @@ bool OpenInBrowser(const std::string& url) {
     GError* error = nullptr;
     const gboolean ok = gio->launchDefaultForUri(url.c_str(), nullptr, &error);
     if (!ok) {
-        engine::Log::Info(std::string("Share: no browser could open the page (") + (error ? error->message : "unknown") + ")");
+        engine::Log::Info(std::string("Share: no browser could open the page (") +
+                          (error ? error->message : "unknown") + ")");
         if (error) g_error_free(error);
     }
     return ok;
@@ -316,7 +320,8 @@ void DesktopDeviceBridge::Vibrate(int64_t ms, float strength) {
         }
         if (!impl_->haptic) engine::Log::Info("Vibration: no rumble device on this machine; vibrations are silent");
     }
-    if (impl_->haptic) SDL_HapticRumblePlay(impl_->haptic, strength, static_cast<Uint32>(std::clamp<int64_t>(ms, 1, 5000)));
+    if (impl_->haptic)
+        SDL_HapticRumblePlay(impl_->haptic, strength, static_cast<Uint32>(std::clamp<int64_t>(ms, 1, 5000)));
 }
 
 }  // namespace zelvint

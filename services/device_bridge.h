@@ -56,12 +56,42 @@ struct BridgeValue {
     PlatformHandle object = 0;
 
     static BridgeValue None() { return {}; }
-    static BridgeValue Int(int32_t v) { BridgeValue b; b.kind = Kind::Int; b.i = v; return b; }
-    static BridgeValue Long(int64_t v) { BridgeValue b; b.kind = Kind::Long; b.i = v; return b; }
-    static BridgeValue Float(float v) { BridgeValue b; b.kind = Kind::Float; b.f = v; return b; }
-    static BridgeValue String(std::string v) { BridgeValue b; b.kind = Kind::String; b.s = std::move(v); return b; }
-    static BridgeValue Object(PlatformHandle h) { BridgeValue b; b.kind = Kind::Object; b.object = h; return b; }
-    static BridgeValue Bool(bool v) { BridgeValue b; b.kind = Kind::Bool; b.i = v ? 1 : 0; return b; }
+    static BridgeValue Int(int32_t v) {
+        BridgeValue b;
+        b.kind = Kind::Int;
+        b.i = v;
+        return b;
+    }
+    static BridgeValue Long(int64_t v) {
+        BridgeValue b;
+        b.kind = Kind::Long;
+        b.i = v;
+        return b;
+    }
+    static BridgeValue Float(float v) {
+        BridgeValue b;
+        b.kind = Kind::Float;
+        b.f = v;
+        return b;
+    }
+    static BridgeValue String(std::string v) {
+        BridgeValue b;
+        b.kind = Kind::String;
+        b.s = std::move(v);
+        return b;
+    }
+    static BridgeValue Object(PlatformHandle h) {
+        BridgeValue b;
+        b.kind = Kind::Object;
+        b.object = h;
+        return b;
+    }
+    static BridgeValue Bool(bool v) {
+        BridgeValue b;
+        b.kind = Kind::Bool;
+        b.i = v ? 1 : 0;
+        return b;
+    }
 
     // The value as a number of the given kind; a wrong kind is a bridge failure.
     float AsFloat() const;
@@ -79,8 +109,10 @@ public:
     // The host activity the game runs in.
     virtual PlatformHandle CurrentActivity() = 0;
     virtual int32_t GetStaticIntField(PlatformHandle cls, const std::string& field) = 0;
-    virtual BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) = 0;
-    virtual BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) = 0;
+    virtual BridgeValue CallStatic(PlatformHandle cls, const std::string& method,
+                                   const std::vector<BridgeValue>& args) = 0;
+    virtual BridgeValue Call(PlatformHandle object, const std::string& method,
+                             const std::vector<BridgeValue>& args) = 0;
     virtual void Release(PlatformHandle handle) = 0;
     // A new object of a class of the app's native part, built with these arguments.
     virtual PlatformHandle NewObject(const std::string& className, const std::vector<BridgeValue>& args) {
@@ -131,7 +163,8 @@ public:
     PlatformHandle FindClass(const std::string& className) override;
     PlatformHandle CurrentActivity() override;
     int32_t GetStaticIntField(PlatformHandle cls, const std::string& field) override;
-    BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) override;
+    BridgeValue CallStatic(PlatformHandle cls, const std::string& method,
+                           const std::vector<BridgeValue>& args) override;
     BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) override;
     void Release(PlatformHandle handle) override;
     // The app's host activity class ("com.tavlo.zelvint.HostActivity"), whose share request

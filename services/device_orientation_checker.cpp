@@ -34,7 +34,8 @@ int DeviceOrientationChecker::OrientationFor(int w, int h, int d, int stored, in
 }
 
 engine::Rect DeviceOrientationChecker::NarrowViewport(int o) {
-    if (IsPortrait(o)) return {0, kLayoutBottom / kLayoutLong, 1, (kLayoutLong - kLayoutTop - kLayoutBottom) / kLayoutLong};
+    if (IsPortrait(o))
+        return {0, kLayoutBottom / kLayoutLong, 1, (kLayoutLong - kLayoutTop - kLayoutBottom) / kLayoutLong};
     if (IsLandscape(o)) return {kLayoutSide / kLayoutLong, 0, (kLayoutLong - 2 * kLayoutSide) / kLayoutLong, 1};
     return {0, 0, 1, 1};
 }
@@ -44,8 +45,10 @@ void DeviceOrientationChecker::ApplyCanvasMatch() {
     for (size_t i = 0; i < canvasScalerArray.size(); ++i) {
         // Fewer entries than scalers is a scene mistake; the scalers without one keep their match.
         if (i >= autoMatchArray.size() || !canvasScalerArray[i]) continue;
-        if (narrow) canvasScalerArray[i]->matchWidthOrHeight = autoMatchArray[i] < 0 ? DefaultAutoMatch : autoMatchArray[i];
-        else if (i < sceneMatches_.size()) canvasScalerArray[i]->matchWidthOrHeight = sceneMatches_[i];
+        if (narrow)
+            canvasScalerArray[i]->matchWidthOrHeight = autoMatchArray[i] < 0 ? DefaultAutoMatch : autoMatchArray[i];
+        else if (i < sceneMatches_.size())
+            canvasScalerArray[i]->matchWidthOrHeight = sceneMatches_[i];
     }
 }
 
@@ -57,7 +60,8 @@ void DeviceOrientationChecker::Start() {
     ApplyCanvasMatch();
     screenWidth = engine::Screen::width();
     screenHeight = engine::Screen::height();
-    deviceOrientation = OrientationFor(screenWidth, screenHeight, Sensor(), deviceOrientation, screenWidth, screenHeight);
+    deviceOrientation =
+        OrientationFor(screenWidth, screenHeight, Sensor(), deviceOrientation, screenWidth, screenHeight);
     started_ = true;
     Report();
 }
@@ -85,8 +89,10 @@ void DeviceOrientationChecker::Update() {
     }
     if (hostOrientation == o) return;
     try {
-        if (IsPortrait(hostOrientation)) NativeUtils::forceOrientationPortrait();
-        else NativeUtils::forceOrientationLandscape();
+        if (IsPortrait(hostOrientation))
+            NativeUtils::forceOrientationPortrait();
+        else
+            NativeUtils::forceOrientationLandscape();
     } catch (const std::exception&) {
         // Turning the host is a courtesy; the engine's own layout is already right.
     }
@@ -97,20 +103,26 @@ void DeviceOrientationChecker::Report() {
     for (size_t i = 0; i < cameraArray.size(); ++i) {
         engine::Camera* cam = cameraArray[i].get();
         if (!cam) continue;
-        if (narrow && (IsPortrait(deviceOrientation) || IsLandscape(deviceOrientation))) cam->rect = NarrowViewport(deviceOrientation);
-        else if (!narrow && i < sceneViewports_.size()) cam->rect = sceneViewports_[i];
+        if (narrow && (IsPortrait(deviceOrientation) || IsLandscape(deviceOrientation)))
+            cam->rect = NarrowViewport(deviceOrientation);
+        else if (!narrow && i < sceneViewports_.size())
+            cam->rect = sceneViewports_[i];
     }
     onChangeDeviceOrientation.Invoke(deviceOrientation);
-    if (IsPortrait(deviceOrientation)) onChangeToDeviceOrientationPortrait.Invoke(deviceOrientation);
-    else if (IsLandscape(deviceOrientation)) onChangeToDeviceOrientationLandscape.Invoke(deviceOrientation);
+    if (IsPortrait(deviceOrientation))
+        onChangeToDeviceOrientationPortrait.Invoke(deviceOrientation);
+    else if (IsLandscape(deviceOrientation))
+        onChangeToDeviceOrientationLandscape.Invoke(deviceOrientation);
 }
 
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::DeviceOrientationChecker, engine::Behaviour,
-    .Field("canvasScalerArray", &zelvint::DeviceOrientationChecker::canvasScalerArray)
-    .Field("autoMatchArray", &zelvint::DeviceOrientationChecker::autoMatchArray)
-    .Field("cameraArray", &zelvint::DeviceOrientationChecker::cameraArray)
-    .Field("onChangeDeviceOrientation", &zelvint::DeviceOrientationChecker::onChangeDeviceOrientation)
-    .Field("onChangeToDeviceOrientationPortrait", &zelvint::DeviceOrientationChecker::onChangeToDeviceOrientationPortrait)
-    .Field("onChangeToDeviceOrientationLandscape", &zelvint::DeviceOrientationChecker::onChangeToDeviceOrientationLandscape))
+                .Field("canvasScalerArray", &zelvint::DeviceOrientationChecker::canvasScalerArray)
+                    .Field("autoMatchArray", &zelvint::DeviceOrientationChecker::autoMatchArray)
+                    .Field("cameraArray", &zelvint::DeviceOrientationChecker::cameraArray)
+                    .Field("onChangeDeviceOrientation", &zelvint::DeviceOrientationChecker::onChangeDeviceOrientation)
+                    .Field("onChangeToDeviceOrientationPortrait",
+                           &zelvint::DeviceOrientationChecker::onChangeToDeviceOrientationPortrait)
+                    .Field("onChangeToDeviceOrientationLandscape",
+                           &zelvint::DeviceOrientationChecker::onChangeToDeviceOrientationLandscape))

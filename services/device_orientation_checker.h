@@ -32,7 +32,9 @@ public:
 
     ChangeDeviceOrientationEvent& OnChangeDeviceOrientation() { return onChangeDeviceOrientation; }
     ChangeDeviceOrientationEvent& OnChangeToDeviceOrientationPortrait() { return onChangeToDeviceOrientationPortrait; }
-    ChangeDeviceOrientationEvent& OnChangeToDeviceOrientationLandscape() { return onChangeToDeviceOrientationLandscape; }
+    ChangeDeviceOrientationEvent& OnChangeToDeviceOrientationLandscape() {
+        return onChangeToDeviceOrientationLandscape;
+    }
     int DeviceOrientation() const { return deviceOrientation; }
 
     void Start() override;

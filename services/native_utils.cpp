@@ -53,7 +53,8 @@ int NativeUtils::getAndroidApiLevel() {
 void NativeUtils::_VibrationAndroid(const std::string& effectType, int64_t msec) {
     DeviceBridge& bridge = DeviceBridge::Current();
     ScopedHandle activity(bridge, bridge.CurrentActivity());
-    ScopedHandle vibrator(bridge, bridge.Call(activity.get(), "getSystemService", {BridgeValue::String("vibrator")}).AsObject());
+    ScopedHandle vibrator(
+        bridge, bridge.Call(activity.get(), "getSystemService", {BridgeValue::String("vibrator")}).AsObject());
     const int sdk = androidOSVersion();
     if (sdk < 26) {
         bridge.Call(vibrator.get(), "vibrate", {BridgeValue::Long(msec)});
@@ -66,7 +67,8 @@ void NativeUtils::_VibrationAndroid(const std::string& effectType, int64_t msec)
         effect = bridge.CallStatic(effectClass.get(), "createPredefined", {BridgeValue::Int(id)});
     } else {
         int32_t amplitude = bridge.GetStaticIntField(effectClass.get(), "DEFAULT_AMPLITUDE");
-        effect = bridge.CallStatic(effectClass.get(), "createOneShot", {BridgeValue::Long(msec), BridgeValue::Int(amplitude)});
+        effect = bridge.CallStatic(effectClass.get(), "createOneShot",
+                                   {BridgeValue::Long(msec), BridgeValue::Int(amplitude)});
     }
     ScopedHandle effectHandle(bridge, effect.AsObject());
     bridge.Call(vibrator.get(), "vibrate", {BridgeValue::Object(effectHandle.get())});

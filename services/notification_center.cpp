@@ -87,8 +87,8 @@ NotificationCenter& NotificationCenter::Current() {
         std::shared_ptr<NotificationPresenter> presenter;
         if (engine::Application::platform() != engine::RuntimePlatform::Headless)
             presenter = std::make_shared<FreedesktopNotificationPresenter>();
-        c = std::make_shared<DesktopNotificationCenter>(engine::Application::persistentDataPath() + "/notifications.json",
-                                                        std::move(presenter));
+        c = std::make_shared<DesktopNotificationCenter>(
+            engine::Application::persistentDataPath() + "/notifications.json", std::move(presenter));
     }
     return *c;
 }
@@ -124,7 +124,8 @@ bool FreedesktopNotificationPresenter::Show(const NotificationChannel& channel, 
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &e.error);
     gio->objectUnref(bus);
     if (!reply) {
-        engine::Log::Info("Reminders: the desktop notification service did not take the reminder (" + e.message() + ")");
+        engine::Log::Info("Reminders: the desktop notification service did not take the reminder (" + e.message() +
+                          ")");
         return false;
     }
     guint32 id = 0;
@@ -142,9 +143,10 @@ void FreedesktopNotificationPresenter::CloseAll() {
     GDBusConnection* bus = gio ? Connect(*gio, busAddress_, why) : nullptr;
     if (!bus) return;
     for (uint32_t id : shownIds_) {
-        GVariant* reply = gio->connectionCallSync(
-            bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-            "CloseNotification", g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr);
+        GVariant* reply =
+            gio->connectionCallSync(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                    "org.freedesktop.Notifications", "CloseNotification", g_variant_new("(u)", id),
+                                    nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr);
         if (reply) g_variant_unref(reply);
     }
     shownIds_.clear();
@@ -161,8 +163,10 @@ std::string DesktopNotificationCenter::ToJson(const std::vector<NotificationChan
     nlohmann::ordered_json root;
     root["channels"] = nlohmann::ordered_json::array();
     for (const auto& c : channels)
-        root["channels"].push_back(
-            {{"id", c.id}, {"name", c.name}, {"importance", ImportanceName(c.importance)}, {"description", c.description}});
+        root["channels"].push_back({{"id", c.id},
+                                    {"name", c.name},
+                                    {"importance", ImportanceName(c.importance)},
+                                    {"description", c.description}});
     root["scheduled"] = nlohmann::ordered_json::array();
     for (const auto& s : scheduled)
         root["scheduled"].push_back({{"channel", s.channelId},
@@ -187,7 +191,8 @@ std::optional<DesktopNotificationCenter::Contents> DesktopNotificationCenter::Fr
     if (auto it = root.find("channels"); it != root.end() && it->is_array()) {
         for (const auto& c : *it) {
             if (!c.is_object()) continue;
-            auto id = str(c, "id"), name = str(c, "name"), importance = str(c, "importance"), desc = str(c, "description");
+            auto id = str(c, "id"), name = str(c, "name"), importance = str(c, "importance"),
+                 desc = str(c, "description");
             auto level = importance ? ImportanceFromName(*importance) : std::nullopt;
             if (!id || id->empty() || !name || !desc || !level) continue;
             out.channels.push_back({*id, *name, *level, *desc});
@@ -196,10 +201,11 @@ std::optional<DesktopNotificationCenter::Contents> DesktopNotificationCenter::Fr
     if (auto it = root.find("scheduled"); it != root.end() && it->is_array()) {
         for (const auto& s : *it) {
             if (!s.is_object()) continue;
-            auto channel = str(s, "channel"), title = str(s, "title"), body = str(s, "text"), small = str(s, "smallIcon"),
-                 large = str(s, "largeIcon");
+            auto channel = str(s, "channel"), title = str(s, "title"), body = str(s, "text"),
+                 small = str(s, "smallIcon"), large = str(s, "largeIcon");
             auto fire = s.find("fireTime");
-            if (!channel || !title || !body || !small || !large || fire == s.end() || !fire->is_number_integer()) continue;
+            if (!channel || !title || !body || !small || !large || fire == s.end() || !fire->is_number_integer())
+                continue;
             out.scheduled.push_back({*channel, {*title, *body, *small, *large, fire->get<int64_t>()}});
         }
     }
@@ -290,8 +296,9 @@ void DesktopNotificationCenter::Update() {
 void DesktopNotificationCenter::ShowDue(int64_t nowUtcMilliseconds) {
     Load();
     std::vector<Scheduled> due;
-    auto split = std::stable_partition(scheduled_.begin(), scheduled_.end(),
-                                       [&](const Scheduled& s) { return s.notification.fireTime > nowUtcMilliseconds; });
+    auto split = std::stable_partition(scheduled_.begin(), scheduled_.end(), [&](const Scheduled& s) {
+        return s.notification.fireTime > nowUtcMilliseconds;
+    });
     due.assign(split, scheduled_.end());
     if (due.empty()) return;
     scheduled_.erase(split, scheduled_.end());

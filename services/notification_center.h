@@ -97,7 +97,8 @@ public:
 
     // The file's text for these channels and reminders, and back; nothing when the text is not a
     // reminder file (entries of a wrong form are dropped one by one).
-    static std::string ToJson(const std::vector<NotificationChannel>& channels, const std::vector<Scheduled>& scheduled);
+    static std::string ToJson(const std::vector<NotificationChannel>& channels,
+                              const std::vector<Scheduled>& scheduled);
     struct Contents {
         std::vector<NotificationChannel> channels;
         std::vector<Scheduled> scheduled;

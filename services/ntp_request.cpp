@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -116,7 +116,8 @@ int64_t NtpRequest::ntpDateTime() const {
     return t >= 0 ? t : MinimumDate;
 }
 
-engine::RoutineHandle NtpRequest::GetNetworkTime(engine::Behaviour* owner, std::function<void(int64_t)> succeededCallback,
+engine::RoutineHandle NtpRequest::GetNetworkTime(engine::Behaviour* owner,
+                                                 std::function<void(int64_t)> succeededCallback,
                                                  std::function<void()> failedCallback, int32_t timeout) {
     if (threadRunning_ || owner == nullptr) return nullptr;
     timeout_ = timeout;
@@ -124,7 +125,8 @@ engine::RoutineHandle NtpRequest::GetNetworkTime(engine::Behaviour* owner, std::
     servers_ = Servers();
     StartWorker();
     threadRunning_ = true;
-    return owner->StartCoroutine(WaitForRequest(shared_from_this(), std::move(succeededCallback), std::move(failedCallback)));
+    return owner->StartCoroutine(
+        WaitForRequest(shared_from_this(), std::move(succeededCallback), std::move(failedCallback)));
 }
 
 void NtpRequest::CloseRequest() {
@@ -149,7 +151,8 @@ void NtpRequest::NetworkRequest(std::shared_ptr<Attempt> attempt, NtpServerAddre
         ~CountDown() { Workers().fetch_sub(1); }
     } countDown;
     // A worker the main thread forgot (the game quit mid-request) still ends on its own.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(attempt->timeout) + std::chrono::seconds(1);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(attempt->timeout) + std::chrono::seconds(1);
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;  // the first address, IPv4 or IPv6 ("[::1]:PORT")
@@ -170,14 +173,17 @@ void NtpRequest::NetworkRequest(std::shared_ptr<Attempt> attempt, NtpServerAddre
     if (::connect(socketFd.fd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) return;
     const uint64_t transmit = RandomNtpTransmitTimestamp();
     const NtpPacket request = BuildNtpRequest(transmit);
-    if (::send(socketFd.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return;
+    if (::send(socketFd.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        return;
 
     uint8_t buffer[512];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || attempt->Stopped()) return;
         pollfd waits[2] = {{socketFd.fd, POLLIN, 0}, {attempt->stopEvent, POLLIN, 0}};
-        const int ready = ::poll(waits, attempt->stopEvent >= 0 ? 2 : 1, static_cast<int>(std::min<int64_t>(left.count(), 100000)));
+        const int ready =
+            ::poll(waits, attempt->stopEvent >= 0 ? 2 : 1, static_cast<int>(std::min<int64_t>(left.count(), 100000)));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return;
@@ -197,7 +203,8 @@ void NtpRequest::NetworkRequest(std::shared_ptr<Attempt> attempt, NtpServerAddre
     }
 }
 
-engine::Routine NtpRequest::WaitForRequest(std::shared_ptr<NtpRequest> self, std::function<void(int64_t)> succeededCallback,
+engine::Routine NtpRequest::WaitForRequest(std::shared_ptr<NtpRequest> self,
+                                           std::function<void(int64_t)> succeededCallback,
                                            std::function<void()> failedCallback) {
     for (;;) {
         const int64_t start = ServiceClock::Current().TickMilliseconds();

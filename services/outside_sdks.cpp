@@ -22,7 +22,8 @@ public:
         if (OutsideSdkKeys::IsMarketingDeveloperKey(developerKey))
             engine::Log::Info("Marketing measurement: developer key set");
         else
-            engine::Log::Warning("Marketing measurement: the developer key is not 22 letters and digits; measurement stays off");
+            engine::Log::Warning(
+                "Marketing measurement: the developer key is not 22 letters and digits; measurement stays off");
     }
 };
 

@@ -56,7 +56,8 @@ void ResolutionAdjustment::Start() {
     }
     if (isLoadOnly) return;
     ApplySavedRate();
-    if (LocalCacheManager::Load<int>(DefaultScreenHalfHeightTag, 0) < engine::Screen::height()) StartCoroutine(Measure());
+    if (LocalCacheManager::Load<int>(DefaultScreenHalfHeightTag, 0) < engine::Screen::height())
+        StartCoroutine(Measure());
 }
 
 engine::Routine ResolutionAdjustment::Measure() {
@@ -86,6 +87,6 @@ void ResolutionAdjustment::OnDestroy() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::ResolutionAdjustment, engine::Behaviour,
-    .Field("isLoadOnly", &zelvint::ResolutionAdjustment::isLoadOnly)
-    .Field("offsetTime", &zelvint::ResolutionAdjustment::offsetTime)
-    .Field("measurementFrameCount", &zelvint::ResolutionAdjustment::measurementFrameCount))
+                .Field("isLoadOnly", &zelvint::ResolutionAdjustment::isLoadOnly)
+                    .Field("offsetTime", &zelvint::ResolutionAdjustment::offsetTime)
+                    .Field("measurementFrameCount", &zelvint::ResolutionAdjustment::measurementFrameCount))

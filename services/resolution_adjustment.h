@@ -14,10 +14,10 @@ namespace zelvint {
 
 class ResolutionAdjustment : public engine::Behaviour {
 public:
-    bool isLoadOnly = false;          // only applies the saved step, never measures
-    float offsetTime = 2;             // seconds of game time to wait before measuring
-    int measurementFrameCount = 90;   // frames sampled
-    bool downResolution = false;      // the measurement found the game too slow
+    bool isLoadOnly = false;         // only applies the saved step, never measures
+    float offsetTime = 2;            // seconds of game time to wait before measuring
+    int measurementFrameCount = 90;  // frames sampled
+    bool downResolution = false;     // the measurement found the game too slow
 
     static inline const std::string SavedRateTag = "SavedRate";
     static inline const std::string DefaultScreenHalfHeightTag = "DefaultScreenHalfHeight";

@@ -29,7 +29,8 @@ void SafeArea::Apply() {
 void SafeArea::Awake() { Apply(); }
 
 void SafeArea::Update() {
-    if (engine::Screen::width() != width_ || engine::Screen::height() != height_ || !(engine::Screen::safeArea() == applied_))
+    if (engine::Screen::width() != width_ || engine::Screen::height() != height_ ||
+        !(engine::Screen::safeArea() == applied_))
         Apply();
 }
 

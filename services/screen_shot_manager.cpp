@@ -24,9 +24,10 @@ bool ScreenShotManager::ExistsScreenShot() const {
 }
 
 void ScreenShotManager::CaptureScreenShot(Action justBeforeAction, Action justAfterAction, Action callback) {
-    StartCoroutine(CaptureRoutine(justBeforeAction ? std::move(justBeforeAction) : Action(ActionExtensions::EmptyAction),
-                                  justAfterAction ? std::move(justAfterAction) : Action(ActionExtensions::EmptyAction),
-                                  callback ? std::move(callback) : Action(ActionExtensions::EmptyAction)));
+    StartCoroutine(
+        CaptureRoutine(justBeforeAction ? std::move(justBeforeAction) : Action(ActionExtensions::EmptyAction),
+                       justAfterAction ? std::move(justAfterAction) : Action(ActionExtensions::EmptyAction),
+                       callback ? std::move(callback) : Action(ActionExtensions::EmptyAction)));
 }
 
 engine::Routine ScreenShotManager::CaptureRoutine(Action justBeforeAction, Action justAfterAction, Action callback) {
@@ -77,4 +78,4 @@ void ScreenShotManager::ShareFacebook(const std::string& message, ActionBool cal
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::ScreenShotManager, engine::Behaviour,
-    .Field("shareImageFileName", &zelvint::ScreenShotManager::shareImageFileName))
+                .Field("shareImageFileName", &zelvint::ScreenShotManager::shareImageFileName))

@@ -53,9 +53,9 @@ void ShareManager::Post(bool twitter, const std::string& message, const std::str
         engine::Log::Error("Share: the host cannot share");
         return;
     }
-    DeviceBridge::Current().Call(worker, "postTwitterOrFacebook",
-                                 {BridgeValue::Bool(twitter), BridgeValue::String(message), BridgeValue::String(""),
-                                  BridgeValue::String(path)});
+    DeviceBridge::Current().Call(
+        worker, "postTwitterOrFacebook",
+        {BridgeValue::Bool(twitter), BridgeValue::String(message), BridgeValue::String(""), BridgeValue::String(path)});
 }
 
 bool ShareManager::SaveTexture(const std::shared_ptr<engine::Texture2D>& texture, const std::string& path) {
@@ -71,4 +71,4 @@ bool ShareManager::SaveTexture(const std::shared_ptr<engine::Texture2D>& texture
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::ShareManager, engine::Behaviour,
-    .Method("OnShareManagerResult", &zelvint::ShareManager::OnShareManagerResult))
+                .Method("OnShareManagerResult", &zelvint::ShareManager::OnShareManagerResult))

@@ -20,13 +20,17 @@ public:
     void ShareTwitter(const std::string& message, const std::string& path, ActionBool callback);
     void ShareFacebook(const std::string& message, const std::string& path, ActionBool callback);
     // Write the texture as PNG to TexturePath first; nothing is posted when that fails.
-    void ShareTwitter(const std::string& message, const std::shared_ptr<engine::Texture2D>& texture, ActionBool callback);
-    void ShareFacebook(const std::string& message, const std::shared_ptr<engine::Texture2D>& texture, ActionBool callback);
+    void ShareTwitter(const std::string& message, const std::shared_ptr<engine::Texture2D>& texture,
+                      ActionBool callback);
+    void ShareFacebook(const std::string& message, const std::shared_ptr<engine::Texture2D>& texture,
+                       ActionBool callback);
 
     // Invoked by the host, by name, when a share ends: "0" is success, any other text failure.
     void OnShareManagerResult(const std::string& result);
     // Replaces the stored callback, as every request does.
-    void SetCallback(ActionBool c) { callback = c ? std::move(c) : ActionBool([](bool) {}); }
+    void SetCallback(ActionBool c) {
+        callback = c ? std::move(c) : ActionBool([](bool) {});
+    }
 
     void Awake() override;
     void Update() override;

@@ -113,5 +113,5 @@ void TimeValidator::CallBack() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::TimeValidator, engine::Behaviour,
-    .Field("boundaryMinutes", &zelvint::TimeValidator::boundaryMinutes)
-    .Field("firstTimeout", &zelvint::TimeValidator::firstTimeout))
+                .Field("boundaryMinutes", &zelvint::TimeValidator::boundaryMinutes)
+                    .Field("firstTimeout", &zelvint::TimeValidator::firstTimeout))

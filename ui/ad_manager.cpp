@@ -135,8 +135,10 @@ void AdManager::pauseGame() {
 void AdManager::resumeGame() {
     if (SoundManager::ExistsInstance()) SoundManager::Instance()->ReplayBGM();
     if (_timeScale > 0) {
-        if (TimeManager::ExistsInstance()) TimeManager::Instance()->ChangeTimeScale(_timeScale);
-        else engine::Time::SetTimeScale(_timeScale);
+        if (TimeManager::ExistsInstance())
+            TimeManager::Instance()->ChangeTimeScale(_timeScale);
+        else
+            engine::Time::SetTimeScale(_timeScale);
         _timeScale = 0;
     }
 }

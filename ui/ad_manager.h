@@ -9,8 +9,8 @@
 // game actions. After the close the manager waits up to ASYNC_FRAME_LIMIT frames for the reward
 // notification, which some networks send after the close, before it declares failure.
 //
-// AdManager lives on the persistent root (and in ui/, above the sound manager it pauses). The network it uses is chosen before it is created
-// (UseNetwork); without a choice it is ScriptedAdNetwork in its "ready" mode.
+// AdManager lives on the persistent root (and in ui/, above the sound manager it pauses). The network it uses is chosen
+// before it is created (UseNetwork); without a choice it is ScriptedAdNetwork in its "ready" mode.
 #pragma once
 
 #include <atomic>

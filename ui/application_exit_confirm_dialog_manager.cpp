@@ -46,6 +46,6 @@ void ApplicationExitConfirmDialogManager::OnHided() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::ApplicationExitConfirmDialogManager, zelvint::DialogManagerParent,
-    .Method("OnExit", &zelvint::ApplicationExitConfirmDialogManager::OnExit)
-    .Method("OnHide", &zelvint::ApplicationExitConfirmDialogManager::OnHide)
-    .Method("OnHided", &zelvint::ApplicationExitConfirmDialogManager::OnHided))
+                .Method("OnExit", &zelvint::ApplicationExitConfirmDialogManager::OnExit)
+                    .Method("OnHide", &zelvint::ApplicationExitConfirmDialogManager::OnHide)
+                    .Method("OnHided", &zelvint::ApplicationExitConfirmDialogManager::OnHided))

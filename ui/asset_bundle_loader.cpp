@@ -11,7 +11,8 @@ namespace zelvint {
 
 void AssetBundleManager::Awake() { CheckInstance(); }
 
-void AssetBundleManager::LoadAsset(const std::string& assetBundleName, const std::function<void(AssetLoader&)>& action) {
+void AssetBundleManager::LoadAsset(const std::string& assetBundleName,
+                                   const std::function<void(AssetLoader&)>& action) {
     AssetLoader loader(assetBundleName);
     if (action) action(loader);
 }
@@ -56,7 +57,8 @@ void AssetBundleLoader::Fill(const AssetBundleInfo& info, AssetLoader& loader) {
 void AssetBundleLoader::Awake() {
     for (const auto& info : assetBundleInfos) {
         if (AssetBundleManager::ExistsInstance()) {
-            AssetBundleManager::Instance()->LoadAsset(info.assetBundlePath, [&info](AssetLoader& loader) { Fill(info, loader); });
+            AssetBundleManager::Instance()->LoadAsset(info.assetBundlePath,
+                                                      [&info](AssetLoader& loader) { Fill(info, loader); });
         } else {
             AssetLoader loader(info.assetBundlePath);
             Fill(info, loader);
@@ -67,24 +69,24 @@ void AssetBundleLoader::Awake() {
 }  // namespace zelvint
 
 ENGINE_REGISTER_STRUCT(zelvint::AssetBundleLoader::AssetBundleLoadPack,
-    .Field("assetName", &zelvint::AssetBundleLoader::AssetBundleLoadPack::assetName)
-    .Field("targetObjects", &zelvint::AssetBundleLoader::AssetBundleLoadPack::targetObjects)
-    .Field("targetAssetType", &zelvint::AssetBundleLoader::AssetBundleLoadPack::targetAssetType))
+                       .Field("assetName", &zelvint::AssetBundleLoader::AssetBundleLoadPack::assetName)
+                           .Field("targetObjects", &zelvint::AssetBundleLoader::AssetBundleLoadPack::targetObjects)
+                           .Field("targetAssetType", &zelvint::AssetBundleLoader::AssetBundleLoadPack::targetAssetType))
 
 ENGINE_REGISTER_STRUCT(zelvint::AssetBundleLoader::AssetBundleParentPack,
-    .Field("parent", &zelvint::AssetBundleLoader::AssetBundleParentPack::parent)
-    .Field("callback", &zelvint::AssetBundleLoader::AssetBundleParentPack::callback))
+                       .Field("parent", &zelvint::AssetBundleLoader::AssetBundleParentPack::parent)
+                           .Field("callback", &zelvint::AssetBundleLoader::AssetBundleParentPack::callback))
 
 ENGINE_REGISTER_STRUCT(zelvint::AssetBundleLoader::AssetBundlePrefabPack,
-    .Field("assetName", &zelvint::AssetBundleLoader::AssetBundlePrefabPack::assetName)
-    .Field("parentPack", &zelvint::AssetBundleLoader::AssetBundlePrefabPack::parentPack))
+                       .Field("assetName", &zelvint::AssetBundleLoader::AssetBundlePrefabPack::assetName)
+                           .Field("parentPack", &zelvint::AssetBundleLoader::AssetBundlePrefabPack::parentPack))
 
 ENGINE_REGISTER_STRUCT(zelvint::AssetBundleLoader::AssetBundleInfo,
-    .Field("assetBundlePath", &zelvint::AssetBundleLoader::AssetBundleInfo::assetBundlePath)
-    .Field("loadPacks", &zelvint::AssetBundleLoader::AssetBundleInfo::loadPacks)
-    .Field("prefabPacks", &zelvint::AssetBundleLoader::AssetBundleInfo::prefabPacks))
+                       .Field("assetBundlePath", &zelvint::AssetBundleLoader::AssetBundleInfo::assetBundlePath)
+                           .Field("loadPacks", &zelvint::AssetBundleLoader::AssetBundleInfo::loadPacks)
+                           .Field("prefabPacks", &zelvint::AssetBundleLoader::AssetBundleInfo::prefabPacks))
 
 ENGINE_REGISTER(zelvint::AssetBundleManager, engine::Behaviour)
 
 ENGINE_REGISTER(zelvint::AssetBundleLoader, engine::Behaviour,
-    .Field("assetBundleInfos", &zelvint::AssetBundleLoader::assetBundleInfos))
+                .Field("assetBundleInfos", &zelvint::AssetBundleLoader::assetBundleInfos))

@@ -29,7 +29,9 @@ class AssetLoader {
 public:
     explicit AssetLoader(std::string name) : assetBundleName(std::move(name)) {}
     // "AssetBundle/<group>/<name>"
-    std::string AssetPath(const std::string& assetName) const { return "AssetBundle/" + assetBundleName + "/" + assetName; }
+    std::string AssetPath(const std::string& assetName) const {
+        return "AssetBundle/" + assetBundleName + "/" + assetName;
+    }
     // Null when the group has no such resource.
     template <class T>
     std::shared_ptr<T> LoadAsset(const std::string& assetName) const {

@@ -21,7 +21,8 @@ void CustomFadeMaterial::Awake() {
     }
     if (auto* renderer = GetComponent<engine::SpriteRenderer>()) {
         spriteRenderer = renderer;
-        if (!renderer->sharedMaterial) renderer->SetMaterial(std::make_shared<engine::Material>(engine::Shader::Find(kMixShader)));
+        if (!renderer->sharedMaterial)
+            renderer->SetMaterial(std::make_shared<engine::Material>(engine::Shader::Find(kMixShader)));
         material = renderer->material();  // the renderer's own copy, so other users keep theirs
     }
 }

@@ -22,6 +22,6 @@ void DialogManagerParent::PushHideBackAction() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::DialogManagerParent, engine::Behaviour,
-    .Field("dialogAnimator", &zelvint::DialogManagerParent::dialogAnimator)
-    .Field("isHiding", &zelvint::DialogManagerParent::isHiding)
-    .Method("Hide", &zelvint::DialogManagerParent::Hide))
+                .Field("dialogAnimator", &zelvint::DialogManagerParent::dialogAnimator)
+                    .Field("isHiding", &zelvint::DialogManagerParent::isHiding)
+                    .Method("Hide", &zelvint::DialogManagerParent::Hide))

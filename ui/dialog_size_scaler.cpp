@@ -4,9 +4,7 @@
 
 namespace zelvint {
 
-engine::RectTransform* DialogSizeScaler::Rect() const {
-    return dynamic_cast<engine::RectTransform*>(transform());
-}
+engine::RectTransform* DialogSizeScaler::Rect() const { return dynamic_cast<engine::RectTransform*>(transform()); }
 
 void DialogSizeScaler::Awake() {
     if (auto* rect = Rect()) sizeDelta = rect->sizeDelta;
@@ -21,5 +19,4 @@ void DialogSizeScaler::LateUpdate() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::DialogSizeScaler, engine::Behaviour,
-    .Field("width", &zelvint::DialogSizeScaler::width)
-    .Field("height", &zelvint::DialogSizeScaler::height))
+                .Field("width", &zelvint::DialogSizeScaler::width).Field("height", &zelvint::DialogSizeScaler::height))

@@ -119,9 +119,9 @@ void FadeManager::OnGUI() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::FadeManager, engine::Behaviour,
-    .Field("isAutoFadeIn", &zelvint::FadeManager::isAutoFadeIn)
-    .Field("fadeColor", &zelvint::FadeManager::fadeColor)
-    .Field("onFadeInEnd", &zelvint::FadeManager::onFadeInEnd)
-    .Field("onFadeOutEnd", &zelvint::FadeManager::onFadeOutEnd)
-    .Method("Show", &zelvint::FadeManager::Show)
-    .Method("Hide", &zelvint::FadeManager::Hide))
+                .Field("isAutoFadeIn", &zelvint::FadeManager::isAutoFadeIn)
+                    .Field("fadeColor", &zelvint::FadeManager::fadeColor)
+                    .Field("onFadeInEnd", &zelvint::FadeManager::onFadeInEnd)
+                    .Field("onFadeOutEnd", &zelvint::FadeManager::onFadeOutEnd)
+                    .Method("Show", &zelvint::FadeManager::Show)
+                    .Method("Hide", &zelvint::FadeManager::Hide))

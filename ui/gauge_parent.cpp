@@ -30,7 +30,9 @@ void GaugeParent::StopAnimation() {
     animation = nullptr;
 }
 
-void GaugeParent::GaugeAnimation(float toParcentage, float duration) { GaugeAnimation(percentage, toParcentage, duration); }
+void GaugeParent::GaugeAnimation(float toParcentage, float duration) {
+    GaugeAnimation(percentage, toParcentage, duration);
+}
 
 void GaugeParent::GaugeAnimation(float fromPercentage, float toParcentage, float duration) {
     if (!gameObject()->activeInHierarchy()) {
@@ -48,5 +50,4 @@ void GaugeParent::GaugeAnimation(float fromPercentage, float toParcentage, float
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::GaugeParent, engine::Behaviour,
-    .Field("gauge", &zelvint::GaugeParent::gauge)
-    .Field("gaugeSize", &zelvint::GaugeParent::gaugeSize))
+                .Field("gauge", &zelvint::GaugeParent::gauge).Field("gaugeSize", &zelvint::GaugeParent::gaugeSize))

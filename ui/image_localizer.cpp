@@ -21,7 +21,7 @@ void ImageLocalizer::Start() {
 }  // namespace zelvint
 
 ENGINE_REGISTER_STRUCT(zelvint::ImageLocalizeData,
-    .Field("image", &zelvint::ImageLocalizeData::image)
-    .Field("localizeSpriteArray", &zelvint::ImageLocalizeData::localizeSpriteArray))
+                       .Field("image", &zelvint::ImageLocalizeData::image)
+                           .Field("localizeSpriteArray", &zelvint::ImageLocalizeData::localizeSpriteArray))
 ENGINE_REGISTER(zelvint::ImageLocalizer, engine::Behaviour,
-    .Field("localizeDataArray", &zelvint::ImageLocalizer::localizeDataArray))
+                .Field("localizeDataArray", &zelvint::ImageLocalizer::localizeDataArray))

@@ -23,7 +23,8 @@ void InitializeEngineSettings::Initialize() {
         if (engine::GameObject* root = engine::Instantiate(*prefab))
             engine::DontDestroyOnLoad(root);
         else
-            engine::Log::Error(std::string("Start-up: the template ") + DontDestroyObjectTemplate + " could not be built");
+            engine::Log::Error(std::string("Start-up: the template ") + DontDestroyObjectTemplate +
+                               " could not be built");
     } else {
         engine::Log::Error(std::string("Start-up: the template ") + DontDestroyObjectTemplate + " is missing");
     }

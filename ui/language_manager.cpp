@@ -80,8 +80,8 @@ LanguageDataType LanguageManager::UpdateLang() {
     hoursSuffix = GetWordUI(HoursSuffixStringId);
     daysSuffix = GetWordUI(DaysSuffixStringId);
 
-    isChineseCharacters = lang == LanguageDataType::Japan || lang == LanguageDataType::ChinaCn ||
-                          lang == LanguageDataType::ChinaTw;
+    isChineseCharacters =
+        lang == LanguageDataType::Japan || lang == LanguageDataType::ChinaCn || lang == LanguageDataType::ChinaTw;
     return lang;
 }
 

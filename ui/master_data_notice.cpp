@@ -25,7 +25,8 @@ std::string Message() {
 }
 
 std::shared_ptr<engine::Font> LanguageFont() {
-    if (LanguageManager::ExistsInstance() && LanguageManager::Instance()->Font()) return LanguageManager::Instance()->Font();
+    if (LanguageManager::ExistsInstance() && LanguageManager::Instance()->Font())
+        return LanguageManager::Instance()->Font();
     return nullptr;  // the default font
 }
 

@@ -11,12 +11,14 @@ namespace zelvint {
 void PageScrollRect::Awake() {
     MeasurePageWidth();
     engine::Ref<PageScrollRect> self(this);
-    if (prevButton) prevButton->onClick.AddListener([self] {
-        if (self) self->ChangePage(self->prevPageIndexLate - 1);
-    });
-    if (nextButton) nextButton->onClick.AddListener([self] {
-        if (self) self->ChangePage(self->prevPageIndexLate + 1);
-    });
+    if (prevButton)
+        prevButton->onClick.AddListener([self] {
+            if (self) self->ChangePage(self->prevPageIndexLate - 1);
+        });
+    if (nextButton)
+        nextButton->onClick.AddListener([self] {
+            if (self) self->ChangePage(self->prevPageIndexLate + 1);
+        });
     ShowButtons(prevPageIndex);
 }
 
@@ -107,9 +109,9 @@ void PageScrollRect::ImmediateChangePage(int pageIndex) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::PageScrollRect, engine::ScrollRect,
-    .Field("duration", &zelvint::PageScrollRect::duration)
-    .Field("prevButton", &zelvint::PageScrollRect::prevButton)
-    .Field("nextButton", &zelvint::PageScrollRect::nextButton)
-    .Field("onPageChanged", &zelvint::PageScrollRect::onPageChanged)
-    .Method("ChangePage", &zelvint::PageScrollRect::ChangePage)
-    .Method("ImmediateChangePage", &zelvint::PageScrollRect::ImmediateChangePage))
+                .Field("duration", &zelvint::PageScrollRect::duration)
+                    .Field("prevButton", &zelvint::PageScrollRect::prevButton)
+                    .Field("nextButton", &zelvint::PageScrollRect::nextButton)
+                    .Field("onPageChanged", &zelvint::PageScrollRect::onPageChanged)
+                    .Method("ChangePage", &zelvint::PageScrollRect::ChangePage)
+                    .Method("ImmediateChangePage", &zelvint::PageScrollRect::ImmediateChangePage))

@@ -26,5 +26,4 @@ void PlaceholderDialog::Leave(bool fromBackKey) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::PlaceholderDialog, engine::Behaviour,
-    .Field("scene", &zelvint::PlaceholderDialog::scene)
-    .Method("Close", &zelvint::PlaceholderDialog::Close))
+                .Field("scene", &zelvint::PlaceholderDialog::scene).Method("Close", &zelvint::PlaceholderDialog::Close))

@@ -23,6 +23,6 @@ bool RandomButton::IsSelected() const { return selectObject && selectObject->gam
 
 }  // namespace zelvint
 
-ENGINE_REGISTER(zelvint::RandomButton, engine::Behaviour,
-    .Field("button", &zelvint::RandomButton::button)
-    .Field("selectObject", &zelvint::RandomButton::selectObject))
+ENGINE_REGISTER(
+    zelvint::RandomButton, engine::Behaviour,
+    .Field("button", &zelvint::RandomButton::button).Field("selectObject", &zelvint::RandomButton::selectObject))

@@ -39,4 +39,4 @@ void SaveFailedDialogManager::OnOpenMailer() { SupportMailer::Open(); }
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::SaveFailedDialogManager, zelvint::DialogManagerParent,
-    .Method("OnOpenMailer", &zelvint::SaveFailedDialogManager::OnOpenMailer))
+                .Method("OnOpenMailer", &zelvint::SaveFailedDialogManager::OnOpenMailer))

@@ -68,13 +68,12 @@ void AutoScrollText::OnEnable() { StartCoroutine(Run()); }
 engine::Routine AutoScrollText::Run() {
     for (;;) {
         if (!rectTransform) co_return;
-        auto at = [this](float x) {
-            rectTransform->SetAnchoredPosition({x, rectTransform->anchoredPosition.y});
-        };
+        auto at = [this](float x) { rectTransform->SetAnchoredPosition({x, rectTransform->anchoredPosition.y}); };
         at(parentSizeX);
         while (rectTransform && rectTransform->anchoredPosition.x > 0) {
             co_await engine::WaitForNextFrame();
-            if (rectTransform) at(rectTransform->anchoredPosition.x - EnterSpeedFactor * speed * engine::Time::deltaTime());
+            if (rectTransform)
+                at(rectTransform->anchoredPosition.x - EnterSpeedFactor * speed * engine::Time::deltaTime());
         }
         if (!rectTransform) co_return;
         at(0);
@@ -103,17 +102,16 @@ void SiblingIndexLastSetter::Update() {
 
 ENGINE_REGISTER(zelvint::ScrollRectWrap, engine::ScrollRect)
 ENGINE_REGISTER(zelvint::ScrollNormalizedPositionInitializer, engine::Behaviour,
-    .Field("initializeHorizontal", &zelvint::ScrollNormalizedPositionInitializer::initializeHorizontal)
-    .Field("initializeVertical", &zelvint::ScrollNormalizedPositionInitializer::initializeVertical)
-    .Field("firstIndex", &zelvint::ScrollNormalizedPositionInitializer::firstIndex))
+                .Field("initializeHorizontal", &zelvint::ScrollNormalizedPositionInitializer::initializeHorizontal)
+                    .Field("initializeVertical", &zelvint::ScrollNormalizedPositionInitializer::initializeVertical)
+                    .Field("firstIndex", &zelvint::ScrollNormalizedPositionInitializer::firstIndex))
 ENGINE_REGISTER(zelvint::ImageScroller, engine::Behaviour,
-    .Field("speedX", &zelvint::ImageScroller::speedX)
-    .Field("speedY", &zelvint::ImageScroller::speedY)
-    .Field("rawImage", &zelvint::ImageScroller::rawImage))
+                .Field("speedX", &zelvint::ImageScroller::speedX)
+                    .Field("speedY", &zelvint::ImageScroller::speedY)
+                    .Field("rawImage", &zelvint::ImageScroller::rawImage))
 ENGINE_REGISTER(zelvint::ImageScrollerUnscaled, zelvint::ImageScroller)
-ENGINE_REGISTER(zelvint::AutoScrollText, engine::Behaviour,
-    .Field("rectTransform", &zelvint::AutoScrollText::rectTransform)
-    .Field("speed", &zelvint::AutoScrollText::speed))
-ENGINE_REGISTER(zelvint::ButtonWithText, engine::Button,
-    .Field("textObject", &zelvint::ButtonWithText::textObject))
+ENGINE_REGISTER(
+    zelvint::AutoScrollText, engine::Behaviour,
+    .Field("rectTransform", &zelvint::AutoScrollText::rectTransform).Field("speed", &zelvint::AutoScrollText::speed))
+ENGINE_REGISTER(zelvint::ButtonWithText, engine::Button, .Field("textObject", &zelvint::ButtonWithText::textObject))
 ENGINE_REGISTER(zelvint::SiblingIndexLastSetter, engine::Behaviour)

@@ -89,7 +89,8 @@ void SettingsDialogManager::Awake() {
     if (languageNameText && LanguageManager::ExistsInstance())
         languageNameText->SetText(LanguageManager::Instance()->ToLanguageName(language));
     if (versionText) {
-        std::string format = LanguageManager::ExistsInstance() ? LanguageManager::Instance()->GetWordUI(VersionWordId) : "{0}";
+        std::string format =
+            LanguageManager::ExistsInstance() ? LanguageManager::Instance()->GetWordUI(VersionWordId) : "{0}";
         const std::string& version = engine::Application::version();
         for (size_t at = format.find("{0}"); at != std::string::npos; at = format.find("{0}", at + version.size()))
             format.replace(at, 3, version);
@@ -228,21 +229,21 @@ void SettingsDialogManager::Finish() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::SettingsDialogManager, zelvint::DialogManagerParent,
-    .Field("sliderSE", &zelvint::SettingsDialogManager::sliderSE)
-    .Field("vibrationToggle", &zelvint::SettingsDialogManager::vibrationToggle)
-    .Field("japaneseOnlyObjectArray", &zelvint::SettingsDialogManager::japaneseOnlyObjectArray)
-    .Field("settingsPanel", &zelvint::SettingsDialogManager::settingsPanel)
-    .Field("languagePanel", &zelvint::SettingsDialogManager::languagePanel)
-    .Field("languageButtonArray", &zelvint::SettingsDialogManager::languageButtonArray)
-    .Field("selectedLanguageIconArray", &zelvint::SettingsDialogManager::selectedLanguageIconArray)
-    .Field("versionText", &zelvint::SettingsDialogManager::versionText)
-    .Field("languageNameText", &zelvint::SettingsDialogManager::languageNameText)
-    .Method("OnVibrationToggle", &zelvint::SettingsDialogManager::OnVibrationToggle)
-    .Method("OnOpenMailer", &zelvint::SettingsDialogManager::OnOpenMailer)
-    .Method("OnOpenTwitter", &zelvint::SettingsDialogManager::OnOpenTwitter)
-    .Method("OnOpenLine", &zelvint::SettingsDialogManager::OnOpenLine)
-    .Method("OnOpenLanguage", &zelvint::SettingsDialogManager::OnOpenLanguage)
-    .Method("OnCloseLanguage", &zelvint::SettingsDialogManager::OnCloseLanguage)
-    .Method("OnHide", &zelvint::SettingsDialogManager::OnHide)
-    .Method("OnHided", &zelvint::SettingsDialogManager::OnHided)
-    .Method("OnSelectLanguage", &zelvint::SettingsDialogManager::OnSelectLanguage))
+                .Field("sliderSE", &zelvint::SettingsDialogManager::sliderSE)
+                    .Field("vibrationToggle", &zelvint::SettingsDialogManager::vibrationToggle)
+                    .Field("japaneseOnlyObjectArray", &zelvint::SettingsDialogManager::japaneseOnlyObjectArray)
+                    .Field("settingsPanel", &zelvint::SettingsDialogManager::settingsPanel)
+                    .Field("languagePanel", &zelvint::SettingsDialogManager::languagePanel)
+                    .Field("languageButtonArray", &zelvint::SettingsDialogManager::languageButtonArray)
+                    .Field("selectedLanguageIconArray", &zelvint::SettingsDialogManager::selectedLanguageIconArray)
+                    .Field("versionText", &zelvint::SettingsDialogManager::versionText)
+                    .Field("languageNameText", &zelvint::SettingsDialogManager::languageNameText)
+                    .Method("OnVibrationToggle", &zelvint::SettingsDialogManager::OnVibrationToggle)
+                    .Method("OnOpenMailer", &zelvint::SettingsDialogManager::OnOpenMailer)
+                    .Method("OnOpenTwitter", &zelvint::SettingsDialogManager::OnOpenTwitter)
+                    .Method("OnOpenLine", &zelvint::SettingsDialogManager::OnOpenLine)
+                    .Method("OnOpenLanguage", &zelvint::SettingsDialogManager::OnOpenLanguage)
+                    .Method("OnCloseLanguage", &zelvint::SettingsDialogManager::OnCloseLanguage)
+                    .Method("OnHide", &zelvint::SettingsDialogManager::OnHide)
+                    .Method("OnHided", &zelvint::SettingsDialogManager::OnHided)
+                    .Method("OnSelectLanguage", &zelvint::SettingsDialogManager::OnSelectLanguage))

@@ -5,8 +5,8 @@
 // on again) and, like the vibration switch, is stored only when the dialog closes through its
 // close button or the back key; until then the controls' ticks follow the switch. A language
 // other than the one in force is stored at once and reloads the main scene, which also takes
-// this dialog away: nothing else is stored then and the caller's callback does not run. Sending the app to the background closes the dialog at
-// once without storing (opening the mailer or a link does that too).
+// this dialog away: nothing else is stored then and the caller's callback does not run. Sending the app to the
+// background closes the dialog at once without storing (opening the mailer or a link does that too).
 #pragma once
 
 #include <vector>

@@ -102,5 +102,5 @@ void SyncButtonColor::ChangeDisabledColor() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::SyncButtonColor, engine::Behaviour,
-    .Field("selectable", &zelvint::SyncButtonColor::selectable)
-    .Field("fadeDuration", &zelvint::SyncButtonColor::fadeDuration))
+                .Field("selectable", &zelvint::SyncButtonColor::selectable)
+                    .Field("fadeDuration", &zelvint::SyncButtonColor::fadeDuration))

@@ -72,6 +72,6 @@ void SyncButtonPressedColor::FadeEach(const std::vector<engine::Ref<engine::Grap
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::SyncButtonPressedColor, engine::Behaviour,
-    .Field("fadeDuration", &zelvint::SyncButtonPressedColor::fadeDuration)
-    .Field("syncGraphics", &zelvint::SyncButtonPressedColor::syncGraphics)
-    .Field("button", &zelvint::SyncButtonPressedColor::button))
+                .Field("fadeDuration", &zelvint::SyncButtonPressedColor::fadeDuration)
+                    .Field("syncGraphics", &zelvint::SyncButtonPressedColor::syncGraphics)
+                    .Field("button", &zelvint::SyncButtonPressedColor::button))

@@ -18,10 +18,9 @@ void TextLocalizer::Start() {
 
 }  // namespace zelvint
 
-ENGINE_REGISTER_STRUCT(zelvint::TextLocalizeData,
-    .Field("localizeTextId", &zelvint::TextLocalizeData::localizeTextId)
-    .Field("textArray", &zelvint::TextLocalizeData::textArray))
+ENGINE_REGISTER_STRUCT(zelvint::TextLocalizeData, .Field("localizeTextId", &zelvint::TextLocalizeData::localizeTextId)
+                                                      .Field("textArray", &zelvint::TextLocalizeData::textArray))
 ENGINE_REGISTER_STRUCT(zelvint::TextFontLocalizeData,
-    .Field("textLocalizeDataArray", &zelvint::TextFontLocalizeData::textLocalizeDataArray))
+                       .Field("textLocalizeDataArray", &zelvint::TextFontLocalizeData::textLocalizeDataArray))
 ENGINE_REGISTER(zelvint::TextLocalizer, engine::Behaviour,
-    .Field("localizeDataArray", &zelvint::TextLocalizer::localizeDataArray))
+                .Field("localizeDataArray", &zelvint::TextLocalizer::localizeDataArray))

@@ -49,7 +49,9 @@ void TextWithCaptionSpeedParent::BeginChangingCaption(const std::string& t) {
     BeginChangingCaption(t, ActionExtensions::EmptyAction);
 }
 void TextWithCaptionSpeedParent::BeginChangingCaption() { BeginChangingCaption(text, ActionExtensions::EmptyAction); }
-void TextWithCaptionSpeedParent::BeginChangingCaption(Action callback) { BeginChangingCaption(text, std::move(callback)); }
+void TextWithCaptionSpeedParent::BeginChangingCaption(Action callback) {
+    BeginChangingCaption(text, std::move(callback));
+}
 
 void TextWithCaptionSpeedParent::BeginChangingCaption(const std::string& t, Action callback) {
     const std::string full = t;  // t may be this label's own text
@@ -90,7 +92,8 @@ void RichTextWithCaptionSpeed::UpdateText(const std::string& full, int n) {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::TextWithCaptionSpeedParent, engine::Text,
-    .Field("onEndChangingCaption", &zelvint::TextWithCaptionSpeedParent::onEndChangingCaption)
-    .Field("intervalForCharacterDisplay", &zelvint::TextWithCaptionSpeedParent::intervalForCharacterDisplay))
+                .Field("onEndChangingCaption", &zelvint::TextWithCaptionSpeedParent::onEndChangingCaption)
+                    .Field("intervalForCharacterDisplay",
+                           &zelvint::TextWithCaptionSpeedParent::intervalForCharacterDisplay))
 ENGINE_REGISTER(zelvint::TextWithCaptionSpeed, zelvint::TextWithCaptionSpeedParent)
 ENGINE_REGISTER(zelvint::RichTextWithCaptionSpeed, zelvint::TextWithCaptionSpeedParent)

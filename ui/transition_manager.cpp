@@ -4,9 +4,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/core/time.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
-#include "engine/core/time.h"
 #include "ui/dialog_manager.h"
 #include "ui/overlap_dialog_manager.h"
 
@@ -29,11 +29,16 @@ std::string_view ToString(GameScenes scene) {
 }
 
 const std::vector<GameScenes>& AllGameScenes() {
-    static const std::vector<GameScenes> all = {
-        GameScenes::TransitionManager,     GameScenes::Main,           GameScenes::AvatarDialog,
-        GameScenes::GetAvatarDialog,       GameScenes::TimeSaleDialog, GameScenes::UnableWatchVideoDialog,
-        GameScenes::SettingsDialog,        GameScenes::SaveFailedDialog,
-        GameScenes::ApplicationExitConfirmDialog, GameScenes::DebugOption};
+    static const std::vector<GameScenes> all = {GameScenes::TransitionManager,
+                                                GameScenes::Main,
+                                                GameScenes::AvatarDialog,
+                                                GameScenes::GetAvatarDialog,
+                                                GameScenes::TimeSaleDialog,
+                                                GameScenes::UnableWatchVideoDialog,
+                                                GameScenes::SettingsDialog,
+                                                GameScenes::SaveFailedDialog,
+                                                GameScenes::ApplicationExitConfirmDialog,
+                                                GameScenes::DebugOption};
     return all;
 }
 

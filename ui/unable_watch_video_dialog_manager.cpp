@@ -34,5 +34,5 @@ void UnableWatchVideoDialogManager::OnHided() {
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::UnableWatchVideoDialogManager, zelvint::DialogManagerParent,
-    .Method("OnHide", &zelvint::UnableWatchVideoDialogManager::OnHide)
-    .Method("OnHided", &zelvint::UnableWatchVideoDialogManager::OnHided))
+                .Method("OnHide", &zelvint::UnableWatchVideoDialogManager::OnHide)
+                    .Method("OnHided", &zelvint::UnableWatchVideoDialogManager::OnHided))

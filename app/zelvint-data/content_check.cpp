@@ -41,24 +41,27 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 // What the code itself asks for by name; the files and sheets name the rest.
-constexpr std::array kCodeSounds = {"Sounds/SE/se_fly",          "Sounds/SE/se_stick", "Sounds/SE/se_ChickenVoice",
-                                    "Sounds/SE/se_ChickenVoiceMini", "Sounds/SE/se_zabun", "Sounds/SE/se_fire",
-                                    "Sounds/SE/se_fall"};
-constexpr std::array kCodeScenes = {"TransitionManager", "Main",           "AvatarDialog",
-                                    "GetAvatarDialog",   "TimeSaleDialog", "UnableWatchVideoDialog",
-                                    "SettingsDialog",    "SaveFailedDialog", "ApplicationExitConfirmDialog"};
-constexpr std::array kCodeUiWords = {1,    2,    3,    4,    101,  102,  103,  104,  1000, 1002, 1003, 3001,
-                                     3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 4001, 4101, 4102, 100001};
-constexpr std::array kAssetFolders = {"Sprites/",       "Backgrounds/",  "Sounds/",     "Fonts/",
-                                      "Animations/",    "Effects/",      "GimmickGroups/", "Avatars/",
-                                      "Braziers/",      "ResultFoods/",  "AvatarIcons/", "BrazierIcons/",
-                                      "Timelines/",     "AssetBundle/"};
-const std::vector<std::string> kAnyAsset = {".json", ".svg",  ".png",        ".wav", ".ogg", ".anim",
-                                            ".controller", ".ttf", ".otf", ".ttc", ".mixer", ".animparams",
-                                            ".playable"};
+constexpr std::array kCodeSounds = {
+    "Sounds/SE/se_fly",   "Sounds/SE/se_stick", "Sounds/SE/se_ChickenVoice", "Sounds/SE/se_ChickenVoiceMini",
+    "Sounds/SE/se_zabun", "Sounds/SE/se_fire",  "Sounds/SE/se_fall"};
+constexpr std::array kCodeScenes = {"TransitionManager",
+                                    "Main",
+                                    "AvatarDialog",
+                                    "GetAvatarDialog",
+                                    "TimeSaleDialog",
+                                    "UnableWatchVideoDialog",
+                                    "SettingsDialog",
+                                    "SaveFailedDialog",
+                                    "ApplicationExitConfirmDialog"};
+constexpr std::array kCodeUiWords = {1,    2,    3,    4,    101,  102,  103,  104,  1000, 1002, 1003, 3001,  3002,
+                                     3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 4001, 4101, 4102, 100001};
+constexpr std::array kAssetFolders = {"Sprites/",     "Backgrounds/",   "Sounds/",    "Fonts/",      "Animations/",
+                                      "Effects/",     "GimmickGroups/", "Avatars/",   "Braziers/",   "ResultFoods/",
+                                      "AvatarIcons/", "BrazierIcons/",  "Timelines/", "AssetBundle/"};
+const std::vector<std::string> kAnyAsset = {".json", ".svg", ".png", ".wav",   ".ogg",        ".anim",    ".controller",
+                                            ".ttf",  ".otf", ".ttc", ".mixer", ".animparams", ".playable"};
 const std::vector<std::string> kPictures = {".svg", ".png"};
 const std::vector<std::string> kSounds = {".wav", ".ogg"};
-
 
 class Report {
 public:
@@ -106,7 +109,9 @@ struct WordSheet {
 struct Words {
     std::array<WordSheet, 4> content, ui;  // by LanguageDataType: Japan, English, ChinaCn, ChinaTw
 
-    void RequireUi(int id, const std::string& where, Report& report) const { Require(ui, id, where, report, "UI word"); }
+    void RequireUi(int id, const std::string& where, Report& report) const {
+        Require(ui, id, where, report, "UI word");
+    }
     void RequireContent(int id, const std::string& where, Report& report) const {
         Require(content, id, where, report, "word");
     }
@@ -226,8 +231,7 @@ std::map<std::string, std::string> ControllerParameters(const Json* animator) {
     if (!file) return out;
     try {
         Json j = Json::parse(engine::ReadFileBytes(*file).value_or(""));
-        for (const auto& p : j.value("parameters", Json::array()))
-            out[p.value("name", "")] = p.value("type", "");
+        for (const auto& p : j.value("parameters", Json::array())) out[p.value("name", "")] = p.value("type", "");
     } catch (const Json::exception&) {
     }
     return out;
@@ -334,10 +338,10 @@ private:
 bool HasLetters(const std::string& text) {
     for (char32_t c : engine::DecodeUtf8(text)) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-        if (c < 0xC0 || c == 0xD7 || c == 0xF7) continue;                                 // ASCII, Latin-1 signs, × ÷
-        if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) continue;       // punctuation, arrows, shapes
+        if (c < 0xC0 || c == 0xD7 || c == 0xF7) continue;                            // ASCII, Latin-1 signs, × ÷
+        if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) continue;  // punctuation, arrows, shapes
         if ((c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65)) continue;
-        if (c >= 0x1F000 && c <= 0x1FAFF) continue;                                       // emoji and pictographs
+        if (c >= 0x1F000 && c <= 0x1FAFF) continue;  // emoji and pictographs
         return true;
     }
     return false;
@@ -367,12 +371,14 @@ FileObjects CollectObjects(const Json& file) {
         for (const Json& node : *o) collect(node, "");
     } else if (auto r = file.find("root"); r != file.end() && r->is_object()) {
         root = &*r;
-    } else if (file.is_object() && file.contains("name") && (file.contains("components") || file.contains("children"))) {
+    } else if (file.is_object() && file.contains("name") &&
+               (file.contains("components") || file.contains("children"))) {
         root = &file;
     }
     if (root) {
         collect(*root, "");
-        if (root->contains("name") && (*root)["name"].is_string()) objects.templateRoot = (*root)["name"].get<std::string>();
+        if (root->contains("name") && (*root)["name"].is_string())
+            objects.templateRoot = (*root)["name"].get<std::string>();
     }
     return objects;
 }
@@ -382,7 +388,8 @@ std::vector<std::string> ComponentTypes(const Json& node) {
     std::vector<std::string> types;
     if (auto c = node.find("components"); c != node.end() && c->is_array())
         for (const Json& comp : *c)
-            if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) types.push_back(comp["type"].get<std::string>());
+            if (comp.is_object() && comp.contains("type") && comp["type"].is_string())
+                types.push_back(comp["type"].get<std::string>());
     return types;
 }
 
@@ -474,8 +481,10 @@ void CheckControls(const Json& file, const std::string& where, Report& report) {
                 const Json& v = fields[key];
                 return (v.is_string() && !v.get<std::string>().empty()) || (v.is_array() && !v.empty());
             };
-            if (!named("onClickPlaySEFilename") && !named("randomPlaySEFilenames") && !named("randomPlayVoiceFilenames"))
-                report.Add(at, std::string("the ") + control.receiver + " names no sound to play (" + control.sound + ")");
+            if (!named("onClickPlaySEFilename") && !named("randomPlaySEFilenames") &&
+                !named("randomPlayVoiceFilenames"))
+                report.Add(at,
+                           std::string("the ") + control.receiver + " names no sound to play (" + control.sound + ")");
         }
     }
 }
@@ -521,9 +530,9 @@ void CheckFileReferences(const Words& words, Report& report, int& files) {
                             else if ((k == "filename" || k == "onClickPlaySEFilename" || k == "playSEFilename") &&
                                      child.is_string() && !child.get<std::string>().empty() &&
                                      !Resolves("Sounds/SE/" + child.get<std::string>(), kSounds))
-                                report.Add(where + ", field " + k,
-                                           "no sound Sounds/SE/" + child.get<std::string>());
-                            else if (k == "template" && child.is_string() && !Resolves(child.get<std::string>(), {".json"}))
+                                report.Add(where + ", field " + k, "no sound Sounds/SE/" + child.get<std::string>());
+                            else if (k == "template" && child.is_string() &&
+                                     !Resolves(child.get<std::string>(), {".json"}))
                                 report.Add(where, "no template " + child.get<std::string>());
                             walk(child, inner, k);
                         }
@@ -582,9 +591,9 @@ void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateC
             report.Add(Row(sheet, i, r.id, "category"), "Stage and PlayDays skins must be character skins");
         if (r.Condition() == AcquisitionCondition::Stage) {
             if (lastStage && r.value < lastStage->value)
-                report.Add(Row(sheet, i, r.id, "value"),
-                           "Stage skins must come in ascending value (" + std::to_string(r.value) + " after " +
-                               std::to_string(lastStage->value) + ")");
+                report.Add(Row(sheet, i, r.id, "value"), "Stage skins must come in ascending value (" +
+                                                             std::to_string(r.value) + " after " +
+                                                             std::to_string(lastStage->value) + ")");
             lastStage = &r;
         }
         if (r.ratio < 0) report.Add(Row(sheet, i, r.id, "ratio"), "a weight cannot be negative");
@@ -611,7 +620,8 @@ void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateC
 }
 
 std::string GroupRow(const RowList<GimmickGroupData>& groups, const GimmickGroupData& g, std::string_view column) {
-    size_t i = std::find_if(groups.begin(), groups.end(), [&](const auto& r) { return r.get() == &g; }) - groups.begin();
+    size_t i =
+        std::find_if(groups.begin(), groups.end(), [&](const auto& r) { return r.get() == &g; }) - groups.begin();
     return Row(Const::GimmickGroupDataSheet, i, g.id, column);
 }
 
@@ -625,7 +635,9 @@ void CheckGroups(const RowList<GimmickGroupData>& groups, TemplateChecker& templ
         templates.Group(g->TemplatePath(), GroupRow(groups, *g, "prefabName"));
         try {
             for (int id : g->WhiteList())
-                if (!ids.count(id)) report.Add(GroupRow(groups, *g, "whiteList"), "names group " + std::to_string(id) + ", which does not exist");
+                if (!ids.count(id))
+                    report.Add(GroupRow(groups, *g, "whiteList"),
+                               "names group " + std::to_string(id) + ", which does not exist");
         } catch (const DataError& e) {
             report.Add(GroupRow(groups, *g, "whiteList"), e.what());
         }
@@ -704,7 +716,8 @@ void CheckStages(const RowList<StageData>& stages, const RowList<GimmickGroupDat
     }
     for (const auto& [key, issue] : issues)
         report.Add(key.first, key.second + " (from stage " + std::to_string(issue.first) + ", " +
-                                  std::to_string(issue.count) + " of the stages up to " + std::to_string(lastStage) + ")");
+                                  std::to_string(issue.count) + " of the stages up to " + std::to_string(lastStage) +
+                                  ")");
 }
 
 void CheckBackgrounds(const RowList<BackgroundData>& rows, int lastStage, Report& report) {
@@ -721,7 +734,8 @@ void CheckBackgrounds(const RowList<BackgroundData>& rows, int lastStage, Report
             report.Add(Row(sheet, i, r.id, "stage"), "rows must come in ascending stage");
         if (r.HasSprite() && !Resolves("Backgrounds/" + *r.spriteName, kPictures))
             report.Add(Row(sheet, i, r.id, "spriteName"), "no picture Backgrounds/" + *r.spriteName);
-        if (!engine::ParseHtmlColor(r.color)) report.Add(Row(sheet, i, r.id, "color"), "\"" + r.color + "\" is no colour");
+        if (!engine::ParseHtmlColor(r.color))
+            report.Add(Row(sheet, i, r.id, "color"), "\"" + r.color + "\" is no colour");
         if (!engine::ParseHtmlColor(r.spriteColor))
             report.Add(Row(sheet, i, r.id, "spriteColor"), "\"" + r.spriteColor + "\" is no colour");
     }
@@ -799,7 +813,8 @@ int Check(const CheckOptions& options, std::ostream& out) {
     for (const char* scene : kCodeScenes)
         if (!Resolves(std::string("Scenes/") + scene, {".json"}))
             report.Add("the game's code", std::string("no scene Scenes/") + scene);
-    for (std::string_view font : Const::LanguageFontArray) CheckFont(std::string(font), "Const.LanguageFontArray", report);
+    for (std::string_view font : Const::LanguageFontArray)
+        CheckFont(std::string(font), "Const.LanguageFontArray", report);
     int files = 0;
     CheckFileReferences(words, report, files);
 

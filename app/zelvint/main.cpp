@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data_folder_lock.h"
+#include "data/game_data.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
@@ -21,9 +22,8 @@
 #include "engine/platform/sdl/presenter_choice.h"
 #include "engine/render/font.h"
 #include "engine/render/image_loader.h"
-#include "engine/render/renderer.h"
 #include "engine/render/render_system.h"
-#include "data/game_data.h"
+#include "engine/render/renderer.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
 #include "services/desktop_ad_network.h"
@@ -89,11 +89,16 @@ void Usage() {
 
 // The device language a --lang value stands for.
 bool ParseLanguage(const std::string& s, engine::SystemLanguage& out) {
-    if (s == "ja") out = engine::SystemLanguage::Japanese;
-    else if (s == "en") out = engine::SystemLanguage::English;
-    else if (s == "zh-CN") out = engine::SystemLanguage::ChineseSimplified;
-    else if (s == "zh-TW") out = engine::SystemLanguage::ChineseTraditional;
-    else return false;
+    if (s == "ja")
+        out = engine::SystemLanguage::Japanese;
+    else if (s == "en")
+        out = engine::SystemLanguage::English;
+    else if (s == "zh-CN")
+        out = engine::SystemLanguage::ChineseSimplified;
+    else if (s == "zh-TW")
+        out = engine::SystemLanguage::ChineseTraditional;
+    else
+        return false;
     return true;
 }
 
@@ -138,7 +143,8 @@ bool ParseInsets(const std::string& s, int out[4]) {
     size_t start = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t comma = i < 3 ? s.find(',', start) : s.size();
-        if (comma == std::string::npos || !ParseInt(s.substr(start, comma - start), out[i]) || out[i] > 8192) return false;
+        if (comma == std::string::npos || !ParseInt(s.substr(start, comma - start), out[i]) || out[i] > 8192)
+            return false;
         start = comma + 1;
     }
     return true;
@@ -286,7 +292,8 @@ int main(int argc, char** argv) {
             opt.height = opt.windowHeight = h;
         } else if (a == "--safe-area") {
             if (!next(v) || !ParseInsets(v, insets)) {
-                std::fprintf(stderr, "zelvint: --safe-area needs TOP,BOTTOM,LEFT,RIGHT in whole pixels (as 120,90,0,0)\n");
+                std::fprintf(stderr,
+                             "zelvint: --safe-area needs TOP,BOTTOM,LEFT,RIGHT in whole pixels (as 120,90,0,0)\n");
                 return 2;
             }
             insetsGiven = true;
@@ -307,16 +314,16 @@ int main(int argc, char** argv) {
     }
 
     // The presenter asked for in the environment, unless the command line says.
-    if (const char* env = std::getenv("ZELVINT_PRESENTER"); !presenterGiven && env && *env &&
-                                                            !engine::sdl::ParsePresenter(env, opt.presenter)) {
+    if (const char* env = std::getenv("ZELVINT_PRESENTER");
+        !presenterGiven && env && *env && !engine::sdl::ParsePresenter(env, opt.presenter)) {
         std::fprintf(stderr, "zelvint: ZELVINT_PRESENTER needs auto, gpu or software (it is %s)\n", env);
         return 2;
     }
     if (insetsGiven) {
         const int w = opt.headless ? opt.width : opt.windowWidth, h = opt.headless ? opt.height : opt.windowHeight;
         if (insets[0] + insets[1] >= h || insets[2] + insets[3] >= w) {
-            std::fprintf(stderr, "zelvint: --safe-area %d,%d,%d,%d leaves nothing of a %dx%d screen\n", insets[0], insets[1],
-                         insets[2], insets[3], w, h);
+            std::fprintf(stderr, "zelvint: --safe-area %d,%d,%d,%d leaves nothing of a %dx%d screen\n", insets[0],
+                         insets[1], insets[2], insets[3], w, h);
             return 2;
         }
         engine::Screen::SetSafeAreaInsets(static_cast<float>(insets[0]), static_cast<float>(insets[1]),
@@ -370,7 +377,7 @@ int main(int argc, char** argv) {
     if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();
     zelvint::NtpRequest::SetServers(std::move(ntpServers));
     engine::Application::SetPlatform(opt.headless ? engine::RuntimePlatform::Headless
-                                                   : engine::RuntimePlatform::LinuxPlayer);
+                                                  : engine::RuntimePlatform::LinuxPlayer);
     // Headless runs mix on the virtual clock; a window plays through the sound card.
     engine::Audio::Initialize(opt.headless ? engine::AudioBackend::Virtual : engine::AudioBackend::Sdl);
     if (!audioOut.empty() && !engine::Audio::StartCapture(audioOut)) {
@@ -409,7 +416,7 @@ int main(int argc, char** argv) {
     } else if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) {
         code = 1;
     }
-    engine::Engine::ResetWorld();  // the main scene saves the record as it goes
+    engine::Engine::ResetWorld();             // the main scene saves the record as it goes
     zelvint::AdManager::UseNetwork(nullptr);  // the stand-in's notification thread ends here
     // The backup copy is folded into the preference store's file before the lock is given up.
     zelvint::TavloStorageManager::Shutdown();

@@ -51,8 +51,7 @@ bool ParseEvent(const nlohmann::json& e, AnimationEvent& ev, std::string* error)
     if (!e.is_object()) return Fail(error, "an event is an object");
     auto t = e.find("time");
     auto f = e.find("function");
-    if (t == e.end() || !t->is_number() || !std::isfinite(t->get<float>()))
-        return Fail(error, "an event needs a time");
+    if (t == e.end() || !t->is_number() || !std::isfinite(t->get<float>())) return Fail(error, "an event needs a time");
     if (f == e.end() || !f->is_string() || f->get<std::string>().empty())
         return Fail(error, "an event needs a function name");
     ev.time = t->get<float>();
@@ -64,8 +63,7 @@ bool ParseEvent(const nlohmann::json& e, AnimationEvent& ev, std::string* error)
         ev.arg = AnimationEvent::Arg::String;
     }
     if (auto i = e.find("int"); i != e.end()) {
-        if (!i->is_number_integer())
-            return Fail(error, "event \"" + ev.functionName + "\": int is not a whole number");
+        if (!i->is_number_integer()) return Fail(error, "event \"" + ev.functionName + "\": int is not a whole number");
         ev.intParameter = i->get<int>();
         if (ev.arg == AnimationEvent::Arg::None) ev.arg = AnimationEvent::Arg::Int;
     }
@@ -125,8 +123,7 @@ bool ParseCurve(const nlohmann::json& c, AnimationCurveBinding& b, std::string* 
     auto keys = c.find("keys");
     if (keys == c.end()) return Fail(error, "curve " + b.property + " has no keys");
     std::string why;
-    if (!AnimationCurve::FromJson(*keys, b.curve, &why))
-        return Fail(error, "curve " + b.property + ": " + why);
+    if (!AnimationCurve::FromJson(*keys, b.curve, &why)) return Fail(error, "curve " + b.property + ": " + why);
     if (b.curve.empty()) return Fail(error, "curve " + b.property + " has no keys");
     return true;
 }
@@ -136,12 +133,10 @@ bool ParseCurve(const nlohmann::json& c, AnimationCurveBinding& b, std::string* 
 void AnimationClip::Finish() {
     if (!std::isfinite(length) || length < 0) length = 0;
     for (auto& e : events) e.time = std::clamp(e.time, 0.0f, length);
-    std::stable_sort(events.begin(), events.end(),
-                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
 }
 
-std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name,
-                                                  std::string* error) {
+std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name, std::string* error) {
     if (!j.is_object()) {
         Fail(error, "a clip is a JSON object");
         return nullptr;
@@ -195,8 +190,7 @@ std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, std::string name,
-                                                       std::string* error) {
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, std::string name, std::string* error) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         Fail(error, "not valid JSON");

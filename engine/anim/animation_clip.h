@@ -79,7 +79,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip {
-  public:
+public:
     static std::shared_ptr<AnimationClip> FromJson(std::string_view text, std::string name,
                                                    std::string* error = nullptr);
 
@@ -95,7 +95,6 @@ class AnimationClip {
 };
 
 // Parses the clip's JSON object (used for clips written inline in a controller too).
-std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name,
-                                                  std::string* error);
+std::shared_ptr<AnimationClip> ParseAnimationClip(const nlohmann::json& j, std::string name, std::string* error);
 
 }  // namespace engine

@@ -91,14 +91,10 @@ struct Animator::Binding {
 
     float Read() const {
         switch (kind) {
-            case AnimatedProperty::Active:
-                return object->activeSelf() ? 1.0f : 0.0f;
-            case AnimatedProperty::Enabled:
-                return static_cast<Behaviour*>(component.get())->enabled() ? 1.0f : 0.0f;
-            case AnimatedProperty::Field:
-                return static_cast<float>(field->getNumber(component.get()));
-            default:
-                break;
+            case AnimatedProperty::Active: return object->activeSelf() ? 1.0f : 0.0f;
+            case AnimatedProperty::Enabled: return static_cast<Behaviour*>(component.get())->enabled() ? 1.0f : 0.0f;
+            case AnimatedProperty::Field: return static_cast<float>(field->getNumber(component.get()));
+            default: break;
         }
         if (kind >= AnimatedProperty::ColorR && kind <= AnimatedProperty::ColorA) {
             Color c = color->get(*component);
@@ -108,14 +104,10 @@ struct Animator::Binding {
         if (kind >= AnimatedProperty::AnchoredPositionX && kind <= AnimatedProperty::SizeDeltaY) {
             auto* rt = static_cast<RectTransform*>(component.get());
             switch (kind) {
-                case AnimatedProperty::AnchoredPositionX:
-                    return rt->anchoredPosition.x;
-                case AnimatedProperty::AnchoredPositionY:
-                    return rt->anchoredPosition.y;
-                case AnimatedProperty::SizeDeltaX:
-                    return rt->sizeDelta.x;
-                default:
-                    return rt->sizeDelta.y;
+                case AnimatedProperty::AnchoredPositionX: return rt->anchoredPosition.x;
+                case AnimatedProperty::AnchoredPositionY: return rt->anchoredPosition.y;
+                case AnimatedProperty::SizeDeltaX: return rt->sizeDelta.x;
+                default: return rt->sizeDelta.y;
             }
         }
         auto* t = static_cast<Transform*>(component.get());
@@ -154,11 +146,8 @@ struct Animator::Binding {
                 if (b->enabled() != on) b->SetEnabled(on);
                 return;
             }
-            case AnimatedProperty::Field:
-                field->setNumber(component.get(), value);
-                return;
-            default:
-                break;
+            case AnimatedProperty::Field: field->setNumber(component.get(), value); return;
+            default: break;
         }
         if (kind >= AnimatedProperty::ColorR && kind <= AnimatedProperty::ColorA) {
             Color c = color->get(*component);
@@ -171,17 +160,10 @@ struct Animator::Binding {
             auto* rt = static_cast<RectTransform*>(component.get());
             Vector2 ap = rt->anchoredPosition, sd = rt->sizeDelta;
             switch (kind) {
-                case AnimatedProperty::AnchoredPositionX:
-                    ap.x = value;
-                    break;
-                case AnimatedProperty::AnchoredPositionY:
-                    ap.y = value;
-                    break;
-                case AnimatedProperty::SizeDeltaX:
-                    sd.x = value;
-                    break;
-                default:
-                    sd.y = value;
+                case AnimatedProperty::AnchoredPositionX: ap.x = value; break;
+                case AnimatedProperty::AnchoredPositionY: ap.y = value; break;
+                case AnimatedProperty::SizeDeltaX: sd.x = value; break;
+                default: sd.y = value;
             }
             if (kind <= AnimatedProperty::AnchoredPositionY)
                 rt->SetAnchoredPosition(ap);
@@ -198,20 +180,18 @@ struct Animator::Binding {
             case AnimatedProperty::LocalPositionX:
             case AnimatedProperty::LocalPositionY:
             case AnimatedProperty::LocalPositionZ:
-                t->SetLocalPosition(
-                    set(t->localPosition(),
-                        static_cast<int>(kind) - static_cast<int>(AnimatedProperty::LocalPositionX)));
+                t->SetLocalPosition(set(t->localPosition(),
+                                        static_cast<int>(kind) - static_cast<int>(AnimatedProperty::LocalPositionX)));
                 break;
             case AnimatedProperty::LocalEulerX:
             case AnimatedProperty::LocalEulerY:
             case AnimatedProperty::LocalEulerZ:
-                t->SetLocalEulerAngles(
-                    set(t->localEulerAngles(),
-                        static_cast<int>(kind) - static_cast<int>(AnimatedProperty::LocalEulerX)));
+                t->SetLocalEulerAngles(set(t->localEulerAngles(),
+                                           static_cast<int>(kind) - static_cast<int>(AnimatedProperty::LocalEulerX)));
                 break;
             default:
-                t->SetLocalScale(set(t->localScale(), static_cast<int>(kind) -
-                                                          static_cast<int>(AnimatedProperty::LocalScaleX)));
+                t->SetLocalScale(
+                    set(t->localScale(), static_cast<int>(kind) - static_cast<int>(AnimatedProperty::LocalScaleX)));
         }
     }
 };
@@ -244,8 +224,8 @@ void Animator::BuildBehaviours() {
                 auto it = BehaviourTypes().find(def.type);
                 if (it == BehaviourTypes().end()) {
                     if (warned.insert(controller_->name + "/" + def.type).second)
-                        Log::Warning("Animator (" + controller_->name + "): no state behaviour type \"" +
-                                     def.type + "\"");
+                        Log::Warning("Animator (" + controller_->name + "): no state behaviour type \"" + def.type +
+                                     "\"");
                     continue;
                 }
                 std::shared_ptr<StateMachineBehaviour> b = it->second.factory();
@@ -255,8 +235,8 @@ void Animator::BuildBehaviours() {
                     try {
                         ReadRegisteredStruct(it->second.type, b.get(), *def.settings, ctx);
                     } catch (const FieldError& e) {
-                        Log::Error("Animator (" + controller_->name + "): state \"" + layer.states[s].name +
-                                   "\" " + def.type + ": " + e.what());
+                        Log::Error("Animator (" + controller_->name + "): state \"" + layer.states[s].name + "\" " +
+                                   def.type + ": " + e.what());
                     }
                 }
                 (*table)[l][s].push_back(b);
@@ -267,30 +247,14 @@ void Animator::BuildBehaviours() {
     if (!behaviourList_.empty()) behaviours_ = std::move(table);
 }
 
-void Animator::SetTrigger(int hash) {
-    machine_->SetTrigger(hash);
-}
-void Animator::ResetTrigger(int hash) {
-    machine_->ResetTrigger(hash);
-}
-void Animator::SetBool(int hash, bool v) {
-    machine_->SetBool(hash, v);
-}
-bool Animator::GetBool(int hash) const {
-    return machine_->GetBool(hash);
-}
-void Animator::SetFloat(int hash, float v) {
-    machine_->SetFloat(hash, v);
-}
-float Animator::GetFloat(int hash) const {
-    return machine_->GetFloat(hash);
-}
-void Animator::SetInteger(int hash, int v) {
-    machine_->SetInteger(hash, v);
-}
-int Animator::GetInteger(int hash) const {
-    return machine_->GetInteger(hash);
-}
+void Animator::SetTrigger(int hash) { machine_->SetTrigger(hash); }
+void Animator::ResetTrigger(int hash) { machine_->ResetTrigger(hash); }
+void Animator::SetBool(int hash, bool v) { machine_->SetBool(hash, v); }
+bool Animator::GetBool(int hash) const { return machine_->GetBool(hash); }
+void Animator::SetFloat(int hash, float v) { machine_->SetFloat(hash, v); }
+float Animator::GetFloat(int hash) const { return machine_->GetFloat(hash); }
+void Animator::SetInteger(int hash, int v) { machine_->SetInteger(hash, v); }
+int Animator::GetInteger(int hash) const { return machine_->GetInteger(hash); }
 void Animator::Play(int stateHash, int layer, float normalizedTime) {
     machine_->Play(stateHash, layer, normalizedTime);
 }
@@ -300,18 +264,10 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     return machine_->GetNextAnimatorStateInfo(layer);
 }
-bool Animator::IsInTransition(int layer) const {
-    return machine_->IsInTransition(layer);
-}
-int Animator::layerCount() const {
-    return machine_->layerCount();
-}
-float Animator::GetLayerWeight(int layer) const {
-    return machine_->GetLayerWeight(layer);
-}
-void Animator::SetLayerWeight(int layer, float weight) {
-    machine_->SetLayerWeight(layer, weight);
-}
+bool Animator::IsInTransition(int layer) const { return machine_->IsInTransition(layer); }
+int Animator::layerCount() const { return machine_->layerCount(); }
+float Animator::GetLayerWeight(int layer) const { return machine_->GetLayerWeight(layer); }
+void Animator::SetLayerWeight(int layer, float weight) { machine_->SetLayerWeight(layer, weight); }
 const std::vector<AnimatorControllerParameter>& Animator::parameters() const {
     return machine_->controller().parameters;
 }
@@ -334,9 +290,7 @@ void Animator::OnDisable() {
     if (!keepAnimatorStateOnDisable) machine_->Reset();
 }
 
-const AnimationEvent* Animator::currentEvent() {
-    return g_currentEvent;
-}
+const AnimationEvent* Animator::currentEvent() { return g_currentEvent; }
 
 void Animator::UpdateAll() {
     auto& list = ActiveList();
@@ -345,8 +299,7 @@ void Animator::UpdateAll() {
     for (size_t i = 0; i < n; ++i) {
         Animator* a = list[i];
         if (!a || !a->isActiveAndEnabled()) continue;
-        float dt =
-            a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+        float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
         a->Advance(dt * a->speed);
     }
     // Compact, keeping order.
@@ -463,8 +416,7 @@ void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
         if (n.kind != AnimatorNotice::Kind::StateExit || !n.cut) continue;
         const auto& layer = controller_->layers[static_cast<size_t>(n.layer)];
         const AnimatorState& st = layer.states[static_cast<size_t>(n.state)];
-        ApplyState(st, static_cast<double>(n.info.normalizedTime) * st.length(),
-                   machine_->View(n.layer).weight);
+        ApplyState(st, static_cast<double>(n.info.normalizedTime) * st.length(), machine_->View(n.layer).weight);
         if (!self) return;
     }
     // The buffer is kept between frames; taken out while in use, because writing a flag runs
@@ -487,8 +439,8 @@ void Animator::ApplyClips(const std::vector<AnimatorNotice>& notices) {
             const float t = ClipTime(clip, time);
             for (size_t i = 0; i < ids.size(); ++i) {
                 const float v = clip.curves[i].curve.Evaluate(t);
-                auto it = std::find_if(samples.begin(), samples.end(),
-                                       [&](const Sample& x) { return x.binding == ids[i]; });
+                auto it =
+                    std::find_if(samples.begin(), samples.end(), [&](const Sample& x) { return x.binding == ids[i]; });
                 if (it == samples.end()) {
                     samples.push_back(Sample{ids[i], 0, 0, false, false});
                     it = samples.end() - 1;
@@ -536,18 +488,10 @@ void Animator::Dispatch(std::vector<AnimatorNotice>& notices) {
             const AnimationEvent& e = *n.event;
             MethodArg arg;
             switch (e.arg) {
-                case AnimationEvent::Arg::None:
-                    arg = MethodArg::None();
-                    break;
-                case AnimationEvent::Arg::String:
-                    arg = MethodArg::String(e.stringParameter);
-                    break;
-                case AnimationEvent::Arg::Int:
-                    arg = MethodArg::Int(e.intParameter);
-                    break;
-                case AnimationEvent::Arg::Float:
-                    arg = MethodArg::Float(e.floatParameter);
-                    break;
+                case AnimationEvent::Arg::None: arg = MethodArg::None(); break;
+                case AnimationEvent::Arg::String: arg = MethodArg::String(e.stringParameter); break;
+                case AnimationEvent::Arg::Int: arg = MethodArg::Int(e.intParameter); break;
+                case AnimationEvent::Arg::Float: arg = MethodArg::Float(e.floatParameter); break;
             }
             // Every value travels along, for receivers that read more than one.
             arg.s = e.stringParameter;
@@ -565,17 +509,10 @@ void Animator::Dispatch(std::vector<AnimatorNotice>& notices) {
         for (const auto& b : (*table)[static_cast<size_t>(n.layer)][static_cast<size_t>(n.state)]) {
             if (!self) return;
             switch (n.kind) {
-                case AnimatorNotice::Kind::StateEnter:
-                    b->OnStateEnter(*this, n.info, n.layer);
-                    break;
-                case AnimatorNotice::Kind::StateUpdate:
-                    b->OnStateUpdate(*this, n.info, n.layer);
-                    break;
-                case AnimatorNotice::Kind::StateExit:
-                    b->OnStateExit(*this, n.info, n.layer);
-                    break;
-                default:
-                    break;
+                case AnimatorNotice::Kind::StateEnter: b->OnStateEnter(*this, n.info, n.layer); break;
+                case AnimatorNotice::Kind::StateUpdate: b->OnStateUpdate(*this, n.info, n.layer); break;
+                case AnimatorNotice::Kind::StateExit: b->OnStateExit(*this, n.info, n.layer); break;
+                default: break;
             }
         }
     }

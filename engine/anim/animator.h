@@ -36,7 +36,7 @@ class Animator;
 // OnStateMove and OnStateIK are never called by the animator; they exist for code that relays
 // every notification.
 class StateMachineBehaviour {
-  public:
+public:
     virtual ~StateMachineBehaviour() = default;
     virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
     virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
@@ -51,7 +51,7 @@ class StateMachineBehaviour {
 enum class AnimatorUpdateMode { Normal = 0, AnimatePhysics = 1, UnscaledTime = 2 };
 
 class Animator : public Behaviour {
-  public:
+public:
     Animator();
     ~Animator() override;
 
@@ -88,12 +88,10 @@ class Animator : public Behaviour {
     }
     void Play(int stateHash, int layer = -1, float normalizedTime = 0);
     // Blends into a state over a fraction of the present state's length / over seconds.
-    void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1,
-                   float normalizedOffset = 0) {
+    void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1, float normalizedOffset = 0) {
         machine_->CrossFade(StringToHash(stateName), normalizedDuration, false, layer, normalizedOffset);
     }
-    void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1,
-                              float normalizedOffset = 0) {
+    void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1, float normalizedOffset = 0) {
         machine_->CrossFade(StringToHash(stateName), seconds, true, layer, normalizedOffset);
     }
 
@@ -136,7 +134,7 @@ class Animator : public Behaviour {
     // that read more than their one argument, such as a file name and a count); null otherwise.
     static const AnimationEvent* currentEvent();
 
-  private:
+private:
     struct Binding;
     // One property's values from the two states of a cross-fade.
     struct Sample {
@@ -177,12 +175,11 @@ void RegisterAnimatableColor(const std::string& typeName, std::function<Color(co
 }  // namespace engine
 
 // Registers a state behaviour type under its bare name, so controller files can name it.
-#define ENGINE_REGISTER_STATE_BEHAVIOUR(Type)                                           \
-    namespace {                                                                         \
-    [[maybe_unused]] const bool ENGINE_CONCAT(engine_state_behaviour_, __LINE__) = [] { \
-        ::engine::StateMachineBehaviour::Register(#Type, typeid(Type), [] {             \
-            return std::unique_ptr<::engine::StateMachineBehaviour>(new Type());        \
-        });                                                                             \
-        return true;                                                                    \
-    }();                                                                                \
+#define ENGINE_REGISTER_STATE_BEHAVIOUR(Type)                                                                  \
+    namespace {                                                                                                \
+    [[maybe_unused]] const bool ENGINE_CONCAT(engine_state_behaviour_, __LINE__) = [] {                        \
+        ::engine::StateMachineBehaviour::Register(                                                             \
+            #Type, typeid(Type), [] { return std::unique_ptr<::engine::StateMachineBehaviour>(new Type()); }); \
+        return true;                                                                                           \
+    }();                                                                                                       \
     }

@@ -55,9 +55,7 @@ struct ParseError {
     std::string what;
 };
 
-[[noreturn]] void Throw(const std::string& why) {
-    throw ParseError{why};
-}
+[[noreturn]] void Throw(const std::string& why) { throw ParseError{why}; }
 
 float Number(const Json& obj, const char* key, float fallback, const std::string& where) {
     auto it = obj.find(key);
@@ -124,12 +122,11 @@ AnimatorStateTransition ParseTransition(const Json& t, const AnimatorController&
             cond.parameter = c.FindParameter(p);
             if (cond.parameter < 0) Throw(here + ": no parameter \"" + p + "\"");
             const auto type = c.parameters[static_cast<size_t>(cond.parameter)].type;
-            bool flag = type == AnimatorControllerParameterType::Bool ||
-                        type == AnimatorControllerParameterType::Trigger;
+            bool flag =
+                type == AnimatorControllerParameterType::Bool || type == AnimatorControllerParameterType::Trigger;
             std::string m = Text(cj, "mode", here, false);
             cond.mode = m.empty() ? AnimatorConditionMode::If : ConditionMode(m, here);
-            bool flagMode =
-                cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
+            bool flagMode = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
             if (flag != flagMode) Throw(here + ": mode " + m + " does not suit parameter \"" + p + "\"");
             if (type == AnimatorControllerParameterType::Float &&
                 (cond.mode == AnimatorConditionMode::Equals || cond.mode == AnimatorConditionMode::NotEqual))
@@ -138,13 +135,11 @@ AnimatorStateTransition ParseTransition(const Json& t, const AnimatorController&
             tr.conditions.push_back(cond);
         }
     }
-    if (!tr.hasExitTime && tr.conditions.empty())
-        Throw(here + ": a transition needs conditions or an exit time");
+    if (!tr.hasExitTime && tr.conditions.empty()) Throw(here + ": a transition needs conditions or an exit time");
     return tr;
 }
 
-std::shared_ptr<AnimationClip> ParseMotion(const Json& m, const std::string& stateName,
-                                           const std::string& where) {
+std::shared_ptr<AnimationClip> ParseMotion(const Json& m, const std::string& stateName, const std::string& where) {
     if (m.is_null()) return nullptr;
     std::string why;
     if (m.is_string()) {
@@ -180,8 +175,7 @@ void ParseController(const Json& j, AnimatorController& c) {
                         if (!d->is_number_integer()) Throw(where + ": default is a whole number");
                         p.defaultInt = d->get<int>();
                         break;
-                    default:
-                        p.defaultBool = Bool(pj, "default", false, where);
+                    default: p.defaultBool = Bool(pj, "default", false, where);
                 }
             }
             c.parameters.push_back(std::move(p));
@@ -207,8 +201,7 @@ void ParseController(const Json& j, AnimatorController& c) {
             if (st.name.empty()) Throw(lwhere + ": a state needs a name");
             st.nameHash = StringToHash(st.name);
             st.fullPathHash = StringToHash(layer.name + "." + st.name);
-            if (layer.FindState(st.nameHash) >= 0)
-                Throw(lwhere + ": state \"" + st.name + "\" defined twice");
+            if (layer.FindState(st.nameHash) >= 0) Throw(lwhere + ": state \"" + st.name + "\" defined twice");
             layer.states.push_back(std::move(st));
         }
         for (size_t i = 0; i < ss->size(); ++i) {
@@ -222,8 +215,8 @@ void ParseController(const Json& j, AnimatorController& c) {
             std::string sp = Text(sj, "speedParameter", where, false);
             if (!sp.empty()) {
                 st.speedParameter = c.FindParameter(sp);
-                if (st.speedParameter < 0 || c.parameters[static_cast<size_t>(st.speedParameter)].type !=
-                                                 AnimatorControllerParameterType::Float)
+                if (st.speedParameter < 0 ||
+                    c.parameters[static_cast<size_t>(st.speedParameter)].type != AnimatorControllerParameterType::Float)
                     Throw(where + ": speedParameter \"" + sp + "\" is not a float parameter");
             }
             if (auto bs = sj.find("behaviours"); bs != sj.end()) {
@@ -244,8 +237,7 @@ void ParseController(const Json& j, AnimatorController& c) {
             std::string where = lwhere + " state \"" + layer.states[i].name + "\"";
             if (auto ts = sj.find("transitions"); ts != sj.end()) {
                 if (!ts->is_array()) Throw(where + ": transitions is a list");
-                for (const auto& tj : *ts)
-                    layer.states[i].transitions.push_back(ParseTransition(tj, c, layer, where));
+                for (const auto& tj : *ts) layer.states[i].transitions.push_back(ParseTransition(tj, c, layer, where));
             }
         }
         if (auto as = lj.find("anyStateTransitions"); as != lj.end()) {
@@ -287,10 +279,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
 
 namespace {
 const bool kControllerLoader = [] {
-    RegisterJsonAssetLoader<AnimatorController>(
-        ".controller", "AnimatorController", [](std::string_view text, std::string name, std::string* why) {
-            return AnimatorController::FromJson(text, std::move(name), why);
-        });
+    RegisterJsonAssetLoader<AnimatorController>(".controller", "AnimatorController",
+                                                [](std::string_view text, std::string name, std::string* why) {
+                                                    return AnimatorController::FromJson(text, std::move(name), why);
+                                                });
     return true;
 }();
 }  // namespace

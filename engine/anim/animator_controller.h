@@ -99,7 +99,7 @@ struct AnimatorControllerLayer {
 };
 
 class AnimatorController {
-  public:
+public:
     // Clips named by path are loaded through Resources; a clip that cannot be loaded is an error.
     static std::shared_ptr<AnimatorController> FromJson(std::string_view text, std::string name,
                                                         std::string* error = nullptr);

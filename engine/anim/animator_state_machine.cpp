@@ -21,20 +21,15 @@ constexpr int kMaxTransitionsPerUpdate = 8;
 
 void WarnOnce(const std::string& controller, const std::string& what) {
     static std::set<std::string> seen;
-    if (seen.insert(controller + "\x1f" + what).second)
-        Log::Warning("Animator (" + controller + "): " + what);
+    if (seen.insert(controller + "\x1f" + what).second) Log::Warning("Animator (" + controller + "): " + what);
 }
 
 const char* TypeName(AnimatorControllerParameterType t) {
     switch (t) {
-        case AnimatorControllerParameterType::Float:
-            return "Float";
-        case AnimatorControllerParameterType::Int:
-            return "Int";
-        case AnimatorControllerParameterType::Bool:
-            return "Bool";
-        case AnimatorControllerParameterType::Trigger:
-            return "Trigger";
+        case AnimatorControllerParameterType::Float: return "Float";
+        case AnimatorControllerParameterType::Int: return "Int";
+        case AnimatorControllerParameterType::Bool: return "Bool";
+        case AnimatorControllerParameterType::Trigger: return "Trigger";
     }
     return "?";
 }
@@ -64,8 +59,7 @@ void AnimatorStateMachine::Reset() {
     }
 }
 
-const AnimatorControllerParameter* AnimatorStateMachine::Lookup(int hash, int& index,
-                                                                AnimatorControllerParameterType a,
+const AnimatorControllerParameter* AnimatorStateMachine::Lookup(int hash, int& index, AnimatorControllerParameterType a,
                                                                 AnimatorControllerParameterType b,
                                                                 const char* what) const {
     index = controller_->FindParameter(hash);
@@ -75,8 +69,7 @@ const AnimatorControllerParameter* AnimatorStateMachine::Lookup(int hash, int& i
     }
     const auto& p = controller_->parameters[static_cast<size_t>(index)];
     if (p.type != a && p.type != b) {
-        WarnOnce(controller_->name,
-                 "parameter \"" + p.name + "\" is a " + TypeName(p.type) + ", not " + what);
+        WarnOnce(controller_->name, "parameter \"" + p.name + "\" is a " + TypeName(p.type) + ", not " + what);
         return nullptr;
     }
     return &p;
@@ -84,8 +77,7 @@ const AnimatorControllerParameter* AnimatorStateMachine::Lookup(int hash, int& i
 
 void AnimatorStateMachine::SetFloat(int hash, float v) {
     int i;
-    if (Lookup(hash, i, AnimatorControllerParameterType::Float, AnimatorControllerParameterType::Float,
-               "a Float"))
+    if (Lookup(hash, i, AnimatorControllerParameterType::Float, AnimatorControllerParameterType::Float, "a Float"))
         params_[static_cast<size_t>(i)].f = std::isfinite(v) ? v : 0.0f;
 }
 void AnimatorStateMachine::SetInteger(int hash, int v) {
@@ -95,35 +87,27 @@ void AnimatorStateMachine::SetInteger(int hash, int v) {
 }
 void AnimatorStateMachine::SetBool(int hash, bool v) {
     int i;
-    if (Lookup(hash, i, AnimatorControllerParameterType::Bool, AnimatorControllerParameterType::Trigger,
-               "a Bool"))
+    if (Lookup(hash, i, AnimatorControllerParameterType::Bool, AnimatorControllerParameterType::Trigger, "a Bool"))
         params_[static_cast<size_t>(i)].b = v;
 }
-void AnimatorStateMachine::SetTrigger(int hash) {
-    SetBool(hash, true);
-}
-void AnimatorStateMachine::ResetTrigger(int hash) {
-    SetBool(hash, false);
-}
+void AnimatorStateMachine::SetTrigger(int hash) { SetBool(hash, true); }
+void AnimatorStateMachine::ResetTrigger(int hash) { SetBool(hash, false); }
 
 float AnimatorStateMachine::GetFloat(int hash) const {
     int i;
-    return Lookup(hash, i, AnimatorControllerParameterType::Float, AnimatorControllerParameterType::Float,
-                  "a Float")
+    return Lookup(hash, i, AnimatorControllerParameterType::Float, AnimatorControllerParameterType::Float, "a Float")
                ? params_[static_cast<size_t>(i)].f
                : 0.0f;
 }
 int AnimatorStateMachine::GetInteger(int hash) const {
     int i;
-    return Lookup(hash, i, AnimatorControllerParameterType::Int, AnimatorControllerParameterType::Int,
-                  "an Int")
+    return Lookup(hash, i, AnimatorControllerParameterType::Int, AnimatorControllerParameterType::Int, "an Int")
                ? params_[static_cast<size_t>(i)].i
                : 0;
 }
 bool AnimatorStateMachine::GetBool(int hash) const {
     int i;
-    return Lookup(hash, i, AnimatorControllerParameterType::Bool, AnimatorControllerParameterType::Trigger,
-                  "a Bool")
+    return Lookup(hash, i, AnimatorControllerParameterType::Bool, AnimatorControllerParameterType::Trigger, "a Bool")
                ? params_[static_cast<size_t>(i)].b
                : false;
 }
@@ -211,10 +195,9 @@ bool AnimatorStateMachine::CrossFade(int stateHash, float duration, bool fixedDu
     if (!FindState(stateHash, layer, li, si, "CrossFade")) return false;
     Layer& l = layers_[static_cast<size_t>(li)];
     const auto& states = controller_->layers[static_cast<size_t>(li)].states;
-    const double d =
-        std::isfinite(duration) && duration > 0
-            ? (fixedDuration ? duration : duration * states[static_cast<size_t>(l.current)].length())
-            : 0.0;
+    const double d = std::isfinite(duration) && duration > 0
+                         ? (fixedDuration ? duration : duration * states[static_cast<size_t>(l.current)].length())
+                         : 0.0;
     const float off = std::isfinite(normalizedOffset) && normalizedOffset > 0 ? normalizedOffset : 0.0f;
     if (d <= 0) return Play(stateHash, li, off);
     if (l.next >= 0) {
@@ -269,9 +252,7 @@ void AnimatorStateMachine::EmitEvents(int layer, int state, double from, double 
     const auto& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
     if (!s.motion || s.motion->events.empty() || to < from) return;
     const AnimationClip& clip = *s.motion;
-    auto inRange = [&](double t) {
-        return (inclusive ? t >= from - kEps : t > from + kEps) && t <= to + kEps;
-    };
+    auto inRange = [&](double t) { return (inclusive ? t >= from - kEps : t > from + kEps) && t <= to + kEps; };
     auto emit = [&](const AnimationEvent& e, double t) {
         AnimatorNotice n;
         n.kind = AnimatorNotice::Kind::Event;
@@ -326,24 +307,12 @@ bool AnimatorStateMachine::Holds(const AnimatorStateTransition& t, const Layer& 
         double v = type == AnimatorControllerParameterType::Float ? p.f : static_cast<double>(p.i);
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If:
-                ok = p.b;
-                break;
-            case AnimatorConditionMode::IfNot:
-                ok = !p.b;
-                break;
-            case AnimatorConditionMode::Greater:
-                ok = v > c.threshold;
-                break;
-            case AnimatorConditionMode::Less:
-                ok = v < c.threshold;
-                break;
-            case AnimatorConditionMode::Equals:
-                ok = p.i == static_cast<int>(std::lround(c.threshold));
-                break;
-            case AnimatorConditionMode::NotEqual:
-                ok = p.i != static_cast<int>(std::lround(c.threshold));
-                break;
+            case AnimatorConditionMode::If: ok = p.b; break;
+            case AnimatorConditionMode::IfNot: ok = !p.b; break;
+            case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
+            case AnimatorConditionMode::Less: ok = v < c.threshold; break;
+            case AnimatorConditionMode::Equals: ok = p.i == static_cast<int>(std::lround(c.threshold)); break;
+            case AnimatorConditionMode::NotEqual: ok = p.i != static_cast<int>(std::lround(c.threshold)); break;
         }
         if (!ok) return false;
     }
@@ -352,8 +321,7 @@ bool AnimatorStateMachine::Holds(const AnimatorStateTransition& t, const Layer& 
 
 void AnimatorStateMachine::Consume(const AnimatorStateTransition& t) {
     for (const auto& c : t.conditions)
-        if (controller_->parameters[static_cast<size_t>(c.parameter)].type ==
-            AnimatorControllerParameterType::Trigger)
+        if (controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorControllerParameterType::Trigger)
             params_[static_cast<size_t>(c.parameter)].b = false;
 }
 

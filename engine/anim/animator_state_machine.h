@@ -43,12 +43,12 @@ struct AnimatorNotice {
     int layer = 0;
     int state = 0;
     const AnimationEvent* event = nullptr;  // for Event; owned by the controller's clip
-    bool cut = false;  // StateExit by a transition without blending: the state's last pose counts
+    bool cut = false;                       // StateExit by a transition without blending: the state's last pose counts
     AnimatorStateInfo info;
 };
 
 class AnimatorStateMachine {
-  public:
+public:
     explicit AnimatorStateMachine(std::shared_ptr<const AnimatorController> controller);
 
     const AnimatorController& controller() const { return *controller_; }
@@ -71,8 +71,7 @@ class AnimatorStateMachine {
     bool Play(int stateHash, int layer = -1, float normalizedTime = 0);
     // Blends from the present state into another over `duration` seconds (fixed) or that fraction
     // of the present state's length, starting it at normalizedOffset.
-    bool CrossFade(int stateHash, float duration, bool fixedDuration, int layer = -1,
-                   float normalizedOffset = 0);
+    bool CrossFade(int stateHash, float duration, bool fixedDuration, int layer = -1, float normalizedOffset = 0);
 
     // Advances every layer by dt seconds of animator time; notices are appended in order.
     void Update(float dt, std::vector<AnimatorNotice>& notices);
@@ -100,7 +99,7 @@ class AnimatorStateMachine {
     };
     LayerView View(int layer) const;
 
-  private:
+private:
     struct Param {
         float f = 0;
         int i = 0;
@@ -127,8 +126,7 @@ class AnimatorStateMachine {
     void Consume(const AnimatorStateTransition& t);
     void EmitEvents(int layer, int state, double from, double to, bool inclusive,
                     std::vector<AnimatorNotice>& out) const;
-    void Notice(AnimatorNotice::Kind k, int layer, int state, double time,
-                std::vector<AnimatorNotice>& out) const;
+    void Notice(AnimatorNotice::Kind k, int layer, int state, double time, std::vector<AnimatorNotice>& out) const;
     void UpdateLayer(int index, double dt, std::vector<AnimatorNotice>& out);
 
     std::shared_ptr<const AnimatorController> controller_;

@@ -15,8 +15,7 @@ namespace engine {
 template <typename T, typename Parse>
 void RegisterJsonAssetLoader(const std::string& extension, const std::string& kind, Parse parse) {
     Resources::RegisterLoader<T>(
-        {extension},
-        [kind, parse](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<T> {
+        {extension}, [kind, parse](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<T> {
             auto bytes = ReadFileBytes(f);
             if (!bytes) {
                 Log::Error(kind + ": cannot read " + f.string());

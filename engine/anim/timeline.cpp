@@ -65,7 +65,8 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(std::string_view text, st
             TimelineTrack track;
             if (auto n = tj.find("name"); n != tj.end() && n->is_string()) track.name = n->get<std::string>();
             auto clips = tj.find("clips");
-            if (clips != tj.end() && !clips->is_array()) return Fail(error, where + ": \"clips\" is not a list"), nullptr;
+            if (clips != tj.end() && !clips->is_array())
+                return Fail(error, where + ": \"clips\" is not a list"), nullptr;
             for (size_t c = 0; clips != tj.end() && c < clips->size(); ++c) {
                 const auto& cj = (*clips)[c];
                 const std::string at = where + " clip " + std::to_string(c);
@@ -74,11 +75,13 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(std::string_view text, st
                 clip.start = Seconds(cj, "start", 0);
                 clip.duration = Seconds(cj, "duration", 0);
                 auto asset = cj.find("asset");
-                if (asset == cj.end() || !asset->is_object() || !asset->contains("type") || !(*asset)["type"].is_string())
+                if (asset == cj.end() || !asset->is_object() || !asset->contains("type") ||
+                    !(*asset)["type"].is_string())
                     return Fail(error, at + ": no asset type"), nullptr;
                 const std::string type = (*asset)["type"].get<std::string>();
                 auto found = PlayableTypes().find(type);
-                if (found == PlayableTypes().end()) return Fail(error, at + ": no playable type \"" + type + "\""), nullptr;
+                if (found == PlayableTypes().end())
+                    return Fail(error, at + ": no playable type \"" + type + "\""), nullptr;
                 clip.asset = found->second.factory();
                 if (auto fields = asset->find("fields"); fields != asset->end()) {
                     AssetContext ctx;
@@ -163,9 +166,7 @@ void PlayableDirector::Advance(double dt) {
     Visit(time_, end);
     if (!playing_) return;
     switch (extrapolationMode) {
-        case DirectorWrapMode::Hold:
-            time_ = end;
-            break;
+        case DirectorWrapMode::Hold: time_ = end; break;
         case DirectorWrapMode::Loop:
             if (end <= 0) {
                 Stop();
@@ -179,9 +180,7 @@ void PlayableDirector::Advance(double dt) {
             time_ = std::fmod(to - end, end);
             Visit(-1.0, time_);
             break;
-        case DirectorWrapMode::None:
-            Stop();
-            break;
+        case DirectorWrapMode::None: Stop(); break;
     }
 }
 
@@ -206,6 +205,6 @@ const bool kTimelineLoader = [] {
 }  // namespace engine
 
 ENGINE_REGISTER(engine::PlayableDirector, engine::Behaviour,
-    .Field("playableAsset", &engine::PlayableDirector::playableAsset)
-    .Field("playOnAwake", &engine::PlayableDirector::playOnAwake)
-    .Field("extrapolationMode", &engine::PlayableDirector::extrapolationMode))
+                .Field("playableAsset", &engine::PlayableDirector::playableAsset)
+                    .Field("playOnAwake", &engine::PlayableDirector::playOnAwake)
+                    .Field("extrapolationMode", &engine::PlayableDirector::extrapolationMode))

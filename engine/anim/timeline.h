@@ -30,18 +30,18 @@ namespace engine {
 
 // The runtime part of a clip. Every notification is optional.
 class PlayableBehaviour {
-  public:
+public:
     virtual ~PlayableBehaviour() = default;
-    virtual void OnGraphStart() {}        // the director started playing
-    virtual void OnGraphStop() {}         // the director stopped
-    virtual void OnBehaviourPlay() {}     // the clock entered the clip
-    virtual void OnBehaviourPause() {}    // the clock left the clip (or the director stopped in it)
-    virtual void PrepareFrame(float) {}   // each frame the clip is playing, with the clip's local time
+    virtual void OnGraphStart() {}       // the director started playing
+    virtual void OnGraphStop() {}        // the director stopped
+    virtual void OnBehaviourPlay() {}    // the clock entered the clip
+    virtual void OnBehaviourPause() {}   // the clock left the clip (or the director stopped in it)
+    virtual void PrepareFrame(float) {}  // each frame the clip is playing, with the clip's local time
 };
 
 // What a clip holds in the asset; makes the clip's behaviour when playing starts.
 class PlayableAsset {
-  public:
+public:
     virtual ~PlayableAsset() = default;
     virtual std::unique_ptr<PlayableBehaviour> CreatePlayable(GameObject* owner) = 0;
 
@@ -62,7 +62,7 @@ struct TimelineTrack {
 };
 
 class TimelineAsset {
-  public:
+public:
     std::string name;
     double duration = 0;
     std::vector<TimelineTrack> tracks;
@@ -79,7 +79,7 @@ enum class DirectorWrapMode { Hold = 0, Loop = 1, None = 2 };
 // Scene fields: "playableAsset" (resource path of a .playable), "playOnAwake" (default true),
 // "extrapolationMode" (0 Hold at the end, 1 Loop, 2 None: stop at the end; default 2).
 class PlayableDirector : public Behaviour {
-  public:
+public:
     std::shared_ptr<TimelineAsset> playableAsset;
     bool playOnAwake = true;
     DirectorWrapMode extrapolationMode = DirectorWrapMode::None;
@@ -100,7 +100,7 @@ class PlayableDirector : public Behaviour {
     void Update() override;
     void OnDestroy() override;
 
-  private:
+private:
     struct Running {
         const TimelineClip* clip;
         std::unique_ptr<PlayableBehaviour> behaviour;
@@ -117,12 +117,11 @@ class PlayableDirector : public Behaviour {
 }  // namespace engine
 
 // Registers a playable asset type under its bare name, so timeline files can name it.
-#define ENGINE_REGISTER_PLAYABLE_ASSET(Type)                                            \
-    namespace {                                                                         \
-    [[maybe_unused]] const bool ENGINE_CONCAT(engine_playable_asset_, __LINE__) = [] {  \
-        ::engine::PlayableAsset::Register(#Type, typeid(Type), [] {                     \
-            return std::shared_ptr<::engine::PlayableAsset>(new Type());                \
-        });                                                                             \
-        return true;                                                                    \
-    }();                                                                                \
+#define ENGINE_REGISTER_PLAYABLE_ASSET(Type)                                                                    \
+    namespace {                                                                                                 \
+    [[maybe_unused]] const bool ENGINE_CONCAT(engine_playable_asset_, __LINE__) = [] {                          \
+        ::engine::PlayableAsset::Register(#Type, typeid(Type),                                                  \
+                                          [] { return std::shared_ptr<::engine::PlayableAsset>(new Type()); }); \
+        return true;                                                                                            \
+    }();                                                                                                        \
     }

@@ -27,12 +27,10 @@ bool Fail(std::string* error, std::string why) {
     return false;
 }
 
-uint16_t U16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 struct WavFormat {
@@ -45,19 +43,15 @@ struct WavFormat {
 
 float SampleAt(const unsigned char* p, const WavFormat& f) {
     switch (f.format == 3 ? 100 + f.bits : f.bits) {
-        case 8:
-            return (static_cast<int>(p[0]) - 128) / 128.0f;
-        case 16:
-            return static_cast<int16_t>(U16(p)) / 32768.0f;
+        case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
+        case 16: return static_cast<int16_t>(U16(p)) / 32768.0f;
         case 24: {
-            int32_t v =
-                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                     static_cast<uint32_t>(p[2]) << 24) >>
-                8;
+            int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                             static_cast<uint32_t>(p[2]) << 24) >>
+                        8;
             return static_cast<float>(v) / 8388608.0f;
         }
-        case 32:
-            return static_cast<float>(static_cast<int32_t>(U32(p)) / 2147483648.0);
+        case 32: return static_cast<float>(static_cast<int32_t>(U32(p)) / 2147483648.0);
         case 132: {
             float v;
             std::memcpy(&v, p, 4);
@@ -68,20 +62,16 @@ float SampleAt(const unsigned char* p, const WavFormat& f) {
             std::memcpy(&v, p, 8);
             return std::isfinite(v) ? static_cast<float>(std::clamp(v, -1.0, 1.0)) : 0.0f;
         }
-        default:
-            return 0.0f;
+        default: return 0.0f;
     }
 }
 
 bool ValidFormat(const WavFormat& f, std::string* error) {
-    if (f.format != 1 && f.format != 3)
-        return Fail(error, "unsupported WAV encoding " + std::to_string(f.format));
-    if (f.channels < 1 || f.channels > 8)
-        return Fail(error, "bad channel count " + std::to_string(f.channels));
-    if (f.rate < kMinRate || f.rate > kMaxRate)
-        return Fail(error, "bad sample rate " + std::to_string(f.rate));
-    bool okBits = f.format == 1 ? (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)
-                                : (f.bits == 32 || f.bits == 64);
+    if (f.format != 1 && f.format != 3) return Fail(error, "unsupported WAV encoding " + std::to_string(f.format));
+    if (f.channels < 1 || f.channels > 8) return Fail(error, "bad channel count " + std::to_string(f.channels));
+    if (f.rate < kMinRate || f.rate > kMaxRate) return Fail(error, "bad sample rate " + std::to_string(f.rate));
+    bool okBits =
+        f.format == 1 ? (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32) : (f.bits == 32 || f.bits == 64);
     if (!okBits) return Fail(error, "unsupported sample size " + std::to_string(f.bits) + " bits");
     if (f.blockAlign != f.channels * f.bits / 8) return Fail(error, "inconsistent block alignment");
     return true;
@@ -103,9 +93,7 @@ bool ParseFmt(const unsigned char* p, size_t size, WavFormat& f, std::string* er
 }
 
 // Keeps the first two channels of a multichannel stream; mono and stereo pass unchanged.
-int OutChannels(int channels) {
-    return channels >= 2 ? 2 : 1;
-}
+int OutChannels(int channels) { return channels >= 2 ? 2 : 1; }
 
 }  // namespace
 
@@ -207,9 +195,7 @@ int MemSeek(void* source, ogg_int64_t offset, int whence) {
     return 0;
 }
 
-long MemTell(void* source) {
-    return static_cast<long>(static_cast<MemoryStream*>(source)->pos);
-}
+long MemTell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->pos); }
 
 }  // namespace
 
@@ -263,8 +249,7 @@ std::shared_ptr<AudioClip> DecodeOgg(std::string_view bytes, const std::string& 
         for (long i = 0; i < got; ++i)
             for (int c = 0; c < outCh; ++c) {
                 float v = pcm[c][i];
-                out[base + static_cast<size_t>(i) * outCh + c] =
-                    std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+                out[base + static_cast<size_t>(i) * outCh + c] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
             }
     }
     return AudioClip::Create(name, outCh, rate, std::move(out));
@@ -313,8 +298,7 @@ namespace {
 // "Sounds/SE/se_fire" → the .wav or .ogg next to it; the clip's name is the file's stem.
 const bool kAudioClipLoader = [] {
     Resources::RegisterLoader<AudioClip>(
-        {".wav", ".ogg"},
-        [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<AudioClip> {
+        {".wav", ".ogg"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<AudioClip> {
             auto bytes = ReadFileBytes(f);
             if (!bytes) {
                 Log::Error("AudioClip: cannot read " + f.string());
@@ -322,10 +306,9 @@ const bool kAudioClipLoader = [] {
             }
             std::string why;
             std::string ext = f.extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return std::tolower(c); });
-            auto clip = ext == ".ogg" ? DecodeOgg(*bytes, f.stem().string(), &why)
-                                      : DecodeWav(*bytes, f.stem().string(), &why);
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            auto clip =
+                ext == ".ogg" ? DecodeOgg(*bytes, f.stem().string(), &why) : DecodeWav(*bytes, f.stem().string(), &why);
             if (!clip) Log::Error("AudioClip: " + p + " (" + f.filename().string() + "): " + why);
             return clip;
         });

@@ -13,10 +13,9 @@
 namespace engine {
 
 class AudioClip {
-  public:
+public:
     // Interleaved samples in [-1, 1]; one or two channels.
-    static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
-                                             std::vector<float> samples);
+    static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency, std::vector<float> samples);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -28,7 +27,7 @@ class AudioClip {
     }
     const std::vector<float>& data() const { return data_; }
 
-  private:
+private:
     std::string name_;
     int channels_ = 1;
     int frequency_ = 44100;
@@ -38,10 +37,8 @@ class AudioClip {
 
 // Decoders. On failure they return null and put the reason into *error (when given).
 // Files with more than two channels keep their first two (front left and right).
-std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& name,
-                                     std::string* error = nullptr);
-std::shared_ptr<AudioClip> DecodeOgg(std::string_view bytes, const std::string& name,
-                                     std::string* error = nullptr);
+std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& name, std::string* error = nullptr);
+std::shared_ptr<AudioClip> DecodeOgg(std::string_view bytes, const std::string& name, std::string* error = nullptr);
 
 // 16-bit PCM WAV encoding of interleaved float samples (clipped to [-1, 1]).
 std::string EncodeWav16(const float* interleaved, size_t frames, int channels, int frequency);

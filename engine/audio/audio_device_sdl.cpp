@@ -9,9 +9,8 @@ namespace engine::audio_internal {
 namespace {
 
 class SdlDevice final : public AudioDevice {
-  public:
-    SdlDevice(SDL_AudioDeviceID id, int rate, std::string name)
-        : id_(id), rate_(rate), name_(std::move(name)) {
+public:
+    SdlDevice(SDL_AudioDeviceID id, int rate, std::string name) : id_(id), rate_(rate), name_(std::move(name)) {
         // A little silence up front absorbs the jitter between frames.
         std::vector<float> silence(static_cast<size_t>(rate_ / 25) * SoftwareMixer::kChannels, 0.0f);
         SDL_QueueAudio(id_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
@@ -30,7 +29,7 @@ class SdlDevice final : public AudioDevice {
         SDL_QueueAudio(id_, data, static_cast<Uint32>(frames * SoftwareMixer::kChannels * sizeof(float)));
     }
 
-  private:
+private:
     SDL_AudioDeviceID id_;
     int rate_;
     std::string name_;

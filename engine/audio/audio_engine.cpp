@@ -19,13 +19,9 @@ namespace {
 constexpr double kEndEpsilon = 1e-6;
 constexpr float kMaxPitch = 3.0f;
 
-double ClipFrames(const AudioVoice& v) {
-    return v.clip ? static_cast<double>(v.clip->samples()) : 0.0;
-}
+double ClipFrames(const AudioVoice& v) { return v.clip ? static_cast<double>(v.clip->samples()) : 0.0; }
 
-float Finite(float v, float fallback) {
-    return std::isfinite(v) ? v : fallback;
-}
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
 
@@ -102,9 +98,8 @@ std::shared_ptr<AudioVoice> SoftwareMixer::CreateVoice() {
 void SoftwareMixer::Render(float* out, size_t frames) {
     std::fill(out, out + frames * kChannels, 0.0f);
     // Voices whose owner has gone are dropped here, in order, so mixing stays deterministic.
-    voices_.erase(
-        std::remove_if(voices_.begin(), voices_.end(), [](const auto& v) { return v.use_count() == 1; }),
-        voices_.end());
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const auto& v) { return v.use_count() == 1; }),
+                  voices_.end());
     if (paused) return;
     for (const auto& v : voices_)
         if (v->state == VoiceState::Playing) MixVoice(*v, out, frames);
@@ -121,8 +116,7 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
     const float pitch = std::clamp(Finite(v.pitch, 1.0f), 0.0f, kMaxPitch);
     const double step = static_cast<double>(clip.frequency()) / sampleRate_ * pitch;
     if (step <= 0) return;  // pitch 0 holds the sound where it is
-    float gain =
-        v.mute ? 0.0f : std::max(0.0f, Finite(v.volume, 0.0f)) * std::max(0.0f, Finite(masterVolume, 0.0f));
+    float gain = v.mute ? 0.0f : std::max(0.0f, Finite(v.volume, 0.0f)) * std::max(0.0f, Finite(masterVolume, 0.0f));
     if (gain > 0 && v.group) gain *= v.group->EffectiveVolume();
 
     double pos = v.position;
@@ -212,7 +206,7 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
 namespace {
 
 class VirtualDevice final : public AudioDevice {
-  public:
+public:
     bool isVirtual() const override { return true; }
     std::string description() const override { return "virtual audio device"; }
     void Submit(const float*, size_t) override {}
@@ -284,18 +278,10 @@ void Audio::Shutdown() {
     A().device = std::make_unique<VirtualDevice>();
 }
 
-SoftwareMixer& Audio::mixer() {
-    return A().mixer;
-}
-bool Audio::usingVirtualDevice() {
-    return A().device->isVirtual();
-}
-std::string Audio::deviceDescription() {
-    return A().device->description();
-}
-double Audio::dspTime() {
-    return static_cast<double>(A().produced) / A().sampleRate;
-}
+SoftwareMixer& Audio::mixer() { return A().mixer; }
+bool Audio::usingVirtualDevice() { return A().device->isVirtual(); }
+std::string Audio::deviceDescription() { return A().device->description(); }
+double Audio::dspTime() { return static_cast<double>(A().produced) / A().sampleRate; }
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
     A().device = device ? std::move(device) : std::make_unique<VirtualDevice>();
@@ -344,8 +330,8 @@ bool Audio::StopCapture() {
     if (!c.file) return false;
     std::string header = WavHeader16(c.dataBytes, SoftwareMixer::kChannels, A().sampleRate);
     bool ok = std::fseek(c.file, 0, SEEK_SET) == 0 &&
-              std::fwrite(header.data(), 1, header.size(), c.file) == header.size() &&
-              std::fflush(c.file) == 0 && ::fsync(::fileno(c.file)) == 0;
+              std::fwrite(header.data(), 1, header.size(), c.file) == header.size() && std::fflush(c.file) == 0 &&
+              ::fsync(::fileno(c.file)) == 0;
     ok = (std::fclose(c.file) == 0) && ok;
     c.file = nullptr;
     if (ok) ok = std::rename(c.tmp.c_str(), c.path.c_str()) == 0;
@@ -356,8 +342,6 @@ bool Audio::StopCapture() {
     return ok;
 }
 
-bool Audio::capturing() {
-    return A().capture.file != nullptr;
-}
+bool Audio::capturing() { return A().capture.file != nullptr; }
 
 }  // namespace engine

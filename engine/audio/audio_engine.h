@@ -50,7 +50,7 @@ struct AudioVoice {
 // recovers smoothly toward 1 over about `releaseSeconds`. A stream that stays under the ceiling
 // passes untouched, so an effect keeps its loudness when it plays alone.
 class MasterLimiter {
-  public:
+public:
     static constexpr float kDefaultCeiling = 0.98f;  // about -0.18 dBFS: the clips peak at 0.92
 
     float ceiling = kDefaultCeiling;
@@ -66,13 +66,13 @@ class MasterLimiter {
         hold_ = 0;
     }
 
-  private:
+private:
     float gain_ = 1.0f;
     int hold_ = 0;
 };
 
 class SoftwareMixer {
-  public:
+public:
     static constexpr int kChannels = 2;
 
     explicit SoftwareMixer(int sampleRate = 48000) : sampleRate_(sampleRate) {}
@@ -91,7 +91,7 @@ class SoftwareMixer {
     // Runs on the summed stream of every Render.
     MasterLimiter limiter;
 
-  private:
+private:
     void MixVoice(AudioVoice& v, float* out, size_t frames) const;
     int sampleRate_;
     std::vector<std::shared_ptr<AudioVoice>> voices_;
@@ -99,7 +99,7 @@ class SoftwareMixer {
 
 // Where the mixed stream goes.
 class AudioDevice {
-  public:
+public:
     virtual ~AudioDevice() = default;
     virtual bool isVirtual() const = 0;
     virtual std::string description() const = 0;
@@ -109,7 +109,7 @@ class AudioDevice {
 enum class AudioBackend { Virtual = 0, Sdl = 1 };
 
 class Audio {
-  public:
+public:
     // Opens the output. Sdl falls back to the virtual device, with a warning, when the machine
     // has no usable audio device. Calling it again reopens.
     static void Initialize(AudioBackend backend, int sampleRate = 48000);

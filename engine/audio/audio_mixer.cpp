@@ -10,8 +10,7 @@
 
 namespace engine {
 
-std::shared_ptr<AudioMixerGroup> AudioMixerGroup::Create(std::string name,
-                                                         std::shared_ptr<AudioMixerGroup> parent) {
+std::shared_ptr<AudioMixerGroup> AudioMixerGroup::Create(std::string name, std::shared_ptr<AudioMixerGroup> parent) {
     auto g = std::make_shared<AudioMixerGroup>();
     g->name_ = std::move(name);
     g->parent_ = std::move(parent);
@@ -28,12 +27,9 @@ float AudioMixerGroup::EffectiveVolume() const {
     return v;
 }
 
-AudioMixer::AudioMixer() {
-    groups_.push_back(AudioMixerGroup::Create("Master"));
-}
+AudioMixer::AudioMixer() { groups_.push_back(AudioMixerGroup::Create("Master")); }
 
-std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::string name,
-                                                 std::string* error) {
+std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::string name, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<AudioMixer> {
         if (error) *error = why;
         return nullptr;
@@ -52,11 +48,9 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::str
     if (!groups->is_array()) return fail("\"groups\" is not a list");
     // Parents must come before their children, so a file cannot build a cycle.
     for (const auto& g : *groups) {
-        if (!g.is_object() || !g.contains("name") || !g["name"].is_string())
-            return fail("a group without a name");
+        if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) return fail("a group without a name");
         std::string gname = g["name"].get<std::string>();
-        if (gname.empty() || gname.find('/') != std::string::npos)
-            return fail("bad group name \"" + gname + "\"");
+        if (gname.empty() || gname.find('/') != std::string::npos) return fail("bad group name \"" + gname + "\"");
         std::shared_ptr<AudioMixerGroup> parent = mixer->master();
         if (auto p = g.find("parent"); p != g.end()) {
             if (!p->is_string()) return fail("group \"" + gname + "\": parent is not a name");
@@ -132,7 +126,8 @@ const bool kMixerLoader = [] {
 }();
 }  // namespace
 
-void FieldCodec<std::shared_ptr<AudioMixerGroup>>::Read(const Json& j, std::shared_ptr<AudioMixerGroup>& v, LoadContext&) {
+void FieldCodec<std::shared_ptr<AudioMixerGroup>>::Read(const Json& j, std::shared_ptr<AudioMixerGroup>& v,
+                                                        LoadContext&) {
     if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
         v = nullptr;
         return;

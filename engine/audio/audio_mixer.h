@@ -18,9 +18,8 @@ namespace engine {
 class AudioMixer;
 
 class AudioMixerGroup {
-  public:
-    static std::shared_ptr<AudioMixerGroup> Create(std::string name,
-                                                   std::shared_ptr<AudioMixerGroup> parent = nullptr);
+public:
+    static std::shared_ptr<AudioMixerGroup> Create(std::string name, std::shared_ptr<AudioMixerGroup> parent = nullptr);
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<AudioMixerGroup>& parent() const { return parent_; }
@@ -32,17 +31,16 @@ class AudioMixerGroup {
     // Product of the volumes of this group and its ancestors; 0 when any of them is muted.
     float EffectiveVolume() const;
 
-  private:
+private:
     std::string name_;
     std::shared_ptr<AudioMixerGroup> parent_;
 };
 
 class AudioMixer {
-  public:
+public:
     AudioMixer();
     // Parses a mixer file; null with a reason on damaged input.
-    static std::shared_ptr<AudioMixer> FromJson(std::string_view text, std::string name,
-                                                std::string* error = nullptr);
+    static std::shared_ptr<AudioMixer> FromJson(std::string_view text, std::string name, std::string* error = nullptr);
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<AudioMixerGroup>& master() const { return groups_.front(); }
@@ -53,7 +51,7 @@ class AudioMixer {
     // Resolves "Audio/MainMixer/BGM": the mixer asset at the parent path, then its group.
     static std::shared_ptr<AudioMixerGroup> LoadGroup(const std::string& resourcePath);
 
-  private:
+private:
     std::string name_;
     std::vector<std::shared_ptr<AudioMixerGroup>> groups_;
 };

@@ -33,9 +33,7 @@ void SyncAudioClock() {
 
 AudioSource::AudioSource() : voice_(Audio::mixer().CreateVoice()) {}
 
-AudioSource::~AudioSource() {
-    voice_->Stop();
-}
+AudioSource::~AudioSource() { voice_->Stop(); }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     SyncAudioClock();
@@ -44,12 +42,8 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     voice_->clip = std::move(clip);
 }
 
-void AudioSource::SetVolume(float v) {
-    voice_->volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
-}
-void AudioSource::SetPitch(float p) {
-    voice_->pitch = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f;
-}
+void AudioSource::SetVolume(float v) { voice_->volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void AudioSource::SetPitch(float p) { voice_->pitch = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f; }
 
 void AudioSource::SetOutput(const std::string& groupPath) {
     if (groupPath.empty()) {
@@ -57,8 +51,7 @@ void AudioSource::SetOutput(const std::string& groupPath) {
         return;
     }
     voice_->group = AudioMixer::LoadGroup(groupPath);
-    if (!voice_->group)
-        Log::Warning("AudioSource: no mixer group \"" + groupPath + "\"; playing to the master output");
+    if (!voice_->group) Log::Warning("AudioSource: no mixer group \"" + groupPath + "\"; playing to the master output");
 }
 
 bool AudioSource::isPlaying() const {

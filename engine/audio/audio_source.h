@@ -17,7 +17,7 @@
 namespace engine {
 
 class AudioSource : public Behaviour {
-  public:
+public:
     AudioSource();
     ~AudioSource() override;
 
@@ -53,7 +53,7 @@ class AudioSource : public Behaviour {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     std::shared_ptr<AudioVoice> voice_;
 };
 

@@ -40,10 +40,8 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, AnimationCurve& out, std:
                 v = it->get<float>();
                 return true;
             };
-            if (!k.contains("time") || !k.contains("value"))
-                return fail("a key needs a time and a value");
-            if (!num("time", key.time) || !num("value", key.value))
-                return fail("a key's time and value are numbers");
+            if (!k.contains("time") || !k.contains("value")) return fail("a key needs a time and a value");
+            if (!num("time", key.time) || !num("value", key.value)) return fail("a key's time and value are numbers");
             bool hasTangent = k.contains("inTangent") || k.contains("outTangent");
             if (!num("inTangent", key.inTangent) || !num("outTangent", key.outTangent))
                 return fail("tangents are numbers");
@@ -57,16 +55,14 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, AnimationCurve& out, std:
         } else {
             return fail("a key is a list or an object");
         }
-        if (!std::isfinite(key.time) || !std::isfinite(key.value))
-            return fail("a key holds a non-finite number");
+        if (!std::isfinite(key.time) || !std::isfinite(key.value)) return fail("a key holds a non-finite number");
         keys.push_back(key);
         mode.push_back(m);
     }
     // Stable by time, so equal times keep their written order (a step).
     std::vector<size_t> order(keys.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
     std::vector<Keyframe> sorted;
     std::vector<int> sortedMode;
     for (size_t i : order) {

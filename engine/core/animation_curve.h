@@ -31,7 +31,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-  public:
+public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) { Sort(); }
 
@@ -41,8 +41,7 @@ class AnimationCurve {
     // Straight line between two points (tangents are the slope).
     static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
         float slope = timeEnd != timeStart ? (valueEnd - valueStart) / (timeEnd - timeStart) : 0.0f;
-        return AnimationCurve(
-            {Keyframe(timeStart, valueStart, 0, slope), Keyframe(timeEnd, valueEnd, slope, 0)});
+        return AnimationCurve({Keyframe(timeStart, valueStart, 0, slope), Keyframe(timeEnd, valueEnd, slope, 0)});
     }
     static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd) {
         return AnimationCurve({Keyframe(timeStart, valueStart), Keyframe(timeEnd, valueEnd)});
@@ -61,8 +60,8 @@ class AnimationCurve {
         if (keys_.empty()) return 0.0f;
         if (t <= keys_.front().time || keys_.size() == 1) return keys_.front().value;
         if (t >= keys_.back().time) return keys_.back().value;
-        auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
-                                   [](float v, const Keyframe& k) { return v < k.time; });
+        auto it =
+            std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
         const Keyframe& a = *(it - 1);
         const Keyframe& b = *it;
         float dt = b.time - a.time;
@@ -71,8 +70,7 @@ class AnimationCurve {
         float s = (t - a.time) / dt;
         float s2 = s * s, s3 = s2 * s;
         float m0 = a.outTangent * dt, m1 = b.inTangent * dt;
-        return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value +
-               (s3 - s2) * m1;
+        return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * m1;
     }
 
     float firstTime() const { return keys_.empty() ? 0.0f : keys_.front().time; }
@@ -81,7 +79,7 @@ class AnimationCurve {
     // Parses the JSON form above; false (with a reason) on anything else.
     static bool FromJson(const nlohmann::json& j, AnimationCurve& out, std::string* error = nullptr);
 
-  private:
+private:
     void Sort() {
         std::stable_sort(keys_.begin(), keys_.end(),
                          [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });

@@ -42,9 +42,8 @@ SystemLanguage Application::LanguageFromLocale(const std::string& raw) {
     if (starts("ja")) return SystemLanguage::Japanese;
     if (starts("zh")) {
         // Only a script or a region says which Chinese; a bare "zh" (or "zh.UTF-8") says neither.
-        const std::string rest = l.substr(2, l.find_first_of(".@") == std::string::npos
-                                                 ? std::string::npos
-                                                 : l.find_first_of(".@") - 2);
+        const std::string rest =
+            l.substr(2, l.find_first_of(".@") == std::string::npos ? std::string::npos : l.find_first_of(".@") - 2);
         auto has = [&](const char* tag) { return rest.find(tag) != std::string::npos; };
         if (has("Hant") || has("TW") || has("HK") || has("MO")) return SystemLanguage::ChineseTraditional;
         if (has("Hans") || has("CN") || has("SG")) return SystemLanguage::ChineseSimplified;

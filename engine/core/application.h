@@ -7,8 +7,21 @@
 
 namespace engine {
 
-enum class SystemLanguage { Unknown = 0, English, Japanese, ChineseSimplified, ChineseTraditional, Chinese, Korean, Other };
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class SystemLanguage {
+    Unknown = 0,
+    English,
+    Japanese,
+    ChineseSimplified,
+    ChineseTraditional,
+    Chinese,
+    Korean,
+    Other
+};
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 enum class RuntimePlatform { LinuxPlayer = 0, Android = 1, Headless = 2 };
 
 class Application {

@@ -15,8 +15,8 @@ struct PersistentCall {
     Ref<GameObject> target;
     std::string component;  // type name on the target; empty for the object itself ("SetActive")
     std::string method;
-    MethodArg arg;          // the fixed argument
-    bool dynamic = false;   // pass the event's own (first) argument instead
+    MethodArg arg;         // the fixed argument
+    bool dynamic = false;  // pass the event's own (first) argument instead
 };
 
 // Runs one persistent call; dynamicArg is the event's argument when the call is dynamic.
@@ -24,12 +24,18 @@ void InvokePersistentCall(const PersistentCall& call, const MethodArg* dynamicAr
 
 template <typename T>
 MethodArg ToMethodArg(const T& v) {
-    if constexpr (std::is_same_v<T, bool>) return MethodArg::Bool(v);
-    else if constexpr (std::is_integral_v<T>) return MethodArg::Int(static_cast<int>(v));
-    else if constexpr (std::is_floating_point_v<T>) return MethodArg::Float(static_cast<float>(v));
-    else if constexpr (std::is_convertible_v<T, std::string>) return MethodArg::String(std::string(v));
-    else if constexpr (std::is_convertible_v<T, Object*>) return MethodArg::Obj(v);
-    else return MethodArg::None();
+    if constexpr (std::is_same_v<T, bool>)
+        return MethodArg::Bool(v);
+    else if constexpr (std::is_integral_v<T>)
+        return MethodArg::Int(static_cast<int>(v));
+    else if constexpr (std::is_floating_point_v<T>)
+        return MethodArg::Float(static_cast<float>(v));
+    else if constexpr (std::is_convertible_v<T, std::string>)
+        return MethodArg::String(std::string(v));
+    else if constexpr (std::is_convertible_v<T, Object*>)
+        return MethodArg::Obj(v);
+    else
+        return MethodArg::None();
 }
 
 template <typename... Args>
@@ -80,7 +86,9 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& out, LoadCo
 
 template <typename... Args>
 struct FieldCodec<Event<Args...>> {
-    static void Read(const Json& j, Event<Args...>& v, LoadContext& ctx) { ReadPersistentCalls(j, v.persistentCalls, ctx); }
+    static void Read(const Json& j, Event<Args...>& v, LoadContext& ctx) {
+        ReadPersistentCalls(j, v.persistentCalls, ctx);
+    }
 };
 
 }  // namespace engine

@@ -332,8 +332,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 
     // Activity follows the new parent.
-    bool parentActive = newParent ? newParent->gameObject()->activeInHierarchy()
-                                  : (go->scene() && go->scene()->isLoaded());
+    bool parentActive =
+        newParent ? newParent->gameObject()->activeInHierarchy() : (go->scene() && go->scene()->isLoaded());
     bool nowActive = go->activeSelf() && parentActive;
     if (nowActive != go->activeInHierarchy()) {
         if (nowActive)

@@ -60,7 +60,7 @@ template <typename T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT
+    Ref(std::nullptr_t) {}                                    // NOLINT
     Ref(T* p) : token_(p ? p->token() : nullptr), ptr_(p) {}  // NOLINT
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}  // NOLINT
@@ -72,11 +72,18 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
     template <typename U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
 
     template <typename U>
-    Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(get())); }
-    void Reset() { token_.reset(); ptr_ = nullptr; }
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
+    void Reset() {
+        token_.reset();
+        ptr_ = nullptr;
+    }
 
 private:
     std::shared_ptr<ObjectToken> token_;
@@ -269,8 +276,14 @@ public:
     Rect rect{};
     Rect screenRect{};
 
-    void SetAnchoredPosition(Vector2 p) { anchoredPosition = p; MarkDirty(); }
-    void SetSizeDelta(Vector2 s) { sizeDelta = s; MarkDirty(); }
+    void SetAnchoredPosition(Vector2 p) {
+        anchoredPosition = p;
+        MarkDirty();
+    }
+    void SetSizeDelta(Vector2 s) {
+        sizeDelta = s;
+        MarkDirty();
+    }
 };
 
 class GameObject : public Object {
@@ -343,7 +356,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
-    bool constructing_ = false;  // inside a scene/template load: hooks wait until the tree is ready
+    bool constructing_ = false;         // inside a scene/template load: hooks wait until the tree is ready
     const void* sourceJson_ = nullptr;  // the file node it was loaded from, for cloning
     std::shared_ptr<const void> sourceOwner_;
 };
@@ -352,9 +365,13 @@ private:
 void Destroy(Object* obj);
 void DestroyImmediate(Object* obj);
 template <typename T>
-void Destroy(const Ref<T>& r) { Destroy(static_cast<Object*>(r.get())); }
+void Destroy(const Ref<T>& r) {
+    Destroy(static_cast<Object*>(r.get()));
+}
 template <typename T>
-void DestroyImmediate(const Ref<T>& r) { DestroyImmediate(static_cast<Object*>(r.get())); }
+void DestroyImmediate(const Ref<T>& r) {
+    DestroyImmediate(static_cast<Object*>(r.get()));
+}
 // Moves a root object (or the root of the given object) into the scene that survives loads.
 void DontDestroyOnLoad(GameObject* obj);
 
@@ -444,17 +461,25 @@ T* GameObject::GetComponentInParent() const {
 }
 
 template <typename T>
-T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
 template <typename T>
-std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
 template <typename T>
-T* Component::GetComponentInChildren(bool inc) const { return gameObject_->GetComponentInChildren<T>(inc); }
+T* Component::GetComponentInChildren(bool inc) const {
+    return gameObject_->GetComponentInChildren<T>(inc);
+}
 template <typename T>
 std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
     return gameObject_->GetComponentsInChildren<T>(inc);
 }
 template <typename T>
-T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+T* Component::GetComponentInParent() const {
+    return gameObject_->GetComponentInParent<T>();
+}
 
 // Root objects of every loaded scene (the persistent scene included), in load order.
 std::vector<GameObject*> AllRootObjects();

@@ -205,10 +205,14 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& out, LoadCo
         if (c.contains("dynamic") && c["dynamic"].is_boolean()) pc.dynamic = c["dynamic"].get<bool>();
         if (c.contains("arg")) {
             const Json& a = c["arg"];
-            if (a.is_boolean()) pc.arg = MethodArg::Bool(a.get<bool>());
-            else if (a.is_number_integer()) pc.arg = MethodArg::Int(a.get<int>());
-            else if (a.is_number()) pc.arg = MethodArg::Float(a.get<float>());
-            else if (a.is_string()) pc.arg = MethodArg::String(a.get<std::string>());
+            if (a.is_boolean())
+                pc.arg = MethodArg::Bool(a.get<bool>());
+            else if (a.is_number_integer())
+                pc.arg = MethodArg::Int(a.get<int>());
+            else if (a.is_number())
+                pc.arg = MethodArg::Float(a.get<float>());
+            else if (a.is_string())
+                pc.arg = MethodArg::String(a.get<std::string>());
         }
         std::string target = c.contains("target") && c["target"].is_string() ? c["target"].get<std::string>() : "";
         std::vector<PersistentCall>* list = &out;

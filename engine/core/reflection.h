@@ -43,9 +43,12 @@ struct FieldCodec {
 template <>
 struct FieldCodec<bool> {
     static void Read(const Json& j, bool& v, LoadContext&) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<int>() != 0;
-        else throw FieldError("expected true or false");
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number_integer())
+            v = j.get<int>() != 0;
+        else
+            throw FieldError("expected true or false");
     }
 };
 
@@ -71,7 +74,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <>
 struct FieldCodec<std::string> {
     static void Read(const Json& j, std::string& v, LoadContext&) {
-        if (j.is_null()) { v.clear(); return; }
+        if (j.is_null()) {
+            v.clear();
+            return;
+        }
         if (!j.is_string()) throw FieldError("expected a text");
         v = j.get<std::string>();
     }
@@ -97,7 +103,10 @@ struct FieldCodec<Rect> {
 template <typename T>
 struct FieldCodec<std::vector<T>> {
     static void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (j.is_null()) { v.clear(); return; }
+        if (j.is_null()) {
+            v.clear();
+            return;
+        }
         if (!j.is_array()) throw FieldError("expected a list");
         v.clear();
         v.resize(j.size());
@@ -130,7 +139,10 @@ Object* ResolveReference(LoadContext& ctx, const std::string& ref, const TypeInf
 template <typename T>
 struct FieldCodec<Ref<T>> {
     static void Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) { v = nullptr; return; }
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+            v = nullptr;
+            return;
+        }
         if (!j.is_string()) throw FieldError("expected a reference path");
         std::string path = j.get<std::string>();
         Ref<T>* target = &v;
@@ -148,7 +160,10 @@ struct FieldCodec<Ref<T>> {
 template <typename T>
 struct FieldCodec<std::shared_ptr<T>> {
     static void Read(const Json& j, std::shared_ptr<T>& v, LoadContext&) {
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) { v = nullptr; return; }
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+            v = nullptr;
+            return;
+        }
         if (!j.is_string()) throw FieldError("expected a resource path");
         v = Resources::Load<T>(j.get<std::string>());
         if (!v) throw FieldError("no asset at \"" + j.get<std::string>() + "\"");
@@ -278,12 +293,12 @@ bool SetFieldFromJson(Component& c, const std::string& field, const Json& value)
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
 // Registers a component type (or an abstract base) under its own name.
-#define ENGINE_REGISTER(Type, Base, ...)                                              \
-    namespace {                                                                       \
-    [[maybe_unused]] const bool ENGINE_CONCAT(engine_registered_, __LINE__) = [] {    \
-        ::engine::RegisterType<Type, Base>(#Type) __VA_ARGS__;                        \
-        return true;                                                                  \
-    }();                                                                              \
+#define ENGINE_REGISTER(Type, Base, ...)                                           \
+    namespace {                                                                    \
+    [[maybe_unused]] const bool ENGINE_CONCAT(engine_registered_, __LINE__) = [] { \
+        ::engine::RegisterType<Type, Base>(#Type) __VA_ARGS__;                     \
+        return true;                                                               \
+    }();                                                                           \
     }
 
 // Registers a plain struct used as a field value (fields by name).

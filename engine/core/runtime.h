@@ -17,8 +17,8 @@ public:
     // Lifecycle of components and objects.
     void OnComponentAdded(Component* c);  // object active: Awake/OnEnable now
     void EnterPlay(Component* c);
-    void Activate(GameObject* go);        // object became active in hierarchy
-    void Deactivate(GameObject* go);      // object became inactive in hierarchy
+    void Activate(GameObject* go);    // object became active in hierarchy
+    void Deactivate(GameObject* go);  // object became inactive in hierarchy
     void SetBehaviourEnabled(Behaviour* b, bool enabled);
     void QueueDestroy(Object* o);
     void DestroyNow(Object* o);

@@ -79,8 +79,8 @@ public:
     }
 
     void SetWhere(std::string w) { where_ = std::move(w); }
-    GameObject* root_ = nullptr;        // templates: the file's root object
-    std::vector<GameObject*> roots_;    // scenes: the roots
+    GameObject* root_ = nullptr;      // templates: the file's root object
+    std::vector<GameObject*> roots_;  // scenes: the roots
 
 private:
     std::string file_;
@@ -123,9 +123,13 @@ void ApplyTransform(GameObject* go, const Json& node, const std::string& file, c
     Transform* t = go->transform();
     if (auto it = node.find("transform"); it != node.end() && it->is_object()) {
         const Json& tj = *it;
-        if (tj.contains("position")) t->SetLocalPosition(ReadVec3(tj["position"], t->localPosition(), file, path + ": transform.position"));
-        if (tj.contains("rotation")) t->SetLocalEulerAngles(ReadVec3(tj["rotation"], t->localEulerAngles(), file, path + ": transform.rotation"));
-        if (tj.contains("scale")) t->SetLocalScale(ReadVec3(tj["scale"], t->localScale(), file, path + ": transform.scale"));
+        if (tj.contains("position"))
+            t->SetLocalPosition(ReadVec3(tj["position"], t->localPosition(), file, path + ": transform.position"));
+        if (tj.contains("rotation"))
+            t->SetLocalEulerAngles(
+                ReadVec3(tj["rotation"], t->localEulerAngles(), file, path + ": transform.rotation"));
+        if (tj.contains("scale"))
+            t->SetLocalScale(ReadVec3(tj["scale"], t->localScale(), file, path + ": transform.scale"));
     }
     if (auto it = node.find("rectTransform"); it != node.end() && it->is_object()) {
         auto* rt = dynamic_cast<RectTransform*>(t);
@@ -138,7 +142,8 @@ void ApplyTransform(GameObject* go, const Json& node, const std::string& file, c
         if (r.contains("anchorMin")) rt->anchorMin = ReadVec2(r["anchorMin"], rt->anchorMin, file, w);
         if (r.contains("anchorMax")) rt->anchorMax = ReadVec2(r["anchorMax"], rt->anchorMax, file, w);
         if (r.contains("pivot")) rt->pivot = ReadVec2(r["pivot"], rt->pivot, file, w);
-        if (r.contains("anchoredPosition")) rt->anchoredPosition = ReadVec2(r["anchoredPosition"], rt->anchoredPosition, file, w);
+        if (r.contains("anchoredPosition"))
+            rt->anchoredPosition = ReadVec2(r["anchoredPosition"], rt->anchoredPosition, file, w);
         if (r.contains("sizeDelta")) rt->sizeDelta = ReadVec2(r["sizeDelta"], rt->sizeDelta, file, w);
         rt->SetAnchoredPosition(rt->anchoredPosition);
     }
@@ -202,7 +207,8 @@ void ApplyComponents(GameObject* go, const Json& node, FileContext& ctx, const s
         if (cj.contains("enabled") && cj["enabled"].is_boolean()) {
             if (auto* b = dynamic_cast<Behaviour*>(c)) b->SetEnabled(cj["enabled"].get<bool>());
         }
-        if (auto f = cj.find("fields"); f != cj.end()) ApplyFields(c, c->typeInfo() ? c->typeInfo() : info, *f, ctx, path);
+        if (auto f = cj.find("fields"); f != cj.end())
+            ApplyFields(c, c->typeInfo() ? c->typeInfo() : info, *f, ctx, path);
     }
 }
 
@@ -218,8 +224,8 @@ struct SceneLoader::Impl {
     static void FinishConstruction(GameObject* go);
 };
 
-void SceneLoader::Impl::BuildChildren(GameObject* go, const Json& node, FileContext& ctx, LoadSession& session, const std::string& path,
-                   const std::shared_ptr<const Json>& fileRoot) {
+void SceneLoader::Impl::BuildChildren(GameObject* go, const Json& node, FileContext& ctx, LoadSession& session,
+                                      const std::string& path, const std::shared_ptr<const Json>& fileRoot) {
     auto it = node.find("children");
     if (it == node.end()) return;
     if (!it->is_array()) {
@@ -229,15 +235,17 @@ void SceneLoader::Impl::BuildChildren(GameObject* go, const Json& node, FileCont
     for (const Json& ch : *it) BuildObject(ch, go->transform(), nullptr, ctx, session, path, fileRoot);
 }
 
-GameObject* SceneLoader::Impl::BuildObject(const Json& node, Transform* parent, Scene* scene, FileContext& ctx, LoadSession& session,
-                        const std::string& parentPath, const std::shared_ptr<const Json>& fileRoot) {
+GameObject* SceneLoader::Impl::BuildObject(const Json& node, Transform* parent, Scene* scene, FileContext& ctx,
+                                           LoadSession& session, const std::string& parentPath,
+                                           const std::shared_ptr<const Json>& fileRoot) {
     if (!node.is_object()) {
         Log::Error(ctx.fileName() + ": " + parentPath + ": an object must be a JSON object");
         return nullptr;
     }
     if (++session.depth > 64) {
         --session.depth;
-        Log::Error(ctx.fileName() + ": " + parentPath + ": templates nest too deeply (a template that contains itself?)");
+        Log::Error(ctx.fileName() + ": " + parentPath +
+                   ": templates nest too deeply (a template that contains itself?)");
         return nullptr;
     }
     std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
@@ -251,7 +259,8 @@ GameObject* SceneLoader::Impl::BuildObject(const Json& node, Transform* parent, 
         }
         auto prefab = Resources::Load<Prefab>(t->get<std::string>());
         if (!prefab) {
-            Log::Error(ctx.fileName() + ": " + parentPath + "/" + name + ": no template at \"" + t->get<std::string>() + "\"");
+            Log::Error(ctx.fileName() + ": " + parentPath + "/" + name + ": no template at \"" + t->get<std::string>() +
+                       "\"");
             --session.depth;
             return nullptr;
         }
@@ -438,32 +447,32 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
         return nullptr;
     }
     GameObject* go = SceneLoader::InstantiateJson(node, original.name(), parent, original.scene());
-    if (go && !parent) go->transform()->SetPositionAndRotation(original.transform()->position(),
-                                                              original.transform()->rotationZ());
+    if (go && !parent)
+        go->transform()->SetPositionAndRotation(original.transform()->position(), original.transform()->rotationZ());
     return go;
 }
 
 namespace {
 const bool kPrefabLoader = [] {
-    Resources::RegisterLoader<Prefab>({".json"}, [](const std::filesystem::path& f,
-                                                    const std::string& p) -> std::shared_ptr<Prefab> {
-        auto bytes = ReadFileBytes(f);
-        if (!bytes) {
-            Log::Error("cannot read template " + f.string());
-            return nullptr;
-        }
-        try {
-            Json j = Json::parse(*bytes);
-            if (!j.is_object()) {
-                Log::Error(p + ": a template must be a JSON object");
+    Resources::RegisterLoader<Prefab>(
+        {".json"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<Prefab> {
+            auto bytes = ReadFileBytes(f);
+            if (!bytes) {
+                Log::Error("cannot read template " + f.string());
                 return nullptr;
             }
-            return Prefab::FromJson(p, std::move(j));
-        } catch (const std::exception& e) {
-            Log::Error(p + ": not valid JSON: " + e.what());
-            return nullptr;
-        }
-    });
+            try {
+                Json j = Json::parse(*bytes);
+                if (!j.is_object()) {
+                    Log::Error(p + ": a template must be a JSON object");
+                    return nullptr;
+                }
+                return Prefab::FromJson(p, std::move(j));
+            } catch (const std::exception& e) {
+                Log::Error(p + ": not valid JSON: " + e.what());
+                return nullptr;
+            }
+        });
     return true;
 }();
 }  // namespace
@@ -519,7 +528,8 @@ void Runtime::ProcessPendingLoads() {
         PendingLoad p = std::move(*it);
         pendingLoads.erase(it);
         if (p.unload) {
-            if (!SceneManager::UnloadScene(p.name)) Log::Warning("UnloadSceneAsync: scene '" + p.name + "' is not loaded");
+            if (!SceneManager::UnloadScene(p.name))
+                Log::Warning("UnloadSceneAsync: scene '" + p.name + "' is not loaded");
         } else {
             SceneManager::LoadSceneImmediate(p.name, p.mode);
         }

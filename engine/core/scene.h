@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/type_info.h"
 #include "engine/core/routine.h"
+#include "engine/core/type_info.h"
 
 namespace engine {
 

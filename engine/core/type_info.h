@@ -31,11 +31,36 @@ struct MethodArg {
     Object* o = nullptr;
 
     static MethodArg None() { return {}; }
-    static MethodArg Int(int v) { MethodArg a; a.kind = Kind::Int; a.i = v; return a; }
-    static MethodArg Float(float v) { MethodArg a; a.kind = Kind::Float; a.f = v; return a; }
-    static MethodArg String(std::string v) { MethodArg a; a.kind = Kind::String; a.s = std::move(v); return a; }
-    static MethodArg Bool(bool v) { MethodArg a; a.kind = Kind::Bool; a.b = v; return a; }
-    static MethodArg Obj(Object* v) { MethodArg a; a.kind = Kind::Object; a.o = v; return a; }
+    static MethodArg Int(int v) {
+        MethodArg a;
+        a.kind = Kind::Int;
+        a.i = v;
+        return a;
+    }
+    static MethodArg Float(float v) {
+        MethodArg a;
+        a.kind = Kind::Float;
+        a.f = v;
+        return a;
+    }
+    static MethodArg String(std::string v) {
+        MethodArg a;
+        a.kind = Kind::String;
+        a.s = std::move(v);
+        return a;
+    }
+    static MethodArg Bool(bool v) {
+        MethodArg a;
+        a.kind = Kind::Bool;
+        a.b = v;
+        return a;
+    }
+    static MethodArg Obj(Object* v) {
+        MethodArg a;
+        a.kind = Kind::Object;
+        a.o = v;
+        return a;
+    }
 };
 
 // Thrown by field codecs inside the loader only; the loader turns it into a logged error.
@@ -50,7 +75,6 @@ class LoadContext;
 // (engine/core/reflection.h has the general cases).
 template <typename T, typename Enable = void>
 struct FieldCodec;
-
 
 struct FieldInfo {
     std::string name;
@@ -76,7 +100,7 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
 
     bool IsA(const TypeInfo* other) const;
-    const FieldInfo* FindField(const std::string& n) const;   // searches base types too
+    const FieldInfo* FindField(const std::string& n) const;    // searches base types too
     const MethodInfo* FindMethod(const std::string& n) const;  // searches base types too
 };
 

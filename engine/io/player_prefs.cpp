@@ -111,8 +111,7 @@ bool MakeNewDatabase(const std::string& file, bool durable) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                               nullptr) == SQLITE_OK &&
-              Exec(db, "PRAGMA synchronous=OFF") && Exec(db, "PRAGMA journal_mode=WAL") &&
-              Exec(db, kCreateTable);
+              Exec(db, "PRAGMA synchronous=OFF") && Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, kCreateTable);
     // The last connection's close folds the write-ahead log into the file and removes it.
     if (db) ok = sqlite3_close(db) == SQLITE_OK && ok;
     struct stat info {};
@@ -138,14 +137,16 @@ Opened OpenAndRead(const std::string& file, bool durable) {
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(file, sizeError);
     if (!sizeError && size > static_cast<std::uintmax_t>(PlayerPrefs::MaxFileBytes))
-        return failWith(SQLITE_CORRUPT, "the database is larger than " + std::to_string(PlayerPrefs::MaxFileBytes) + " bytes");
+        return failWith(SQLITE_CORRUPT,
+                        "the database is larger than " + std::to_string(PlayerPrefs::MaxFileBytes) + " bytes");
     // No store and no log of one: it is made whole first, and then opened as any other.
     std::error_code walError;
-    if (sizeError == std::errc::no_such_file_or_directory && !std::filesystem::exists(file + "-wal", walError) && !walError)
+    if (sizeError == std::errc::no_such_file_or_directory && !std::filesystem::exists(file + "-wal", walError) &&
+        !walError)
         MakeNewDatabase(file, durable);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (db) sqlite3_close(db);
@@ -183,8 +184,9 @@ Opened OpenAndRead(const std::string& file, bool durable) {
             case kFloat: read[key] = static_cast<float>(sqlite3_column_double(q, 2)); break;
             default: {
                 const unsigned char* t = sqlite3_column_text(q, 2);
-                read[key] = t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(q, 2)))
-                              : std::string();
+                read[key] =
+                    t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(q, 2)))
+                      : std::string();
             }
         }
     }
@@ -367,7 +369,7 @@ bool PlayerPrefs::Open(const std::string& file) {
         if (opened.durable != s.durable) Exec(s.db, s.durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
         std::map<std::string, Value> read = std::move(opened.values);
         if (retry && !s.values.empty()) s.dirtyAll = true;
-        read.merge(s.values);  // keys already in `read` stay in s.values...
+        read.merge(s.values);                       // keys already in `read` stay in s.values...
         for (auto& [k, v] : s.values) read[k] = v;  // ...and are overwritten here
         s.values = std::move(read);
         return true;

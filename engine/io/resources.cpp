@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -295,20 +295,19 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, bool sync
 namespace {
 // Text assets: .txt, .json, .bytes, .xml, .csv.
 const bool kTextAssetLoader = [] {
-    Resources::RegisterLoader<TextAsset>(
-        {".txt", ".bytes", ".json", ".xml", ".csv"},
-        [](const fs::path& f, const std::string& p) -> std::shared_ptr<TextAsset> {
-            auto bytes = ReadFileBytes(f);
-            if (!bytes) {
-                Log::Error("Resources: cannot read " + f.string());
-                return nullptr;
-            }
-            auto t = std::make_shared<TextAsset>();
-            t->name = f.stem().string();
-            t->path = p;
-            t->bytes = std::move(*bytes);
-            return t;
-        });
+    Resources::RegisterLoader<TextAsset>({".txt", ".bytes", ".json", ".xml", ".csv"},
+                                         [](const fs::path& f, const std::string& p) -> std::shared_ptr<TextAsset> {
+                                             auto bytes = ReadFileBytes(f);
+                                             if (!bytes) {
+                                                 Log::Error("Resources: cannot read " + f.string());
+                                                 return nullptr;
+                                             }
+                                             auto t = std::make_shared<TextAsset>();
+                                             t->name = f.stem().string();
+                                             t->path = p;
+                                             t->bytes = std::move(*bytes);
+                                             return t;
+                                         });
     return true;
 }();
 }  // namespace

@@ -27,17 +27,17 @@ struct TextAsset {
 
 class Resources {
 public:
-    using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::string& resourcePath)>;
+    using Loader =
+        std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::string& resourcePath)>;
 
     // Registers how to load type T from files with the given extensions (".svg", ".png", …),
     // tried in this order. A loader returns null (after logging why) when the file is unusable.
     template <typename T>
     static void RegisterLoader(std::vector<std::string> extensions,
                                std::function<std::shared_ptr<T>(const std::filesystem::path&, const std::string&)> fn) {
-        RegisterLoaderImpl(std::type_index(typeid(T)), std::move(extensions),
-                           [fn](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<void> {
-                               return fn(f, p);
-                           });
+        RegisterLoaderImpl(
+            std::type_index(typeid(T)), std::move(extensions),
+            [fn](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<void> { return fn(f, p); });
     }
 
     // Loads (or returns the cached) asset of type T at the resource path; null when missing.
@@ -63,7 +63,7 @@ public:
 
     // Resolves a resource path with an explicit extension list (no type needed).
     static std::optional<std::filesystem::path> ResolveFile(const std::string& path,
-                                                           const std::vector<std::string>& extensions);
+                                                            const std::vector<std::string>& extensions);
 
     // Resource paths (without extension) of the files of type T under a folder.
     static std::vector<std::string> ListPaths(std::type_index type, const std::string& folder);

@@ -157,8 +157,10 @@ Rect Collider2D::bounds() const {
             a.lowerBound.Set(0, 0);
             a.upperBound.Set(0, 0);
             f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
-            if (first) box = a;
-            else box.Combine(a);
+            if (first)
+                box = a;
+            else
+                box.Combine(a);
             first = false;
         }
     }
@@ -275,26 +277,25 @@ void EdgeCollider2D::BuildGeometry(ColliderGeometry& out) const {
 }  // namespace engine
 
 ENGINE_REGISTER(engine::Collider2D, engine::Behaviour,
-    .Property("isTrigger", &engine::Collider2D::SetIsTrigger)
-    .Property("offset", &engine::Collider2D::SetOffset)
-    .Property("friction", &engine::Collider2D::SetFriction)
-    .Property("bounciness", &engine::Collider2D::SetBounciness)
-    .Property("density", &engine::Collider2D::SetDensity))
+                .Property("isTrigger", &engine::Collider2D::SetIsTrigger)
+                    .Property("offset", &engine::Collider2D::SetOffset)
+                    .Property("friction", &engine::Collider2D::SetFriction)
+                    .Property("bounciness", &engine::Collider2D::SetBounciness)
+                    .Property("density", &engine::Collider2D::SetDensity))
 
-ENGINE_REGISTER(engine::BoxCollider2D, engine::Collider2D,
-    .Property("size", &engine::BoxCollider2D::SetSize)
-    .Property("edgeRadius", &engine::BoxCollider2D::SetEdgeRadius))
+ENGINE_REGISTER(
+    engine::BoxCollider2D, engine::Collider2D,
+    .Property("size", &engine::BoxCollider2D::SetSize).Property("edgeRadius", &engine::BoxCollider2D::SetEdgeRadius))
 
-ENGINE_REGISTER(engine::CircleCollider2D, engine::Collider2D,
-    .Property("radius", &engine::CircleCollider2D::SetRadius))
+ENGINE_REGISTER(engine::CircleCollider2D, engine::Collider2D, .Property("radius", &engine::CircleCollider2D::SetRadius))
 
 ENGINE_REGISTER(engine::CapsuleCollider2D, engine::Collider2D,
-    .Property("size", &engine::CapsuleCollider2D::SetSize)
-    .Property("direction", &engine::CapsuleCollider2D::SetDirection))
+                .Property("size", &engine::CapsuleCollider2D::SetSize)
+                    .Property("direction", &engine::CapsuleCollider2D::SetDirection))
 
 ENGINE_REGISTER(engine::PolygonCollider2D, engine::Collider2D,
-    .Property("points", &engine::PolygonCollider2D::SetPoints))
+                .Property("points", &engine::PolygonCollider2D::SetPoints))
 
 ENGINE_REGISTER(engine::EdgeCollider2D, engine::Collider2D,
-    .Property("points", &engine::EdgeCollider2D::SetPoints)
-    .Property("edgeRadius", &engine::EdgeCollider2D::SetEdgeRadius))
+                .Property("points", &engine::EdgeCollider2D::SetPoints)
+                    .Property("edgeRadius", &engine::EdgeCollider2D::SetEdgeRadius))

@@ -65,9 +65,9 @@ private:
     float density_ = 1;
 
     // Backend state, owned by PhysicsWorld.
-    bool registered_ = false;     // the world knows it (built or waiting for its body)
+    bool registered_ = false;  // the world knows it (built or waiting for its body)
     Rigidbody2D* attached_ = nullptr;
-    b2Body* owner_ = nullptr;     // the body its fixtures hang on (its own static body when unattached)
+    b2Body* owner_ = nullptr;  // the body its fixtures hang on (its own static body when unattached)
     b2Body* staticBody_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     uint64_t seenVersion_ = 0;

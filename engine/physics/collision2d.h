@@ -19,10 +19,10 @@ class Transform;
 class PhysicsWorld;
 
 struct ContactPoint2D {
-    Vector2 point{};             // world space, midway between the two surfaces
-    Vector2 normal{};            // unit, from the incoming collider towards the receiver's own
-    float separation = 0;        // negative while the shapes overlap
-    float normalImpulse = 0;     // impulses of the last solve
+    Vector2 point{};          // world space, midway between the two surfaces
+    Vector2 normal{};         // unit, from the incoming collider towards the receiver's own
+    float separation = 0;     // negative while the shapes overlap
+    float normalImpulse = 0;  // impulses of the last solve
     float tangentImpulse = 0;
     Vector2 relativeVelocity{};  // velocity of the incoming side minus our own, at this point
     Collider2D* collider = nullptr;

@@ -20,7 +20,9 @@ bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
 
 // ---- Joint2D ------------------------------------------------------------------------------
-Rigidbody2D* Joint2D::attachedRigidbody() const { return gameObject() ? gameObject()->GetComponent<Rigidbody2D>() : nullptr; }
+Rigidbody2D* Joint2D::attachedRigidbody() const {
+    return gameObject() ? gameObject()->GetComponent<Rigidbody2D>() : nullptr;
+}
 
 void Joint2D::OnEngineActivate() { PhysicsWorld::Ensure().AddJoint(this); }
 
@@ -55,7 +57,9 @@ Vector2 Joint2D::reactionForce() const {
     return {f.x, f.y};
 }
 
-float Joint2D::reactionTorque() const { return joint_ ? joint_->GetReactionTorque(1.0f / Time::fixedDeltaTime()) : 0.0f; }
+float Joint2D::reactionTorque() const {
+    return joint_ ? joint_->GetReactionTorque(1.0f / Time::fixedDeltaTime()) : 0.0f;
+}
 
 void AnchoredJoint2D::SetAnchor(Vector2 a) {
     if (!Finite(a)) return;
@@ -179,39 +183,38 @@ void DistanceJoint2D::SetMaxDistanceOnly(bool m) {
 }  // namespace engine
 
 ENGINE_REGISTER_STRUCT(engine::JointAngleLimits2D,
-    .Field("min", &engine::JointAngleLimits2D::min)
-    .Field("max", &engine::JointAngleLimits2D::max))
+                       .Field("min", &engine::JointAngleLimits2D::min).Field("max", &engine::JointAngleLimits2D::max))
 
-ENGINE_REGISTER_STRUCT(engine::JointMotor2D,
-    .Field("motorSpeed", &engine::JointMotor2D::motorSpeed)
-    .Field("maxMotorTorque", &engine::JointMotor2D::maxMotorTorque))
+ENGINE_REGISTER_STRUCT(engine::JointMotor2D, .Field("motorSpeed", &engine::JointMotor2D::motorSpeed)
+                                                 .Field("maxMotorTorque", &engine::JointMotor2D::maxMotorTorque))
 
 ENGINE_REGISTER(engine::Joint2D, engine::Behaviour,
-    .Field("connectedBody", engine::Joint2D::ConnectedBodyMember())
-    .Property("enableCollision", &engine::Joint2D::SetEnableCollision))
+                .Field("connectedBody", engine::Joint2D::ConnectedBodyMember())
+                    .Property("enableCollision", &engine::Joint2D::SetEnableCollision))
 
 ENGINE_REGISTER(engine::AnchoredJoint2D, engine::Joint2D,
-    .Property("anchor", &engine::AnchoredJoint2D::SetAnchor)
-    .Property("connectedAnchor", &engine::AnchoredJoint2D::SetConnectedAnchor)
-    .Property("autoConfigureConnectedAnchor", &engine::AnchoredJoint2D::SetAutoConfigureConnectedAnchor))
+                .Property("anchor", &engine::AnchoredJoint2D::SetAnchor)
+                    .Property("connectedAnchor", &engine::AnchoredJoint2D::SetConnectedAnchor)
+                    .Property("autoConfigureConnectedAnchor",
+                              &engine::AnchoredJoint2D::SetAutoConfigureConnectedAnchor))
 
 ENGINE_REGISTER(engine::FixedJoint2D, engine::AnchoredJoint2D,
-    .Property("frequency", &engine::FixedJoint2D::SetFrequency)
-    .Property("dampingRatio", &engine::FixedJoint2D::SetDampingRatio))
+                .Property("frequency", &engine::FixedJoint2D::SetFrequency)
+                    .Property("dampingRatio", &engine::FixedJoint2D::SetDampingRatio))
 
 ENGINE_REGISTER(engine::HingeJoint2D, engine::AnchoredJoint2D,
-    .Property("useLimits", &engine::HingeJoint2D::SetUseLimits)
-    .Property("limits", &engine::HingeJoint2D::SetLimits)
-    .Property("useMotor", &engine::HingeJoint2D::SetUseMotor)
-    .Property("motor", &engine::HingeJoint2D::SetMotor))
+                .Property("useLimits", &engine::HingeJoint2D::SetUseLimits)
+                    .Property("limits", &engine::HingeJoint2D::SetLimits)
+                    .Property("useMotor", &engine::HingeJoint2D::SetUseMotor)
+                    .Property("motor", &engine::HingeJoint2D::SetMotor))
 
 ENGINE_REGISTER(engine::SpringJoint2D, engine::AnchoredJoint2D,
-    .Property("distance", &engine::SpringJoint2D::SetDistance)
-    .Property("autoConfigureDistance", &engine::SpringJoint2D::SetAutoConfigureDistance)
-    .Property("frequency", &engine::SpringJoint2D::SetFrequency)
-    .Property("dampingRatio", &engine::SpringJoint2D::SetDampingRatio))
+                .Property("distance", &engine::SpringJoint2D::SetDistance)
+                    .Property("autoConfigureDistance", &engine::SpringJoint2D::SetAutoConfigureDistance)
+                    .Property("frequency", &engine::SpringJoint2D::SetFrequency)
+                    .Property("dampingRatio", &engine::SpringJoint2D::SetDampingRatio))
 
 ENGINE_REGISTER(engine::DistanceJoint2D, engine::AnchoredJoint2D,
-    .Property("distance", &engine::DistanceJoint2D::SetDistance)
-    .Property("autoConfigureDistance", &engine::DistanceJoint2D::SetAutoConfigureDistance)
-    .Property("maxDistanceOnly", &engine::DistanceJoint2D::SetMaxDistanceOnly))
+                .Property("distance", &engine::DistanceJoint2D::SetDistance)
+                    .Property("autoConfigureDistance", &engine::DistanceJoint2D::SetAutoConfigureDistance)
+                    .Property("maxDistanceOnly", &engine::DistanceJoint2D::SetMaxDistanceOnly))

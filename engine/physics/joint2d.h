@@ -68,8 +68,8 @@ protected:
 private:
     friend class PhysicsWorld;
     bool registered_ = false;
-    bool captured_ = false;       // anchor/reference pose captured for the current configuration
-    bool hadConnected_ = false;   // captured against a body (not the world)
+    bool captured_ = false;      // anchor/reference pose captured for the current configuration
+    bool hadConnected_ = false;  // captured against a body (not the world)
     bool warnedNoBody_ = false;
     Vector2 lostConnectedWorld_{};  // where the connected anchor was when its body went away
     bool lostConnected_ = false;

@@ -15,7 +15,9 @@ bool InMask(const b2Fixture* f, int mask) {
     return (static_cast<uint32_t>(mask) >> layer) & 1u;
 }
 
-Collider2D* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
+Collider2D* ColliderOf(const b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
 
 // Every collider whose fixtures pass the test, once each, in the order Box2D finds them.
 template <typename Test>

@@ -48,8 +48,7 @@ public:
     static Collider2D* OverlapCircle(Vector2 center, float radius, int layerMask = AllLayers);
     static std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, int layerMask = AllLayers);
     // The closest hit along the ray, from origin for at most `distance` units.
-    static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e6f,
-                                int layerMask = AllLayers);
+    static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e6f, int layerMask = AllLayers);
 
     // Pushes moved transforms to their bodies now (the step does it by itself).
     static void SyncTransforms();

@@ -24,7 +24,9 @@ bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e7f; }
 b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
 Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 
-Collider2D* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
+Collider2D* ColliderOf(const b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
 
 b2BodyType TypeOf(RigidbodyType2D t) {
     switch (t) {
@@ -640,7 +642,8 @@ void PhysicsWorld::CreateFixtures(Collider2D* c) {
     }
     if (dropped && !c->warnedShape_) {
         c->warnedShape_ = true;
-        Log::Warning("Collider2D on \"" + PathOf(c) + "\": a degenerate shape (too small, flat or not finite) was left out");
+        Log::Warning("Collider2D on \"" + PathOf(c) +
+                     "\": a degenerate shape (too small, flat or not finite) was left out");
     }
 }
 
@@ -831,7 +834,8 @@ void PhysicsWorld::TryBuildJoint(Joint2D* j) {
     if (auto* f = dynamic_cast<FixedJoint2D*>(j)) {
         b2WeldJointDef d;
         d.referenceAngle = f->referenceAngle_ * kRad;
-        if (f->frequency_ > 0) b2AngularStiffness(d.stiffness, d.damping, f->frequency_, std::max(0.0f, f->dampingRatio_), a, other);
+        if (f->frequency_ > 0)
+            b2AngularStiffness(d.stiffness, d.damping, f->frequency_, std::max(0.0f, f->dampingRatio_), a, other);
         create(d);
     } else if (auto* h = dynamic_cast<HingeJoint2D*>(j)) {
         b2RevoluteJointDef d;
@@ -1163,8 +1167,8 @@ void PhysicsWorld::DeliverOne(const Event& e) {
         col.pairKey_ = e.key;
         col.ownIsFirst_ = side == 0;
         if (e.kind == EventKind::Enter) {
-            const b2Vec2 rel = side == 0 ? e.snapshot.velocityB - e.snapshot.velocityA
-                                         : e.snapshot.velocityA - e.snapshot.velocityB;
+            const b2Vec2 rel =
+                side == 0 ? e.snapshot.velocityB - e.snapshot.velocityA : e.snapshot.velocityA - e.snapshot.velocityB;
             col.relativeVelocity = FromB2(rel);
             col.snapshot_ = &e.snapshot;
         } else {

@@ -145,10 +145,10 @@ private:
     std::unique_ptr<b2ContactFilter> filter_;
     std::unique_ptr<b2DestructionListener> destruction_;
 
-    std::vector<Rigidbody2D*> bodies_;        // with a Box2D body, parents before children
+    std::vector<Rigidbody2D*> bodies_;          // with a Box2D body, parents before children
     std::vector<Collider2D*> staticColliders_;  // with their own static body
-    std::vector<Collider2D*> waiting_;        // registered, waiting for their body
-    std::vector<Joint2D*> joints_;            // registered, held or waiting
+    std::vector<Collider2D*> waiting_;          // registered, waiting for their body
+    std::vector<Joint2D*> joints_;              // registered, held or waiting
     std::map<uint64_t, Pair> pairs_;
     std::vector<Event> events_;
     std::vector<uint64_t> limboKeys_;

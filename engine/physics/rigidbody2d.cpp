@@ -19,8 +19,9 @@ Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 
 // Game code can compute a NaN (a normalised zero vector, a division); it must not reach Box2D.
 bool Accept(bool ok, const Rigidbody2D* rb, const char* what) {
-    if (!ok) Log::Warning(std::string("Rigidbody2D.") + what + " ignored a value that is not finite on \"" +
-                          rb->gameObject()->path() + "\"");
+    if (!ok)
+        Log::Warning(std::string("Rigidbody2D.") + what + " ignored a value that is not finite on \"" +
+                     rb->gameObject()->path() + "\"");
     return ok;
 }
 
@@ -68,18 +69,24 @@ void Rigidbody2D::SetUseAutoMass(bool a) {
     if (body_) PhysicsWorld::Current()->UpdateMass(this);
 }
 
-float Rigidbody2D::inertia() const { return body_ ? body_->GetInertia() - body_->GetMass() * body_->GetLocalCenter().LengthSquared() : 0.0f; }
+float Rigidbody2D::inertia() const {
+    return body_ ? body_->GetInertia() - body_->GetMass() * body_->GetLocalCenter().LengthSquared() : 0.0f;
+}
 
 Vector2 Rigidbody2D::centerOfMass() const { return body_ ? FromB2(body_->GetLocalCenter()) : Vector2{}; }
 
-Vector2 Rigidbody2D::worldCenterOfMass() const { return Synced(this, body_) ? FromB2(body_->GetWorldCenter()) : position(); }
+Vector2 Rigidbody2D::worldCenterOfMass() const {
+    return Synced(this, body_) ? FromB2(body_->GetWorldCenter()) : position();
+}
 
 void Rigidbody2D::SetGravityScale(float g) {
     if (!Accept(Finite(g), this, "gravityScale")) return;
     gravityScale_ = g;
     if (body_) {
-        if (moving_) savedGravity_ = g;
-        else body_->SetGravityScale(g);
+        if (moving_)
+            savedGravity_ = g;
+        else
+            body_->SetGravityScale(g);
     }
 }
 
@@ -145,7 +152,9 @@ void Rigidbody2D::SetPosition(Vector2 p) {
     }
 }
 
-float Rigidbody2D::rotation() const { return Synced(this, body_) ? body_->GetAngle() * kDeg : transform()->worldMatrix().angle; }
+float Rigidbody2D::rotation() const {
+    return Synced(this, body_) ? body_->GetAngle() * kDeg : transform()->worldMatrix().angle;
+}
 
 void Rigidbody2D::SetRotation(float degrees) {
     if (!Accept(Finite(degrees), this, "rotation")) return;
@@ -243,17 +252,17 @@ bool Rigidbody2D::IsTouching(const Collider2D* other) const {
 }  // namespace engine
 
 ENGINE_REGISTER(engine::Rigidbody2D, engine::Component,
-    .Property("bodyType", &engine::Rigidbody2D::SetBodyType)
-    .Property("simulated", &engine::Rigidbody2D::SetSimulated)
-    .Property("mass", &engine::Rigidbody2D::SetMass)
-    .Property("useAutoMass", &engine::Rigidbody2D::SetUseAutoMass)
-    .Property("gravityScale", &engine::Rigidbody2D::SetGravityScale)
-    .Property("drag", &engine::Rigidbody2D::SetDrag)
-    .Property("angularDrag", &engine::Rigidbody2D::SetAngularDrag)
-    .Property("freezeRotation", &engine::Rigidbody2D::SetFreezeRotation)
-    .Property("sleepMode", &engine::Rigidbody2D::SetSleepMode)
-    .Property("collisionDetectionMode", &engine::Rigidbody2D::SetCollisionDetectionMode)
-    .Property("velocity", &engine::Rigidbody2D::SetVelocity)
-    .Property("angularVelocity", &engine::Rigidbody2D::SetAngularVelocity)
-    .Method("Sleep", &engine::Rigidbody2D::Sleep)
-    .Method("WakeUp", &engine::Rigidbody2D::WakeUp))
+                .Property("bodyType", &engine::Rigidbody2D::SetBodyType)
+                    .Property("simulated", &engine::Rigidbody2D::SetSimulated)
+                    .Property("mass", &engine::Rigidbody2D::SetMass)
+                    .Property("useAutoMass", &engine::Rigidbody2D::SetUseAutoMass)
+                    .Property("gravityScale", &engine::Rigidbody2D::SetGravityScale)
+                    .Property("drag", &engine::Rigidbody2D::SetDrag)
+                    .Property("angularDrag", &engine::Rigidbody2D::SetAngularDrag)
+                    .Property("freezeRotation", &engine::Rigidbody2D::SetFreezeRotation)
+                    .Property("sleepMode", &engine::Rigidbody2D::SetSleepMode)
+                    .Property("collisionDetectionMode", &engine::Rigidbody2D::SetCollisionDetectionMode)
+                    .Property("velocity", &engine::Rigidbody2D::SetVelocity)
+                    .Property("angularVelocity", &engine::Rigidbody2D::SetAngularVelocity)
+                    .Method("Sleep", &engine::Rigidbody2D::Sleep)
+                    .Method("WakeUp", &engine::Rigidbody2D::WakeUp))

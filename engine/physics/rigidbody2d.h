@@ -41,7 +41,7 @@ public:
     bool useAutoMass() const { return useAutoMass_; }
     void SetUseAutoMass(bool a);
     float inertia() const;
-    Vector2 centerOfMass() const;       // body-local
+    Vector2 centerOfMass() const;  // body-local
     Vector2 worldCenterOfMass() const;
 
     float gravityScale() const { return gravityScale_; }

@@ -17,13 +17,13 @@ std::vector<Camera*>& Active() {
 }  // namespace
 
 ENGINE_REGISTER(Camera, Behaviour,
-    .Field("orthographicSize", &Camera::orthographicSize)
-    .Field("backgroundColor", &Camera::backgroundColor)
-    .Field("clearFlags", &Camera::clearFlags)
-    .Field("rect", &Camera::rect)
-    .Field("depth", &Camera::depth)
-    .Field("orthographic", &Camera::orthographic)
-    .Field("cullingMask", &Camera::cullingMask))
+                .Field("orthographicSize", &Camera::orthographicSize)
+                    .Field("backgroundColor", &Camera::backgroundColor)
+                    .Field("clearFlags", &Camera::clearFlags)
+                    .Field("rect", &Camera::rect)
+                    .Field("depth", &Camera::depth)
+                    .Field("orthographic", &Camera::orthographic)
+                    .Field("cullingMask", &Camera::cullingMask))
 
 void Camera::OnEngineActivate() {
     auto& v = Active();

@@ -17,7 +17,7 @@ public:
     Rect rect{0, 0, 1, 1};  // viewport, normalised to the screen
     float depth = 0;        // cameras draw in ascending depth
     bool orthographic = true;
-    int cullingMask = -1;   // bit per object layer; the camera draws objects whose layer bit is set
+    int cullingMask = -1;  // bit per object layer; the camera draws objects whose layer bit is set
     bool Sees(int layer) const { return layer < 0 || layer > 31 || ((cullingMask >> layer) & 1) != 0; }
 
     // The main camera: the enabled camera tagged "MainCamera" (else the first enabled one).

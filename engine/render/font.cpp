@@ -4,10 +4,10 @@
 #include <SDL_ttf.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <nlohmann/json.hpp>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <climits>
@@ -223,8 +223,10 @@ struct Library {
         }
         preparation->wake.notify_one();
         if (preparation->thread.joinable()) preparation->thread.join();
-        if (!fc) fc = preparation->fc;
-        else if (preparation->fc) FcConfigDestroy(preparation->fc);
+        if (!fc)
+            fc = preparation->fc;
+        else if (preparation->fc)
+            FcConfigDestroy(preparation->fc);
         prepared = std::move(preparation->found);
         for (auto& [key, o] : preparation->opened) {
             if (!o.font) continue;
@@ -277,7 +279,8 @@ TTF_Font* Face(const FontFile& f, int size) {
         // first frame). Where the file cannot be mapped, SDL_ttf reads it as before.
         auto mit = L().mapped.find(f.path);
         if (mit == L().mapped.end()) mit = L().mapped.emplace(f.path, MapFile(f.path)).first;
-        if (SDL_RWops* rw = mit->second.data ? SDL_RWFromConstMem(mit->second.data, static_cast<int>(mit->second.size)) : nullptr)
+        if (SDL_RWops* rw =
+                mit->second.data ? SDL_RWFromConstMem(mit->second.data, static_cast<int>(mit->second.size)) : nullptr)
             face.font = TTF_OpenFontIndexRW(rw, 1, size, f.index);
         else
             face.font = TTF_OpenFontIndex(f.path.c_str(), size, f.index);
@@ -294,7 +297,8 @@ TTF_Font* Face(const FontFile& f, int size) {
         if (TTF_SetFontSize(face.font, size) != 0) {
             // A face that cannot take this size (a bitmap font) leaves it to the next file.
             if (L().warned.insert(f.path + "#" + std::to_string(size)).second)
-                Log::Warning("Font file " + f.path + " cannot be set to " + std::to_string(size) + " px: " + TTF_GetError());
+                Log::Warning("Font file " + f.path + " cannot be set to " + std::to_string(size) +
+                             " px: " + TTF_GetError());
             face.size = 0;
             return nullptr;
         }
@@ -305,7 +309,8 @@ TTF_Font* Face(const FontFile& f, int size) {
 
 // Any open face of the file (whether a face has a codepoint does not depend on its size).
 TTF_Font* AnyFace(const FontFile& f) {
-    if (auto it = L().faces.find(FileKey{f.path, f.index}); it != L().faces.end() && it->second.font) return it->second.font;
+    if (auto it = L().faces.find(FileKey{f.path, f.index}); it != L().faces.end() && it->second.font)
+        return it->second.font;
     return Face(f, 16);
 }
 
@@ -315,7 +320,8 @@ const Metrics* FaceMetrics(const FontFile& f, int size) {
     if (auto it = L().metrics.find(key); it != L().metrics.end()) return &it->second;
     TTF_Font* t = Face(f, size);
     if (!t) return nullptr;
-    return &L().metrics.emplace(key, Metrics{TTF_FontAscent(t), -TTF_FontDescent(t), TTF_FontLineSkip(t)}).first->second;
+    return &L().metrics.emplace(key, Metrics{TTF_FontAscent(t), -TTF_FontDescent(t), TTF_FontLineSkip(t)})
+                .first->second;
 }
 
 const void* FontId(const Font& font) {
@@ -361,20 +367,21 @@ AtlasPage* Place(int w, int h, int& outX, int& outY) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    Resources::RegisterLoader<Font>({".json", ".ttf", ".otf", ".ttc"}, [](const std::filesystem::path& f,
-                                                                           const std::string& path) -> std::shared_ptr<Font> {
-        std::string ext = Lower(f.extension().string());
-        std::string name = f.stem().string();
-        if (ext == ".json") {
-            auto bytes = ReadFileBytes(f);
-            if (!bytes) return nullptr;
-            return Font::FromJson(*bytes, name);
-        }
-        // A font file shipped in the resource folder: it comes first, the last resort after it.
-        auto font = Font::FromFamilies({}, name);
-        font->families.insert(font->families.begin(), "file:" + f.string());
-        return font;
-    });
+    Resources::RegisterLoader<Font>(
+        {".json", ".ttf", ".otf", ".ttc"},
+        [](const std::filesystem::path& f, const std::string& path) -> std::shared_ptr<Font> {
+            std::string ext = Lower(f.extension().string());
+            std::string name = f.stem().string();
+            if (ext == ".json") {
+                auto bytes = ReadFileBytes(f);
+                if (!bytes) return nullptr;
+                return Font::FromJson(*bytes, name);
+            }
+            // A font file shipped in the resource folder: it comes first, the last resort after it.
+            auto font = Font::FromFamilies({}, name);
+            font->families.insert(font->families.begin(), "file:" + f.string());
+            return font;
+        });
     return true;
 }();
 
@@ -408,7 +415,8 @@ std::shared_ptr<Font> Font::FromFamilies(std::vector<std::string> fams, const st
             std::lock_guard lock(p->mutex);
             for (const auto& fam : f->families)
                 if (fam.rfind("file:", 0) != 0) p->queued.push_back(fam);
-            if (!f->families.empty() && f->families.front().rfind("file:", 0) != 0) p->primaries.insert(f->families.front());
+            if (!f->families.empty() && f->families.front().rfind("file:", 0) != 0)
+                p->primaries.insert(f->families.front());
         }
         p->wake.notify_one();
     }
@@ -425,8 +433,10 @@ const std::vector<FontFile>& Font::files() const {
         resolved_ = true;
         for (const auto& fam : families) {
             FontFile ff;
-            if (fam.rfind("file:", 0) == 0) ff = {fam.substr(5), 0, fam.substr(5)};
-            else ff = FontLibrary::FindFamily(fam);
+            if (fam.rfind("file:", 0) == 0)
+                ff = {fam.substr(5), 0, fam.substr(5)};
+            else
+                ff = FontLibrary::FindFamily(fam);
             if (ff.path.empty()) continue;
             bool dup = std::any_of(files_.begin(), files_.end(),
                                    [&](const FontFile& o) { return o.path == ff.path && o.index == ff.index; });
@@ -546,7 +556,8 @@ const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {
                         Texture2D& t = *page->texture;
                         for (int y = 0; y < h; ++y) {
                             const uint8_t* row = static_cast<const uint8_t*>(c->pixels) + (y0 + y) * c->pitch;
-                            for (int x = 0; x < w; ++x) t.SetPixel(ax + x, ay + y, {255, 255, 255, row[(x0 + x) * 4 + 3]});
+                            for (int x = 0; x < w; ++x)
+                                t.SetPixel(ax + x, ay + y, {255, 255, 255, row[(x0 + x) * 4 + 3]});
                         }
                         g.atlas = page->texture.get();
                         const int ascent = TTF_FontAscent(face);
@@ -638,7 +649,8 @@ std::u32string DecodeUtf8(const std::string& s) {
 std::string EncodeUtf8(const std::u32string& s) {
     std::string out;
     for (char32_t c : s) {
-        if (c < 0x80) out += static_cast<char>(c);
+        if (c < 0x80)
+            out += static_cast<char>(c);
         else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));

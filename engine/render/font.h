@@ -49,11 +49,11 @@ private:
 // One rasterised glyph in a glyph atlas page.
 struct Glyph {
     char32_t codepoint = 0;
-    int fileIndex = -1;     // index into Font::files(), -1 when no face has it
-    float advance = 0;      // pixels
-    Rect rect;              // where the bitmap goes, relative to (pen x, baseline), y down
+    int fileIndex = -1;  // index into Font::files(), -1 when no face has it
+    float advance = 0;   // pixels
+    Rect rect;           // where the bitmap goes, relative to (pen x, baseline), y down
     Texture2D* atlas = nullptr;
-    Vector2 uvMin, uvMax;   // in the atlas
+    Vector2 uvMin, uvMax;  // in the atlas
     bool visible() const { return atlas != nullptr && rect.width > 0 && rect.height > 0; }
 };
 

@@ -1,11 +1,11 @@
 #include "engine/render/image_loader.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cmath>
@@ -154,11 +154,12 @@ bool ReadDiskPixels(const std::filesystem::path& file, const Digest& svg, int de
         ok = std::fread(pixels, rowBytes, h.height, f) == h.height;
     } else {
         for (uint32_t y = 0; ok && y < h.height; ++y)
-            ok = std::fread(static_cast<unsigned char*>(pixels) + static_cast<size_t>(y) * pitch, 4, h.width, f) == h.width;
+            ok = std::fread(static_cast<unsigned char*>(pixels) + static_cast<size_t>(y) * pitch, 4, h.width, f) ==
+                 h.width;
     }
     std::fclose(f);
-    return ok && StoredCheck(PixelCheck(pixels, pitch, static_cast<int>(h.width), static_cast<int>(h.height)), h.flags) ==
-                     h.check;
+    return ok && StoredCheck(PixelCheck(pixels, pitch, static_cast<int>(h.width), static_cast<int>(h.height)),
+                             h.flags) == h.check;
 }
 
 bool FillFromDiskRaster(Texture2D& t, const std::filesystem::path& file, const Digest& svg, int density,
@@ -204,7 +205,8 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
             std::memcpy(static_cast<unsigned char*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch,
                         static_cast<const unsigned char*>(src->pixels) + static_cast<size_t>(y) * src->pitch,
                         static_cast<size_t>(w) * 4);
-        if (fresh->width() == tex.width() && fresh->height() == tex.height()) WriteDiskRaster(file, svg, density, *fresh);
+        if (fresh->width() == tex.width() && fresh->height() == tex.height())
+            WriteDiskRaster(file, svg, density, *fresh);
     };
     auto t = Texture2D::CreateDeferred(static_cast<int>(h.width), static_cast<int>(h.height), std::move(fill),
                                        (h.flags & kRasterOpaque) != 0, std::move(readAhead));
@@ -225,7 +227,8 @@ void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
     PutU32(out, flags);
     out.reserve(out.size() + static_cast<size_t>(t.width()) * t.height() * 4);
     for (int y = 0; y < t.height(); ++y)
-        out.append(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, static_cast<size_t>(t.width()) * 4);
+        out.append(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                   static_cast<size_t>(t.width()) * 4);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // A cache: no sync; a file torn by a crash fails its checks and is drawn again.
@@ -460,7 +463,8 @@ namespace {
 
 // The texture of a picture file; `svgText`, when given, receives an SVG's text as read for it
 // (a sprite's pivot and border come from the same text).
-std::shared_ptr<Texture2D> LoadTextureFrom(const std::filesystem::path& file, std::shared_ptr<const std::string>* svgText) {
+std::shared_ptr<Texture2D> LoadTextureFrom(const std::filesystem::path& file,
+                                           std::shared_ptr<const std::string>* svgText) {
     const std::string name = file.stem().string();
     const auto key = std::make_pair(file.string(), IsSvg(file) ? DensityKey(g_density) : 0);
     if (auto cached = RasterCache()[key].lock()) return cached;
@@ -516,9 +520,10 @@ std::shared_ptr<Sprite> ImageLoader::LoadSprite(const std::filesystem::path& fil
     } else {
         meta = SideFileMeta(file);
     }
-    auto s = Sprite::Create(tex, {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())}, meta.pivot,
-                            meta.pixelsPerUnit * scale,
-                            {meta.border.x * scale, meta.border.y * scale, meta.border.z * scale, meta.border.w * scale});
+    auto s =
+        Sprite::Create(tex, {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())}, meta.pivot,
+                       meta.pixelsPerUnit * scale,
+                       {meta.border.x * scale, meta.border.y * scale, meta.border.z * scale, meta.border.w * scale});
     if (s) s->name = file.stem().string();
     return s;
 }

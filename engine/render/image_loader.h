@@ -1,5 +1,6 @@
 // Loading pictures: PNG through SDL2_image, SVG rasterised with librsvg at the screen's pixel
-// density (cached per density, in memory and, when a folder is set, on disk). A file that cannot be decoded yields the placeholder texture.
+// density (cached per density, in memory and, when a folder is set, on disk). A file that cannot be decoded yields the
+// placeholder texture.
 //
 // Registers the resource loaders for Texture2D and Sprite (".svg", then ".png"). A sprite's
 // pivot, pixels-per-unit and border come from optional attributes on the SVG root element:

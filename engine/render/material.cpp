@@ -49,8 +49,10 @@ std::shared_ptr<Material> LoadMaterial(const std::filesystem::path& file) {
         m->name = file.stem().string();
         if (j.contains("shader")) {
             const std::string name = j["shader"].get<std::string>();
-            if (auto sh = Shader::Find(name)) m->shader = sh;
-            else Log::Warning(name + " not exists shader.");
+            if (auto sh = Shader::Find(name))
+                m->shader = sh;
+            else
+                Log::Warning(name + " not exists shader.");
         }
         if (j.contains("floats"))
             for (auto& [k, v] : j["floats"].items()) m->SetFloat(k, v.get<float>());
@@ -60,7 +62,8 @@ std::shared_ptr<Material> LoadMaterial(const std::filesystem::path& file) {
                 if (c.size() >= 3) m->SetColor(k, Color(c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0f));
             }
         if (j.contains("textures"))
-            for (auto& [k, v] : j["textures"].items()) m->SetTexture(k, Resources::Load<Texture2D>(v.get<std::string>()));
+            for (auto& [k, v] : j["textures"].items())
+                m->SetTexture(k, Resources::Load<Texture2D>(v.get<std::string>()));
         return m;
     } catch (const std::exception& e) {
         Log::Warning("Material " + file.string() + " unreadable: " + e.what());
@@ -69,7 +72,8 @@ std::shared_ptr<Material> LoadMaterial(const std::filesystem::path& file) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    Resources::RegisterLoader<Material>({".json"}, [](const std::filesystem::path& f, const std::string&) { return LoadMaterial(f); });
+    Resources::RegisterLoader<Material>(
+        {".json"}, [](const std::filesystem::path& f, const std::string&) { return LoadMaterial(f); });
     return true;
 }();
 

@@ -47,7 +47,9 @@ public:
     float GetFloat(int id) const;
     void SetColor(const std::string& name, Color c) { colors_[PropertyToID(name)] = c; }
     Color GetColor(const std::string& name) const;
-    void SetTexture(const std::string& name, std::shared_ptr<Texture2D> t) { textures_[PropertyToID(name)] = std::move(t); }
+    void SetTexture(const std::string& name, std::shared_ptr<Texture2D> t) {
+        textures_[PropertyToID(name)] = std::move(t);
+    }
     std::shared_ptr<Texture2D> GetTexture(const std::string& name) const;
     bool HasProperty(const std::string& name) const;
 

@@ -96,28 +96,22 @@ MinMaxCurve MinMaxCurve::TwoCurves(AnimationCurve lo, AnimationCurve hi, float m
 
 float MinMaxCurve::Evaluate(float t, float lerp) const {
     switch (mode) {
-        case ParticleSystemCurveMode::Constant:
-            return constant;
-        case ParticleSystemCurveMode::Curve:
-            return curve.Evaluate(t) * curveMultiplier;
+        case ParticleSystemCurveMode::Constant: return constant;
+        case ParticleSystemCurveMode::Curve: return curve.Evaluate(t) * curveMultiplier;
         case ParticleSystemCurveMode::TwoCurves:
             return Mathf::LerpUnclamped(curveMin.Evaluate(t), curveMax.Evaluate(t), lerp) * curveMultiplier;
-        case ParticleSystemCurveMode::TwoConstants:
-            return Mathf::LerpUnclamped(constantMin, constantMax, lerp);
+        case ParticleSystemCurveMode::TwoConstants: return Mathf::LerpUnclamped(constantMin, constantMax, lerp);
     }
     return constant;
 }
 
 float MinMaxCurve::Max() const {
     switch (mode) {
-        case ParticleSystemCurveMode::Constant:
-            return constant;
-        case ParticleSystemCurveMode::Curve:
-            return CurveMax(curve) * curveMultiplier;
+        case ParticleSystemCurveMode::Constant: return constant;
+        case ParticleSystemCurveMode::Curve: return CurveMax(curve) * curveMultiplier;
         case ParticleSystemCurveMode::TwoCurves:
             return std::max(CurveMax(curveMin), CurveMax(curveMax)) * curveMultiplier;
-        case ParticleSystemCurveMode::TwoConstants:
-            return std::max(constantMin, constantMax);
+        case ParticleSystemCurveMode::TwoConstants: return std::max(constantMin, constantMax);
     }
     return constant;
 }
@@ -153,14 +147,10 @@ Color Gradient::Evaluate(float t) const {
 
 Color MinMaxGradient::Evaluate(float t, float lerp) const {
     switch (mode) {
-        case ParticleSystemGradientMode::Color:
-            return color;
-        case ParticleSystemGradientMode::Gradient:
-            return gradient.Evaluate(t);
-        case ParticleSystemGradientMode::TwoColors:
-            return Color::Lerp(colorMin, colorMax, lerp);
-        case ParticleSystemGradientMode::RandomColor:
-            return gradient.Evaluate(lerp);
+        case ParticleSystemGradientMode::Color: return color;
+        case ParticleSystemGradientMode::Gradient: return gradient.Evaluate(t);
+        case ParticleSystemGradientMode::TwoColors: return Color::Lerp(colorMin, colorMax, lerp);
+        case ParticleSystemGradientMode::RandomColor: return gradient.Evaluate(lerp);
     }
     return color;
 }
@@ -186,8 +176,7 @@ void FieldCodec<MinMaxCurve>::Read(const Json& j, MinMaxCurve& v, LoadContext& c
                 if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 3)
                     throw FieldError("0 constant, 1 curve, 2 two curves, 3 two constants");
                 c.mode = static_cast<ParticleSystemCurveMode>(it->get<int>());
-            } else if (k == "constant" || k == "constantMin" || k == "constantMax" ||
-                       k == "curveMultiplier") {
+            } else if (k == "constant" || k == "constantMin" || k == "constantMax" || k == "curveMultiplier") {
                 float f = 0;
                 FieldCodec<float>::Read(*it, f, ctx);
                 (k == "constant"      ? c.constant
@@ -250,9 +239,7 @@ void FieldCodec<MinMaxGradient>::Read(const Json& j, MinMaxGradient& v, LoadCont
 
 // ---- The system -----------------------------------------------------------------------------
 
-const std::vector<ParticleSystem*>& ParticleSystem::active() {
-    return Systems();
-}
+const std::vector<ParticleSystem*>& ParticleSystem::active() { return Systems(); }
 
 void ParticleSystem::Awake() {}
 
@@ -379,15 +366,13 @@ Vector3 ParticleSystem::WorldPosition(const Vector3& p) const {
 
 float ParticleSystem::ParticleSize(const Particle& p) const {
     float s = p.startSize;
-    if (sizeOverLifetime.enabled)
-        s *= sizeOverLifetime.size.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 1));
+    if (sizeOverLifetime.enabled) s *= sizeOverLifetime.size.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 1));
     return std::max(0.0f, s);
 }
 
 Color ParticleSystem::ParticleColor(const Particle& p) const {
     Color c = p.startColor;
-    if (colorOverLifetime.enabled)
-        c = c * colorOverLifetime.color.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 2));
+    if (colorOverLifetime.enabled) c = c * colorOverLifetime.color.Evaluate(p.normalizedAge(), Hash01(p.randomSeed, 2));
     return c;
 }
 
@@ -413,8 +398,7 @@ void ParticleSystem::EmitOne(const Transform::Affine& m) {
             }
             case ParticleSystemShapeType::Cone: {
                 const float s = (Rand() * 2.0f - 1.0f);
-                const float along =
-                    thick >= 1.0f ? s : Mathf::Sign(s) * (1.0f - thick + thick * std::fabs(s));
+                const float along = thick >= 1.0f ? s : Mathf::Sign(s) * (1.0f - thick + thick * std::fabs(s));
                 pos = {along * r, 0};
                 const float spread = r > 0 ? along * shape.angle : (Rand() * 2.0f - 1.0f) * shape.angle;
                 dir = Rotate({0, 1}, -spread);
@@ -455,8 +439,7 @@ void ParticleSystem::EmitOne(const Transform::Affine& m) {
     p.rotation = main.startRotation.Evaluate(t01, Rand());
     p.startColor = main.startColor.Evaluate(t01, Rand());
     p.randomSeed = rng_.NextUInt();
-    if (rotationOverLifetime.enabled)
-        p.angularVelocity = rotationOverLifetime.z.Evaluate(0, Hash01(p.randomSeed, 3));
+    if (rotationOverLifetime.enabled) p.angularVelocity = rotationOverLifetime.z.Evaluate(0, Hash01(p.randomSeed, 3));
     if (trails.enabled) {
         p.trailLifetime = std::max(0.0f, trails.lifetime.Evaluate(t01, Hash01(p.randomSeed, 4)));
         p.trail.push_back(p.position);
@@ -501,8 +484,7 @@ void ParticleSystem::Step(float dt) {
                         if (!reached || at > to + 1e-9) break;
                         ++burstsDone_[b];
                         if (Rand() <= burst.probability) {
-                            int count =
-                                static_cast<int>(std::lround(burst.count.Evaluate(SystemTime01(), Rand())));
+                            int count = static_cast<int>(std::lround(burst.count.Evaluate(SystemTime01(), Rand())));
                             for (int i = 0; i < count; ++i) EmitOne(m);
                         }
                     }
@@ -531,8 +513,7 @@ void ParticleSystem::Step(float dt) {
         const bool alive = p.remainingLifetime > 0;
         if (alive) {
             p.remainingLifetime -= dt;
-            if (p.remainingLifetime < 1e-6f)
-                p.remainingLifetime = 0;  // frame times sum to a lifetime up to rounding
+            if (p.remainingLifetime < 1e-6f) p.remainingLifetime = 0;  // frame times sum to a lifetime up to rounding
             p.velocity.y += gravity * dt;
             p.position += p.velocity * dt;
             p.rotation += p.angularVelocity * dt;
@@ -565,17 +546,10 @@ void ParticleSystem::Step(float dt) {
 
 void ParticleSystem::Finish() {
     switch (main.stopAction) {
-        case ParticleSystemStopAction::None:
-            break;
-        case ParticleSystemStopAction::Disable:
-            gameObject()->SetActive(false);
-            break;
-        case ParticleSystemStopAction::Destroy:
-            Destroy(gameObject());
-            break;
-        case ParticleSystemStopAction::Callback:
-            gameObject()->SendMessage("OnParticleSystemStopped");
-            break;
+        case ParticleSystemStopAction::None: break;
+        case ParticleSystemStopAction::Disable: gameObject()->SetActive(false); break;
+        case ParticleSystemStopAction::Destroy: Destroy(gameObject()); break;
+        case ParticleSystemStopAction::Callback: gameObject()->SendMessage("OnParticleSystemStopped"); break;
     }
 }
 
@@ -620,9 +594,7 @@ std::shared_ptr<Texture2D> DefaultParticleTexture() {
     return tex;
 }
 
-const std::vector<ParticleSystemRenderer*>& ParticleSystemRenderer::active() {
-    return Renderers();
-}
+const std::vector<ParticleSystemRenderer*>& ParticleSystemRenderer::active() { return Renderers(); }
 
 void ParticleSystemRenderer::OnEngineActivate() {
     Renderer2D::OnEngineActivate();
@@ -636,14 +608,11 @@ void ParticleSystemRenderer::OnEngineDeactivate() {
 
 namespace {
 
-void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps,
-                const ParticleSystemRenderer* settings) {
+void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps, const ParticleSystemRenderer* settings) {
     if (ps.particles().empty()) return;
     const float ppu = camera.pixelsPerUnit() * RenderSystem::TargetScale(r).y;
     const float maxPx = (settings ? settings->maxParticleSize : 0.5f) * static_cast<float>(r.height());
-    auto toPixels = [&](const Vector3& world) {
-        return RenderSystem::WorldToTarget(camera, Vector2(world), r);
-    };
+    auto toPixels = [&](const Vector3& world) { return RenderSystem::WorldToTarget(camera, Vector2(world), r); };
     // Trails under the particles: one strip each, narrowing and fading toward its oldest point.
     if (ps.trails.enabled) {
         static std::vector<Vector2> pts;
@@ -658,8 +627,7 @@ void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps,
             if (pts.size() < 2) continue;
             Color c = ps.trails.colorOverTrail.Evaluate(0, Hash01(p.randomSeed, 5));
             if (ps.trails.inheritParticleColor) c = c * ps.ParticleColor(p);
-            const float width =
-                std::max(1.0f, ps.ParticleSize(p) * ps.trails.widthOverTrail.Evaluate(0, 0.5f) * ppu);
+            const float width = std::max(1.0f, ps.ParticleSize(p) * ps.trails.widthOverTrail.Evaluate(0, 0.5f) * ppu);
             const int base = static_cast<int>(strip.size());
             const size_t n = pts.size();
             for (size_t i = 0; i < n; ++i) {
@@ -677,8 +645,7 @@ void DrawSystem(Renderer& r, const Camera& camera, const ParticleSystem& ps,
                 for (int j : {k, k + 1, k + 2, k + 1, k + 3, k + 2}) strips.push_back(j);
             }
         }
-        if (!strip.empty())
-            r.DrawTriangles(nullptr, strip, strips, settings ? settings->blendMode : BlendMode::Alpha);
+        if (!strip.empty()) r.DrawTriangles(nullptr, strip, strips, settings ? settings->blendMode : BlendMode::Alpha);
     }
     const Sprite* sprite = settings ? settings->sprite.get() : nullptr;
     const Texture2D* tex = sprite ? sprite->texture().get() : DefaultParticleTexture().get();
@@ -760,7 +727,8 @@ const bool kParticleDrawing = [] {
             if (!cam) continue;
             const Rect p = cam->pixelRect();
             const Vector2 k = RenderSystem::TargetScale(r);
-            r.PushClip({p.x * k.x, static_cast<float>(r.height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y});
+            r.PushClip(
+                {p.x * k.x, static_cast<float>(r.height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y});
             DrawSystem(r, *cam, *ps, pr);
             r.PopClip();
         }
@@ -781,8 +749,7 @@ ENGINE_REGISTER_STRUCT(Gradient::ColorKey,
                        .Field("color", &Gradient::ColorKey::color).Field("time", &Gradient::ColorKey::time))
 ENGINE_REGISTER_STRUCT(Gradient::AlphaKey,
                        .Field("alpha", &Gradient::AlphaKey::alpha).Field("time", &Gradient::AlphaKey::time))
-ENGINE_REGISTER_STRUCT(Gradient,
-                       .Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys))
+ENGINE_REGISTER_STRUCT(Gradient, .Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys))
 ENGINE_REGISTER_STRUCT(ParticleSystem::MainModule,
                        .Field("duration", &ParticleSystem::MainModule::duration)
                            .Field("loop", &ParticleSystem::MainModule::loop)
@@ -819,8 +786,7 @@ ENGINE_REGISTER_STRUCT(ParticleSystem::ShapeModule,
                            .Field("position", &ParticleSystem::ShapeModule::position)
                            .Field("rotation", &ParticleSystem::ShapeModule::rotation)
                            .Field("scale", &ParticleSystem::ShapeModule::scale)
-                           .Field("randomDirectionAmount",
-                                  &ParticleSystem::ShapeModule::randomDirectionAmount))
+                           .Field("randomDirectionAmount", &ParticleSystem::ShapeModule::randomDirectionAmount))
 ENGINE_REGISTER_STRUCT(ParticleSystem::ColorOverLifetimeModule,
                        .Field("enabled", &ParticleSystem::ColorOverLifetimeModule::enabled)
                            .Field("color", &ParticleSystem::ColorOverLifetimeModule::color))

@@ -25,10 +25,10 @@
 
 #include "engine/core/animation_curve.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/type_info.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
-#include "engine/core/random.h"
 
 namespace engine {
 
@@ -102,7 +102,7 @@ struct ParticleBurst {
 };
 
 class ParticleSystem : public Behaviour {
-  public:
+public:
     struct MainModule {
         float duration = 5;
         bool loop = true;
@@ -188,8 +188,7 @@ class ParticleSystem : public Behaviour {
     bool useAutoRandomSeed = true;
 
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true,
-              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Pause(bool withChildren = true);
     void Clear(bool withChildren = true);
     // Emits now, wherever the system is in its cycle.
@@ -224,7 +223,7 @@ class ParticleSystem : public Behaviour {
     static void UpdateAll();
     static const std::vector<ParticleSystem*>& active();
 
-  private:
+private:
     void Restart();
     void EmitOne(const Transform::Affine& m);
     void Finish();
@@ -250,7 +249,7 @@ class ParticleSystem : public Behaviour {
 
 // Draws a particle system's particles and trails (added automatically with the system).
 class ParticleSystemRenderer : public Renderer2D {
-  public:
+public:
     std::shared_ptr<Sprite> sprite;  // null: a soft round dot
     BlendMode blendMode = BlendMode::Alpha;
     float maxParticleSize = 0.5f;  // fraction of the view's height a particle may cover

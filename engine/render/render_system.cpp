@@ -40,7 +40,9 @@ State& S() {
     return s;
 }
 
-Vector2 Apply(const Transform::Affine& m, Vector2 p) { return {m.a * p.x + m.b * p.y + m.tx, m.c * p.x + m.d * p.y + m.ty}; }
+Vector2 Apply(const Transform::Affine& m, Vector2 p) {
+    return {m.a * p.x + m.b * p.y + m.tx, m.c * p.x + m.d * p.y + m.ty};
+}
 
 void DrawSprite(Renderer& r, const Camera& cam, SpriteRenderer& sr, const Material* mat, Color glow, float glowWidth,
                 bool glowOnly) {
@@ -54,10 +56,13 @@ void DrawSprite(Renderer& r, const Camera& cam, SpriteRenderer& sr, const Materi
     const float reach = glowWidth * refScale + 1;
     for (const auto& q : quads) {
         SpriteQuad sq;
-        const Vector2 local[4] = {{q.pos.x, q.pos.yMax()}, {q.pos.xMax(), q.pos.yMax()}, {q.pos.xMax(), q.pos.y}, {q.pos.x, q.pos.y}};
+        const Vector2 local[4] = {
+            {q.pos.x, q.pos.yMax()}, {q.pos.xMax(), q.pos.yMax()}, {q.pos.xMax(), q.pos.y}, {q.pos.x, q.pos.y}};
         for (int i = 0; i < 4; ++i) sq.corners[i] = RenderSystem::WorldToTarget(cam, Apply(m, local[i]), r);
         // Off the screen: nothing to draw (long stages hold far more than the view shows).
-        const auto off = [&](auto pred) { return pred(sq.corners[0]) && pred(sq.corners[1]) && pred(sq.corners[2]) && pred(sq.corners[3]); };
+        const auto off = [&](auto pred) {
+            return pred(sq.corners[0]) && pred(sq.corners[1]) && pred(sq.corners[2]) && pred(sq.corners[3]);
+        };
         if (off([&](Vector2 p) { return p.x < -reach; }) || off([&](Vector2 p) { return p.x > w + reach; }) ||
             off([&](Vector2 p) { return p.y < -reach; }) || off([&](Vector2 p) { return p.y > h + reach; }))
             continue;
@@ -158,7 +163,8 @@ void RenderWorld(Renderer& r, const Camera& cam) {
     }
     std::unordered_map<OutlineEffect*, size_t> groupItem;
     for (SpriteRenderer* s : SpriteRenderer::active()) {
-        if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0.0f || !cam.Sees(s->gameObject()->layer())) continue;
+        if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0.0f || !cam.Sees(s->gameObject()->layer()))
+            continue;
         WorldDrawItem it;
         it.sortingLayer = SortingLayer::GetLayerValueFromName(s->sortingLayerName);
         it.sortingOrder = s->sortingOrder;
@@ -249,7 +255,8 @@ void RenderSystem::RemoveScreenCover(int id) { S().covers.erase(id); }
 bool RenderSystem::frameCovered() { return S().covered; }
 
 Vector2 RenderSystem::TargetScale(const Renderer& t) {
-    const float sw = static_cast<float>(std::max(1, Screen::width())), sh = static_cast<float>(std::max(1, Screen::height()));
+    const float sw = static_cast<float>(std::max(1, Screen::width())),
+                sh = static_cast<float>(std::max(1, Screen::height()));
     return {static_cast<float>(t.width()) / sw, static_cast<float>(t.height()) / sh};
 }
 
@@ -305,7 +312,7 @@ void RenderSystem::RenderFrame() {
     // leaves uncovered (a notch's strip, the sides of a wide window) shows the scene's background
     // colour; with no such camera the screen is black.
     const bool firstClears = !cams.empty() && cams.front()->clearFlags != CameraClearFlags::Depth &&
-                                   cams.front()->clearFlags != CameraClearFlags::Nothing;
+                             cams.front()->clearFlags != CameraClearFlags::Nothing;
     const Color bg = firstClears ? cams.front()->backgroundColor : Color::black();
     r->BeginFrame(Color(bg.r, bg.g, bg.b, 1));
     S().covered = false;
@@ -315,10 +322,12 @@ void RenderSystem::RenderFrame() {
         if (S().covered) break;
         const Rect p = cam->pixelRect();
         const Vector2 k = TargetScale(*r);
-        const Rect target{p.x * k.x, static_cast<float>(r->height()) - (p.y + p.height) * k.y, p.width * k.x, p.height * k.y};
+        const Rect target{p.x * k.x, static_cast<float>(r->height()) - (p.y + p.height) * k.y, p.width * k.x,
+                          p.height * k.y};
         r->PushClip(target);
         const bool cleared = firstClears && cam == cams.front();
-        if (!cleared && (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox))
+        if (!cleared &&
+            (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox))
             r->FillRect(target, Color(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1));
         RenderWorld(*r, *cam);
         r->PopClip();

@@ -18,8 +18,8 @@ class Camera;
 struct WorldDrawItem {
     int sortingLayer = 0;  // SortingLayer value
     int sortingOrder = 0;
-    float z = 0;           // further (larger z) first at equal order
-    uint64_t sequence = 0; // creation order, last tie-break
+    float z = 0;            // further (larger z) first at equal order
+    uint64_t sequence = 0;  // creation order, last tie-break
     std::function<void(Renderer&)> draw;
 };
 

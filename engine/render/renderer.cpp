@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -122,8 +122,9 @@ SDL_Surface* NewTarget(int width, int height, void*& owned) {
     width = std::max(1, width);
     height = std::max(1, height);
     owned = TakeTargetPixels(width, height);
-    SDL_Surface* s = owned ? SDL_CreateRGBSurfaceWithFormatFrom(owned, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
-                           : nullptr;
+    SDL_Surface* s =
+        owned ? SDL_CreateRGBSurfaceWithFormatFrom(owned, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
+              : nullptr;
     if (!s) {
         std::free(owned);
         owned = nullptr;
@@ -223,12 +224,15 @@ bool Renderer::FollowWindowSurface() {
     // A window surface of 0x??RRGGBB (X11's, the dummy driver's) is drawn into directly: the
     // renderer sees it as ARGB8888, whose alpha byte the window ignores. Other layouts get a
     // surface of our own that Present converts.
-    const bool direct = w->format->format == SDL_PIXELFORMAT_RGB888 && w->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(w);
+    const bool direct =
+        w->format->format == SDL_PIXELFORMAT_RGB888 && w->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(w);
     const bool sameSize = target_->w == w->w && target_->h == w->h;
-    if (direct ? sameSize && target_->pixels == w->pixels && target_->pitch == w->pitch : sameSize && target_->pixels != w->pixels)
+    if (direct ? sameSize && target_->pixels == w->pixels && target_->pitch == w->pitch
+               : sameSize && target_->pixels != w->pixels)
         return true;
     if (direct)
-        return ReplaceTarget(SDL_CreateRGBSurfaceWithFormatFrom(w->pixels, w->w, w->h, 32, w->pitch, SDL_PIXELFORMAT_ARGB8888));
+        return ReplaceTarget(
+            SDL_CreateRGBSurfaceWithFormatFrom(w->pixels, w->w, w->h, 32, w->pitch, SDL_PIXELFORMAT_ARGB8888));
     void* owned = nullptr;
     SDL_Surface* s = NewTarget(w->w, w->h, owned);
     return ReplaceTarget(s, owned);
@@ -316,7 +320,8 @@ void Renderer::CoverRow(int y, int x0, int x1, int keep0, int keep1) {
     // [a, b) outside the kept part gets the clear colour.
     const auto clear = [&](int a, int b) {
         if (a < std::min(b, keep0)) render_internal::FillRow(row + a, std::min(b, keep0) - a, clearPixel_);
-        if (std::max(a, keep1) < b) render_internal::FillRow(row + std::max(a, keep1), b - std::max(a, keep1), clearPixel_);
+        if (std::max(a, keep1) < b)
+            render_internal::FillRow(row + std::max(a, keep1), b - std::max(a, keep1), clearPixel_);
     };
     if (cx1 <= cx0) {
         clear(x0, x1);
@@ -350,13 +355,11 @@ void Renderer::SoftClip(int& x0, int& y0, int& x1, int& y1) const {
     y1 = std::min(y1, cy + ch);
 }
 
-bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c,
-                        BlendMode blend) {
+bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c, BlendMode blend) {
     const bool white = (c.r & c.g & c.b & c.a) == 255;
     // Our kernels write 0xAARRGGBB and cover SDL's plain copy and its alpha blends; tinted
     // copies, additive blends and other layouts stay with SDL.
-    if (!soft_ || soft_->format->format != SDL_PIXELFORMAT_ARGB8888 || !render_internal::SoftFastPaths())
-        return false;
+    if (!soft_ || soft_->format->format != SDL_PIXELFORMAT_ARGB8888 || !render_internal::SoftFastPaths()) return false;
     if (!(blend == BlendMode::Alpha || (blend == BlendMode::Opaque && white))) return false;
     const SDL_Surface* pixels = texture.surface();
     if (!pixels || (pixels->format->BytesPerPixel != 3 && pixels->format->BytesPerPixel != 4)) return false;
@@ -382,8 +385,10 @@ bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, i
             continue;
         }
         const uint32_t* texels = render_internal::SourceRowARGB(pixels, sx, src.y + (y - dy), n, rowScratch_);
-        if (white) render_internal::BlendRowPixelAlpha(row, texels, n);
-        else render_internal::BlendRowModulated(row, texels, n, c);
+        if (white)
+            render_internal::BlendRowPixelAlpha(row, texels, n);
+        else
+            render_internal::BlendRowModulated(row, texels, n, c);
     }
     return true;
 }
@@ -455,8 +460,10 @@ void Renderer::Flush() {
     }
     ResolveClear();
     SDL_Texture* tex = batchTexture_ ? TextureOf(*batchTexture_) : nullptr;
-    if (tex) SDL_SetTextureBlendMode(tex, ToSdl(batchBlend_));
-    else SDL_SetRenderDrawBlendMode(renderer_, ToSdl(batchBlend_));
+    if (tex)
+        SDL_SetTextureBlendMode(tex, ToSdl(batchBlend_));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(batchBlend_));
     const int n = static_cast<int>(colors_.size());
     static_assert(sizeof(Color32) == sizeof(SDL_Color));
     SDL_RenderGeometryRaw(renderer_, batchTexture_ && tex ? tex : nullptr, xy_.data(), sizeof(float) * 2,
@@ -470,8 +477,8 @@ void Renderer::Flush() {
     indices_.clear();
 }
 
-void Renderer::DrawTriangles(const Texture2D* texture, std::span<const DrawVertex> vertices, std::span<const int> indices,
-                             BlendMode blend) {
+void Renderer::DrawTriangles(const Texture2D* texture, std::span<const DrawVertex> vertices,
+                             std::span<const int> indices, BlendMode blend) {
     if (vertices.empty() || indices.empty()) return;
     Submit(texture, blend);
     const int base = static_cast<int>(colors_.size());
@@ -490,7 +497,8 @@ void Renderer::DrawTriangles(const Texture2D* texture, std::span<const DrawVerte
     indices_.resize(indices_.size() - indices_.size() % 3);
 }
 
-bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend) {
+bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c,
+                        BlendMode blend) {
     if (corners[0].y != corners[1].y || corners[0].x != corners[3].x || corners[2].x != corners[1].x ||
         corners[2].y != corners[3].y)
         return false;
@@ -499,14 +507,17 @@ bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], cons
     const float dw = corners[1].x - corners[0].x, dh = corners[3].y - corners[0].y;
     const float su = (uvs[1].x - uvs[0].x) * tw, sv = (uvs[3].y - uvs[0].y) * th;
     // Only 1:1 copies (mirrored allowed) keep SDL on its fast blitters.
-    if (std::fabs(std::fabs(dw) - std::fabs(su)) > 0.51f || std::fabs(std::fabs(dh) - std::fabs(sv)) > 0.51f) return false;
+    if (std::fabs(std::fabs(dw) - std::fabs(su)) > 0.51f || std::fabs(std::fabs(dh) - std::fabs(sv)) > 0.51f)
+        return false;
     const float u0 = std::min(uvs[0].x, uvs[1].x) * tw, v0 = std::min(uvs[0].y, uvs[3].y) * th;
-    SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), static_cast<int>(std::lround(std::fabs(su))),
-                 static_cast<int>(std::lround(std::fabs(sv)))};
-    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texture.width() || src.y + src.h > texture.height())
+    SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                 static_cast<int>(std::lround(std::fabs(su))), static_cast<int>(std::lround(std::fabs(sv)))};
+    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texture.width() ||
+        src.y + src.h > texture.height())
         return false;
     const bool flipX = (su < 0) != (dw < 0), flipY = (sv < 0) != (dh < 0);
-    SDL_FRect dst{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y), std::fabs(dw), std::fabs(dh)};
+    SDL_FRect dst{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y), std::fabs(dw),
+                  std::fabs(dh)};
     // The first pixel whose centre is inside, as the filler decides: a joint at half a pixel
     // goes to the same side whatever its sign, so tiles on either side of 0 leave no gap.
     dst.x = std::ceil(dst.x - 0.5f);
@@ -524,8 +535,10 @@ bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], cons
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (flip) SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    else SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    if (flip)
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    else
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     stats_.drawCalls++;
@@ -559,7 +572,8 @@ void Renderer::DrawQuad(const Texture2D* texture, const Vector2 corners[4], cons
         if (BlitQuad(*texture, corners, uvs, c, blend)) return;
         if (RasterQuad(*texture, corners, uvs, c, blend)) return;
     }
-    const DrawVertex v[4] = {{corners[0], c, uvs[0]}, {corners[1], c, uvs[1]}, {corners[2], c, uvs[2]}, {corners[3], c, uvs[3]}};
+    const DrawVertex v[4] = {
+        {corners[0], c, uvs[0]}, {corners[1], c, uvs[1]}, {corners[2], c, uvs[2]}, {corners[3], c, uvs[3]}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     DrawTriangles(texture, v, idx, blend);
 }
@@ -631,8 +645,10 @@ void Renderer::ApplyClip() {
 void Renderer::Present() {
     Flush();
     ResolveClear();
-    if (!target_) SDL_RenderPresent(renderer_);
-    else if (window_) PresentToWindowSurface();
+    if (!target_)
+        SDL_RenderPresent(renderer_);
+    else if (window_)
+        PresentToWindowSurface();
 }
 
 void Renderer::PresentToWindowSurface() {
@@ -649,7 +665,8 @@ void Renderer::PresentToWindowSurface() {
     } else if (w->format->format == SDL_PIXELFORMAT_ARGB8888 && w->w == t->w && w->h == t->h && !SDL_MUSTLOCK(w)) {
         // Our layout, but the window would show the alpha byte: shown opaque, as a capture is.
         for (int y = 0; y < t->h; ++y) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(t->pixels) + static_cast<ptrdiff_t>(y) * t->pitch);
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(t->pixels) +
+                                                                    static_cast<ptrdiff_t>(y) * t->pitch);
             uint32_t* dst = RowOf(w, y);
             for (int x = 0; x < t->w; ++x) dst[x] = src[x] | 0xFF000000u;
         }

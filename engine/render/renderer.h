@@ -59,7 +59,7 @@ public:
     static Renderer* Current();
     static void SetCurrent(Renderer* r);
 
-    int width() const;   // output size in pixels
+    int width() const;  // output size in pixels
     int height() const;
     bool isSoftware() const { return software_; }
     bool isHeadless() const { return target_ != nullptr && window_ == nullptr; }
@@ -85,7 +85,8 @@ public:
                        BlendMode blend = BlendMode::Alpha);
     // A line of the given width in pixels, square ends.
     void DrawLine(Vector2 a, Vector2 b, float width, Color color);
-    void DrawPolyline(std::span<const Vector2> points, float width, Color startColor, Color endColor, bool loop = false);
+    void DrawPolyline(std::span<const Vector2> points, float width, Color startColor, Color endColor,
+                      bool loop = false);
 
     // Clipping to a pixel rectangle; nests by intersection.
     void PushClip(const Rect& r);
@@ -110,7 +111,8 @@ private:
     void ApplyClip();
     void Submit(const Texture2D* texture, BlendMode blend);
     bool BlitQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
-    bool RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c, BlendMode blend);
+    bool RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c,
+                    BlendMode blend);
     bool SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c, BlendMode blend);
     // The software target's pixel rectangle SDL's clip allows (x0, y0 inclusive, x1, y1 exclusive).
     void SoftClip(int& x0, int& y0, int& x1, int& y1) const;

@@ -35,31 +35,30 @@ void AddOnce(std::vector<T*>& v, T* p) {
 }  // namespace
 
 ENGINE_REGISTER(Renderer2D, Behaviour,
-    .Field("sortingLayerName", &Renderer2D::sortingLayerName)
-    .Field("sortingOrder", &Renderer2D::sortingOrder)
-    .Field("sharedMaterial", &Renderer2D::sharedMaterial)
-    .Field("material", &Renderer2D::sharedMaterial))
+                .Field("sortingLayerName", &Renderer2D::sortingLayerName)
+                    .Field("sortingOrder", &Renderer2D::sortingOrder)
+                    .Field("sharedMaterial", &Renderer2D::sharedMaterial)
+                    .Field("material", &Renderer2D::sharedMaterial))
 
 ENGINE_REGISTER(SpriteRenderer, Renderer2D,
-    .Field("sprite", &SpriteRenderer::sprite)
-    .Field("color", &SpriteRenderer::color)
-    .Field("flipX", &SpriteRenderer::flipX)
-    .Field("flipY", &SpriteRenderer::flipY)
-    .Field("drawMode", &SpriteRenderer::drawMode)
-    .Field("size", &SpriteRenderer::size))
+                .Field("sprite", &SpriteRenderer::sprite)
+                    .Field("color", &SpriteRenderer::color)
+                    .Field("flipX", &SpriteRenderer::flipX)
+                    .Field("flipY", &SpriteRenderer::flipY)
+                    .Field("drawMode", &SpriteRenderer::drawMode)
+                    .Field("size", &SpriteRenderer::size))
 
 ENGINE_REGISTER(LineRenderer, Renderer2D,
-    .Field("positions", &LineRenderer::positions)
-    .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-    .Field("loop", &LineRenderer::loop)
-    .Field("startWidth", &LineRenderer::startWidth)
-    .Field("endWidth", &LineRenderer::endWidth)
-    .Field("startColor", &LineRenderer::startColor)
-    .Field("endColor", &LineRenderer::endColor))
+                .Field("positions", &LineRenderer::positions)
+                    .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+                    .Field("loop", &LineRenderer::loop)
+                    .Field("startWidth", &LineRenderer::startWidth)
+                    .Field("endWidth", &LineRenderer::endWidth)
+                    .Field("startColor", &LineRenderer::startColor)
+                    .Field("endColor", &LineRenderer::endColor))
 
 ENGINE_REGISTER(OutlineEffect, Behaviour,
-    .Field("m_Color", &OutlineEffect::m_Color)
-    .Field("width", &OutlineEffect::width))
+                .Field("m_Color", &OutlineEffect::m_Color).Field("width", &OutlineEffect::width))
 
 void SortingLayer::SetLayers(std::vector<std::string> names) {
     if (std::find(names.begin(), names.end(), "Default") == names.end()) names.insert(names.begin(), "Default");

@@ -29,7 +29,10 @@ public:
     // material() makes it this renderer's own copy first.
     std::shared_ptr<Material> sharedMaterial;
     std::shared_ptr<Material> material();
-    void SetMaterial(std::shared_ptr<Material> m) { sharedMaterial = std::move(m); ownMaterial_ = true; }
+    void SetMaterial(std::shared_ptr<Material> m) {
+        sharedMaterial = std::move(m);
+        ownMaterial_ = true;
+    }
 
     void OnEngineActivate() override;
     void OnEngineDeactivate() override;
@@ -69,7 +72,9 @@ public:
     void SetPosition(int i, Vector3 p) {
         if (i >= 0 && i < positionCount()) positions[static_cast<size_t>(i)] = p;
     }
-    Vector3 GetPosition(int i) const { return i >= 0 && i < positionCount() ? positions[static_cast<size_t>(i)] : Vector3{}; }
+    Vector3 GetPosition(int i) const {
+        return i >= 0 && i < positionCount() ? positions[static_cast<size_t>(i)] : Vector3{};
+    }
     void SetPositions(const std::vector<Vector3>& p) { positions = p; }
 
     static const std::vector<LineRenderer*>& active();

@@ -24,14 +24,10 @@ inline __m128i Div255(__m128i x) {
 }
 
 // Each pixel's alpha copied over its four lanes.
-inline __m128i SpreadAlpha(__m128i px16) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
-}
+inline __m128i SpreadAlpha(__m128i px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF); }
 #endif
 
-inline uint32_t Channel(uint32_t p, int sh) {
-    return (p >> sh) & 255u;
-}
+inline uint32_t Channel(uint32_t p, int sh) { return (p >> sh) & 255u; }
 
 }  // namespace
 
@@ -103,9 +99,8 @@ void BlendRowPixelAlpha(uint32_t* dst, const uint32_t* src, int n) {
         auto half = [&](__m128i s16, __m128i d16) {
             const __m128i a = SpreadAlpha(s16);
             const __m128i ms = _mm_or_si128(_mm_andnot_si128(_mm_cmpgt_epi16(alphaLane, zero), a), alphaLane);
-            const __m128i blended =
-                _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, ms), 8),
-                              _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a)), 8));
+            const __m128i blended = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, ms), 8),
+                                                  _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a)), 8));
             return blended;
         };
         __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
@@ -151,8 +146,7 @@ void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod) {
             const __m128i s1 = Div255(_mm_mullo_epi16(s16, m));
             const __m128i a = SpreadAlpha(s1);
             // x * 255 / 255 is x: solid texels and the alpha lane pass through unchanged.
-            const __m128i s2 =
-                Div255(_mm_mullo_epi16(s1, _mm_or_si128(_mm_and_si128(a, rgbLanes), alphaLane)));
+            const __m128i s2 = Div255(_mm_mullo_epi16(s1, _mm_or_si128(_mm_and_si128(a, rgbLanes), alphaLane)));
             return _mm_add_epi16(s2, Div255(_mm_mullo_epi16(_mm_sub_epi16(ff, a), d16)));
         };
         const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
@@ -165,8 +159,7 @@ void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod) {
         const uint32_t s = src[i];
         uint32_t sa = (Channel(s, 24) * ma) / 255;
         if (sa == 0) continue;  // the pixel stays as it is
-        uint32_t sr = (Channel(s, 16) * mr) / 255, sg = (Channel(s, 8) * mg) / 255,
-                 sb = (Channel(s, 0) * mb) / 255;
+        uint32_t sr = (Channel(s, 16) * mr) / 255, sg = (Channel(s, 8) * mg) / 255, sb = (Channel(s, 0) * mb) / 255;
         if (sa < 255) {
             sr = sr * sa / 255;
             sg = sg * sa / 255;
@@ -178,8 +171,6 @@ void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod) {
     }
 }
 
-void FillRow(uint32_t* dst, int n, uint32_t color) {
-    std::fill_n(dst, n, color);
-}
+void FillRow(uint32_t* dst, int n, uint32_t color) { std::fill_n(dst, n, color); }
 
 }  // namespace engine::render_internal

@@ -38,8 +38,8 @@ inline uint32_t Scale(uint32_t c, uint32_t m) {
 }
 
 inline uint32_t Tint(uint32_t c, uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb) {  // each 0..256
-    const uint32_t a = ((c >> 24) * ta) >> 8, r = (((c >> 16) & 255) * tr) >> 8,
-                   g = (((c >> 8) & 255) * tg) >> 8, b = ((c & 255) * tb) >> 8;
+    const uint32_t a = ((c >> 24) * ta) >> 8, r = (((c >> 16) & 255) * tr) >> 8, g = (((c >> 8) & 255) * tg) >> 8,
+                   b = ((c & 255) * tb) >> 8;
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
@@ -93,10 +93,8 @@ void ConstSpan(uint32_t* d, int n, uint32_t p) {
     const __m128i inv16 = _mm_set1_epi16(static_cast<short>(inv));
     for (; i + 4 <= n; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo =
-            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv16), 8));
-        const __m128i hi =
-            _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv16), 8));
+        const __m128i lo = _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv16), 8));
+        const __m128i hi = _mm_add_epi16(p16, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv16), 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
     }
 #endif
@@ -124,8 +122,7 @@ bool LinearRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int n, int& ka
 #if defined(ZELVINT_SOFT_AVX2)
 struct Span;
 template <bool kClamp>
-__attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int x, int xb, int32_t& U,
-                                              int32_t& V);
+__attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int x, int xb, int32_t& U, int32_t& V);
 
 __attribute__((target("avx2"))) int UprightQuadsAvx2(const Span& s, uint32_t* row, int x, int xe, int32_t& u,
                                                      const uint64_t* cv, int c0);
@@ -168,9 +165,7 @@ struct Span {
     bool RunUpright(uint32_t* row, int xa, int xb, int32_t U, int32_t V) const {
         if (xa >= xb) return true;
         const int64_t uLast = static_cast<int64_t>(U) + static_cast<int64_t>(xb - 1 - xa) * dUdx;
-        const auto column = [&](int64_t u) {
-            return static_cast<int>(std::clamp<int64_t>(u >> 16, -1, tw - 1));
-        };
+        const auto column = [&](int64_t u) { return static_cast<int>(std::clamp<int64_t>(u >> 16, -1, tw - 1)); };
         const int c0 = std::min(column(U), column(uLast)), c1 = std::max(column(U), column(uLast)) + 1;
         const int ncols = c1 - c0 + 1;
         if (ncols > 2 * (xb - xa) + 16) return false;  // shrunk a lot: most columns would go unused
@@ -183,14 +178,11 @@ struct Span {
         const uint32_t* bottom = top + pw;
         int c = 0;
 #if defined(ZELVINT_SOFT_AVX2)
-        if (HasAvx2())
-            c = ColumnsAvx2(top, bottom, ncols, static_cast<short>((V >> 9) & weightMask), cols.data());
+        if (HasAvx2()) c = ColumnsAvx2(top, bottom, ncols, static_cast<short>((V >> 9) & weightMask), cols.data());
 #endif
         for (; c + 1 < ncols; c += 2) {  // two columns a register
-            const __m128i t =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c)), zero);
-            const __m128i b =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + c)), zero);
+            const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c)), zero);
+            const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + c)), zero);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(&cols[static_cast<size_t>(c)]),
                              _mm_add_epi16(t, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, t), fy), 7)));
         }
@@ -211,10 +203,10 @@ struct Span {
 #endif
             for (; x + 1 < xe; x += 2, u += 2 * dUdx) {
                 const int32_t u2 = u + dUdx;
-                const __m128i v1 = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(cv + (std::clamp(u >> 16, -1, tw - 1) - c0)));
-                const __m128i v2 = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(cv + (std::clamp(u2 >> 16, -1, tw - 1) - c0)));
+                const __m128i v1 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(cv + (std::clamp(u >> 16, -1, tw - 1) - c0)));
+                const __m128i v2 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(cv + (std::clamp(u2 >> 16, -1, tw - 1) - c0)));
                 const __m128i left = _mm_unpacklo_epi64(v1, v2), right = _mm_unpackhi_epi64(v1, v2);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(left, right), zero)) == 0xFFFF) continue;
                 // Lanes fx1 x 4, fx2 x 4.
@@ -233,8 +225,7 @@ struct Span {
             __m128i col = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cv + (ix - c0)));
             if (!white) col = _mm_srli_epi16(_mm_mullo_epi16(col, tint16), 8);
             pairs(xa, xa + ka, U);
-            ConstSpan(row + xa + ka, kb - ka,
-                      static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(col, zero))));
+            ConstSpan(row + xa + ka, kb - ka, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(col, zero))));
             pairs(xa + kb, xb, U + kb * dUdx);
             return true;
         }
@@ -252,9 +243,9 @@ struct Span {
         int32_t V = VOut;
 
         const __m128i zero = _mm_setzero_si128();
-        const __m128i tint2 = _mm_set_epi16(
-            static_cast<short>(ta), static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb),
-            static_cast<short>(ta), static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb));
+        const __m128i tint2 = _mm_set_epi16(static_cast<short>(ta), static_cast<short>(tr), static_cast<short>(tg),
+                                            static_cast<short>(tb), static_cast<short>(ta), static_cast<short>(tr),
+                                            static_cast<short>(tg), static_cast<short>(tb));
         const __m128i mask = _mm_set1_epi32(weightMask);
         const auto at = [&](int32_t u, int32_t v) {
             if constexpr (kClamp)
@@ -268,25 +259,20 @@ struct Span {
             const uint32_t* p2 = at(U2, V2);
             const __m128i top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)),
                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
-            const __m128i bottom =
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + pw)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2 + pw)));
+            const __m128i bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + pw)),
+                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2 + pw)));
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
             // The 7-bit weights of both pixels: lanes fx1, fy1, fx2, fy2, then the same again.
             const __m128i w32 = _mm_and_si128(_mm_srai_epi32(_mm_set_epi32(V2, U2, V, U), 9), mask);
             const __m128i w = _mm_packs_epi32(w32, w32);
-            const __m128i fy1 =
-                _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, 0x55), _mm_shufflelo_epi16(w, 0x55));
-            const __m128i fy2 =
-                _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, 0xFF), _mm_shufflelo_epi16(w, 0xFF));
+            const __m128i fy1 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, 0x55), _mm_shufflelo_epi16(w, 0x55));
+            const __m128i fy2 = _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, 0xFF), _mm_shufflelo_epi16(w, 0xFF));
             const __m128i fx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0x00), 0xAA);
             // Down the columns: pixel 1's two texel columns, then pixel 2's.
             const __m128i t1 = _mm_unpacklo_epi8(top, zero), b1 = _mm_unpacklo_epi8(bottom, zero);
             const __m128i t2 = _mm_unpackhi_epi8(top, zero), b2 = _mm_unpackhi_epi8(bottom, zero);
-            const __m128i c1 =
-                _mm_add_epi16(t1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), fy1), 7));
-            const __m128i c2 =
-                _mm_add_epi16(t2, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b2, t2), fy2), 7));
+            const __m128i c1 = _mm_add_epi16(t1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), fy1), 7));
+            const __m128i c2 = _mm_add_epi16(t2, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b2, t2), fy2), 7));
             // Across: left columns of both pixels, right columns of both.
             const __m128i left = _mm_unpacklo_epi64(c1, c2), right = _mm_unpackhi_epi64(c1, c2);
             AcrossTintOver(left, right, fx, white, tint2, row + x);
@@ -313,8 +299,7 @@ struct Span {
             const bool clamp = !(inside(U, U + n1 * dUdx, tw) && inside(V, V + n1 * dVdx, th));
 #if defined(ZELVINT_SOFT_AVX2)
             if (fast && HasAvx2())
-                x = clamp ? QuadsAvx2<true>(*this, row, x, xb, U, V)
-                          : QuadsAvx2<false>(*this, row, x, xb, U, V);
+                x = clamp ? QuadsAvx2<true>(*this, row, x, xb, U, V) : QuadsAvx2<false>(*this, row, x, xb, U, V);
 #endif
             x = clamp ? Pairs<true>(row, x, xb, U, V) : Pairs<false>(row, x, xb, U, V);
             for (; x < xb; ++x, U += dUdx, V += dVdx) {
@@ -329,8 +314,7 @@ struct Span {
                 const __m128i a = _mm_unpacklo_epi8(top, zero);
                 const __m128i b = _mm_unpacklo_epi8(bottom, zero);
                 const __m128i fy = _mm_set1_epi16(static_cast<short>((V >> 9) & weightMask));
-                const __m128i v =
-                    _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
+                const __m128i v = _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), fy), 7));
                 const __m128i fx = _mm_set1_epi16(static_cast<short>((U >> 9) & weightMask));
                 const __m128i hi = _mm_srli_si128(v, 8);
                 __m128i p = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(hi, v), fx), 7));
@@ -399,16 +383,14 @@ __attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int 
         const int32_t U1 = U + dU, V1 = V + dV, U2 = U1 + dU, V2 = V1 + dV, U3 = U2 + dU, V3 = V2 + dV;
         const uint32_t *p0 = at(U, V), *p1 = at(U1, V1), *p2 = at(U2, V2), *p3 = at(U3, V3);
         const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(load2(p0, p1)), load2(p2, p3), 1);
-        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(load2(p0 + pw, p1 + pw)),
-                                                       load2(p2 + pw, p3 + pw), 1);
+        const __m256i bottom =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(load2(p0 + pw, p1 + pw)), load2(p2 + pw, p3 + pw), 1);
         const __m256i any = _mm256_or_si256(top, bottom);
         if (_mm256_testz_si256(any, any)) continue;
         const __m256i w32 = _mm256_and_si256(_mm256_srai_epi32(uv, 9), mask);
         const __m256i w = _mm256_packs_epi32(w32, w32);
-        const __m256i fy1 =
-            _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(w, 0x55), _mm256_shufflelo_epi16(w, 0x55));
-        const __m256i fy2 =
-            _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(w, 0xFF), _mm256_shufflelo_epi16(w, 0xFF));
+        const __m256i fy1 = _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(w, 0x55), _mm256_shufflelo_epi16(w, 0x55));
+        const __m256i fy2 = _mm256_unpacklo_epi64(_mm256_shufflelo_epi16(w, 0xFF), _mm256_shufflelo_epi16(w, 0xFF));
         const __m256i fx = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0x00), 0xAA);
         const __m256i t1 = _mm256_unpacklo_epi8(top, zero), b1 = _mm256_unpacklo_epi8(bottom, zero);
         const __m256i t2 = _mm256_unpackhi_epi8(top, zero), b2 = _mm256_unpackhi_epi8(bottom, zero);
@@ -417,14 +399,13 @@ __attribute__((target("avx2"))) int QuadsAvx2(const Span& s, uint32_t* row, int 
         const __m256i c2 =
             _mm256_add_epi16(t2, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b2, t2), fy2), 7));
         const __m256i left = _mm256_unpacklo_epi64(c1, c2), right = _mm256_unpackhi_epi64(c1, c2);
-        __m256i pp = _mm256_add_epi16(
-            left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
+        __m256i pp =
+            _mm256_add_epi16(left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
         if (!s.white) pp = _mm256_srli_epi16(_mm256_mullo_epi16(pp, tint), 8);
         uint32_t* d = row + x;
         const __m256i dd = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
         const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pp, 0xFF), 0xFF);
-        const __m256i inv =
-            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), _mm256_srli_epi16(a, 7));
+        const __m256i inv = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), _mm256_srli_epi16(a, 7));
         const __m256i out = _mm256_add_epi16(pp, _mm256_srli_epi16(_mm256_mullo_epi16(dd, inv), 8));
         // Pixels 0, 1 sit in the low half's first 8 bytes, 2, 3 in the high half's.
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(out, zero), 0x08);
@@ -444,10 +425,10 @@ __attribute__((target("avx2"))) int ConstSpanAvx2(uint32_t* d, int n, uint32_t p
     // Unpacking and packing both work within each 128-bit half, so the pixels keep their order.
     for (; i + 8 <= n; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i lo = _mm256_add_epi16(
-            p16, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), inv16), 8));
-        const __m256i hi = _mm256_add_epi16(
-            p16, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), inv16), 8));
+        const __m256i lo =
+            _mm256_add_epi16(p16, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), inv16), 8));
+        const __m256i hi =
+            _mm256_add_epi16(p16, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), inv16), 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
@@ -461,17 +442,16 @@ __attribute__((target("avx2"))) int ColumnsAvx2(const uint32_t* top, const uint3
     for (; c + 3 < n; c += 4) {
         const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + c)));
         const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + c)));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + c),
-            _mm256_add_epi16(t, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, t), w), 7)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                            _mm256_add_epi16(t, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, t), w), 7)));
     }
     return c;
 }
 
 // Span::RunUpright's pairs, two pairs side by side.
 template <bool kClamp>
-__attribute__((target("avx2"))) int UprightQuadsAvx2Impl(const Span& s, uint32_t* row, int x, int xe,
-                                                         int32_t& uOut, const uint64_t* cv, int c0) {
+__attribute__((target("avx2"))) int UprightQuadsAvx2Impl(const Span& s, uint32_t* row, int x, int xe, int32_t& uOut,
+                                                         const uint64_t* cv, int c0) {
     int32_t u = uOut;
     const __m256i zero = _mm256_setzero_si256();
     const short ta = static_cast<short>(s.ta), tr = static_cast<short>(s.tr), tg = static_cast<short>(s.tg),
@@ -491,29 +471,26 @@ __attribute__((target("avx2"))) int UprightQuadsAvx2Impl(const Span& s, uint32_t
     const __m256i step = _mm256_set1_epi32(4 * dU);
     for (; x + 3 < xe; x += 4, u += 4 * dU, us = _mm256_add_epi32(us, step)) {
         const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(columns(u)), columns(u + 2 * dU), 1);
-        const __m256i b =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(columns(u + dU)), columns(u + 3 * dU), 1);
+        const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(columns(u + dU)), columns(u + 3 * dU), 1);
         const __m256i left = _mm256_unpacklo_epi64(a, b), right = _mm256_unpackhi_epi64(a, b);
         const __m256i any = _mm256_or_si256(left, right);
         if (_mm256_testz_si256(any, any)) continue;
         const __m256i w32 = _mm256_and_si256(_mm256_srai_epi32(us, 9), mask);
         const __m256i w = _mm256_packs_epi32(w32, w32);
         const __m256i fx = _mm256_unpacklo_epi32(w, w);
-        __m256i pp = _mm256_add_epi16(
-            left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
+        __m256i pp =
+            _mm256_add_epi16(left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), fx), 7));
         if (!white) pp = _mm256_srli_epi16(_mm256_mullo_epi16(pp, tint), 8);
         uint32_t* d = row + x;
         // A solid picture away from its edges: the samples replace the pixels.
-        if (opaque &&
-            _mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(pp, alphaLanes), alphaLanes)) == -1) {
+        if (opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(pp, alphaLanes), alphaLanes)) == -1) {
             const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pp, zero), 0x08);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
             continue;
         }
         const __m256i dd = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
         const __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pp, 0xFF), 0xFF);
-        const __m256i inv =
-            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), al), _mm256_srli_epi16(al, 7));
+        const __m256i inv = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), al), _mm256_srli_epi16(al, 7));
         const __m256i out = _mm256_add_epi16(pp, _mm256_srli_epi16(_mm256_mullo_epi16(dd, inv), 8));
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(out, zero), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
@@ -527,8 +504,7 @@ __attribute__((target("avx2"))) int UprightQuadsAvx2(const Span& s, uint32_t* ro
     if (x + 3 >= xe) return x;
     // Without clamping when every column the run reads is one the row blended down.
     const int64_t last = static_cast<int64_t>(u) + static_cast<int64_t>(xe - 1 - x) * s.dUdx;
-    const bool inside =
-        std::min<int64_t>(u, last) >= -65536 && (std::max<int64_t>(u, last) >> 16) <= s.tw - 1;
+    const bool inside = std::min<int64_t>(u, last) >= -65536 && (std::max<int64_t>(u, last) >> 16) <= s.tw - 1;
     return inside ? UprightQuadsAvx2Impl<false>(s, row, x, xe, u, cv, c0)
                   : UprightQuadsAvx2Impl<true>(s, row, x, xe, u, cv, c0);
 }
@@ -554,9 +530,8 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     Flush();
     // A solid picture over a waiting clear (a background drawn scaled): its samples are solid
     // up to its edges (the border repeats them), so they replace the pixels they land on.
-    const bool keepClear = clearPending_ && c.a == 255 && blend != BlendMode::Additive &&
-                           texture.isOpaque() && render_internal::SoftFastPaths() &&
-                           static_cast<int>(coveredX0_.size()) == soft_->h;
+    const bool keepClear = clearPending_ && c.a == 255 && blend != BlendMode::Additive && texture.isOpaque() &&
+                           render_internal::SoftFastPaths() && static_cast<int>(coveredX0_.size()) == soft_->h;
     if (!keepClear) ResolveClear();
     SDL_RenderFlush(renderer_);
 

@@ -22,7 +22,8 @@ struct MixKey {
     uint64_t subVersion;
     int step;
     bool operator<(const MixKey& o) const {
-        return std::tie(main, mainVersion, sub, subVersion, step) < std::tie(o.main, o.mainVersion, o.sub, o.subVersion, o.step);
+        return std::tie(main, mainVersion, sub, subVersion, step) <
+               std::tie(o.main, o.mainVersion, o.sub, o.subVersion, o.step);
     }
 };
 
@@ -113,7 +114,8 @@ std::shared_ptr<Texture2D> GlowMask(const Texture2D& src, int pad) {
     return out;
 }
 
-std::shared_ptr<Texture2D> MixedTexture(const std::shared_ptr<Texture2D>& main, const std::shared_ptr<Texture2D>& sub, float t) {
+std::shared_ptr<Texture2D> MixedTexture(const std::shared_ptr<Texture2D>& main, const std::shared_ptr<Texture2D>& sub,
+                                        float t) {
     if (!main) return sub;
     if (!sub) return main;
     const int step = static_cast<int>(std::lround(Mathf::Clamp01(t) * 64));
@@ -146,8 +148,10 @@ void DrawGlowQuad(Renderer& r, const Texture2D& texture, const SpriteQuad& q, Co
     auto mask = GlowMask(texture, pad);
     const float mw = static_cast<float>(mask->width()), mh = static_cast<float>(mask->height());
     // Grow the quad by pad texels along its own edges and map the uvs into the mask.
-    const Vector2 ex = (q.corners[1] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[1].x - q.uvs[0].x) * tw));
-    const Vector2 ey = (q.corners[3] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[3].y - q.uvs[0].y) * th));
+    const Vector2 ex =
+        (q.corners[1] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[1].x - q.uvs[0].x) * tw));
+    const Vector2 ey =
+        (q.corners[3] - q.corners[0]) * (1.0f / std::max(1e-4f, std::fabs(q.uvs[3].y - q.uvs[0].y) * th));
     const float sx = q.uvs[1].x >= q.uvs[0].x ? 1.0f : -1.0f, sy = q.uvs[3].y >= q.uvs[0].y ? 1.0f : -1.0f;
     const float p = static_cast<float>(pad);
     SpriteQuad g;
@@ -177,8 +181,10 @@ void DrawMaterialQuad(Renderer& r, const Texture2D* texture, const Material* m, 
     }
     if (kind == ShaderKind::GlowOutline && m && texture)
         DrawGlowQuad(r, *texture, q, m->GetColor("m_Color") * Color(1, 1, 1, tint.a), glowPixels);
-    if (texture) r.DrawQuad(texture, q.corners, q.uvs, tint);
-    else r.FillQuad(q.corners, tint);
+    if (texture)
+        r.DrawQuad(texture, q.corners, q.uvs, tint);
+    else
+        r.FillQuad(q.corners, tint);
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@ void DrawGlowQuad(Renderer& r, const Texture2D& texture, const SpriteQuad& quad,
 // out; pad pixels larger than the texture on each side. Cached.
 std::shared_ptr<Texture2D> GlowMask(const Texture2D& texture, int pad);
 // The mix of two textures at t (quantised to 1/64), cached per material pair.
-std::shared_ptr<Texture2D> MixedTexture(const std::shared_ptr<Texture2D>& main, const std::shared_ptr<Texture2D>& sub, float t);
+std::shared_ptr<Texture2D> MixedTexture(const std::shared_ptr<Texture2D>& main, const std::shared_ptr<Texture2D>& sub,
+                                        float t);
 
 }  // namespace engine

@@ -72,7 +72,8 @@ void BuildSpriteQuads(const Sprite* s, const Rect& rect, SpriteDrawMode mode, fl
             };
             for (int j = 0; j < ny; ++j)
                 for (int i = 0; i < nx; ++i) {
-                    const float x = edge(rect.x, tileW, rect.xMax(), i, nx), y = edge(rect.y, tileH, rect.yMax(), j, ny);
+                    const float x = edge(rect.x, tileW, rect.xMax(), i, nx),
+                                y = edge(rect.y, tileH, rect.yMax(), j, ny);
                     const float w = edge(rect.x, tileW, rect.xMax(), i + 1, nx) - x;
                     const float h = edge(rect.y, tileH, rect.yMax(), j + 1, ny) - y;
                     // A cut tile shows the left/bottom part of the picture.

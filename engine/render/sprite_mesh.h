@@ -12,8 +12,8 @@ namespace engine {
 enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
 
 struct LocalQuad {
-    Rect pos;                // local units, y up
-    float u0, v0, u1, v1;    // texture coordinates of pos's left/top and right/bottom (v down)
+    Rect pos;              // local units, y up
+    float u0, v0, u1, v1;  // texture coordinates of pos's left/top and right/bottom (v down)
 };
 
 // rect: where the picture goes, in local units. unitsPerPixel: local units per sprite pixel

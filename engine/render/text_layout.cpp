@@ -26,10 +26,10 @@ bool ParseHexColor(const std::string& s, Color& out) {
 
 bool NamedColor(const std::string& n, Color& out) {
     static const std::pair<const char*, Color> names[] = {
-        {"black", {0, 0, 0, 1}},       {"white", {1, 1, 1, 1}},       {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}},    {"lime", {0, 1, 0, 1}},        {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 1, 0, 1}},      {"orange", {1, 0.647f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}},      {"magenta", {1, 0, 1, 1}},
+        {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},       {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},      {"lime", {0, 1, 0, 1}},        {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 1, 0, 1}},        {"orange", {1, 0.647f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}},        {"magenta", {1, 0, 1, 1}},
         {"clear", {0, 0, 0, 0}},
     };
     for (auto& [k, c] : names)
@@ -47,7 +47,8 @@ bool IsCjk(char32_t c) {
 
 // Characters a line must not start with (closing marks, small kana, punctuation).
 bool NoLineStart(char32_t c) {
-    static const std::u32string s = U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ!),.:;?]}%";
+    static const std::u32string s =
+        U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ!),.:;?]}%";
     return s.find(c) != std::u32string::npos;
 }
 
@@ -167,7 +168,8 @@ TextLayout LayoutText(const std::string& text, const TextSettings& st) {
     if (st.verticalOverflow == VerticalWrapMode::Truncate && st.extents.y > 0) {
         keepLines = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
-            float bottom = lineHeight * static_cast<float>(i) + static_cast<float>(font.Ascent(size) + font.Descent(size));
+            float bottom =
+                lineHeight * static_cast<float>(i) + static_cast<float>(font.Ascent(size) + font.Descent(size));
             if (bottom > st.extents.y + 0.5f && i > 0) break;
             keepLines = i + 1;
         }
@@ -175,8 +177,9 @@ TextLayout LayoutText(const std::string& text, const TextSettings& st) {
 
     const int h = static_cast<int>(st.alignment) % 3;  // 0 left, 1 centre, 2 right
     const int v = static_cast<int>(st.alignment) / 3;  // 0 upper, 1 middle, 2 lower
-    const float shownHeight =
-        keepLines ? lineHeight * static_cast<float>(keepLines - 1) + static_cast<float>(font.Ascent(size) + font.Descent(size)) : 0;
+    const float shownHeight = keepLines ? lineHeight * static_cast<float>(keepLines - 1) +
+                                              static_cast<float>(font.Ascent(size) + font.Descent(size))
+                                        : 0;
     const float top = v == 0 ? 0 : v == 1 ? (st.extents.y - shownHeight) * 0.5f : st.extents.y - shownHeight;
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& l = lines[li];
@@ -200,7 +203,8 @@ void DrawTextLayout(Renderer& r, const TextLayout& layout, Vector2 origin, Color
         Color c = lg.color * tint;
         if (c.a <= 0.002f) continue;
         const float x = origin.x + lg.pen.x + g.rect.x, y = origin.y + lg.pen.y + g.rect.y;
-        const Vector2 corners[4] = {{x, y}, {x + g.rect.width, y}, {x + g.rect.width, y + g.rect.height}, {x, y + g.rect.height}};
+        const Vector2 corners[4] = {
+            {x, y}, {x + g.rect.width, y}, {x + g.rect.width, y + g.rect.height}, {x, y + g.rect.height}};
         const Vector2 uvs[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
         r.DrawQuad(g.atlas, corners, uvs, c);
     }

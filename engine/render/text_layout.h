@@ -10,9 +10,15 @@
 namespace engine {
 
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
 };
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
@@ -43,7 +49,7 @@ struct LaidGlyph {
     const Glyph* glyph;  // cached in FontLibrary
     Vector2 pen;         // pen position (x, baseline) in the box, pixels, y down from the top
     Color color;
-    int charIndex;       // index among the visible characters
+    int charIndex;  // index among the visible characters
     int line;
 };
 

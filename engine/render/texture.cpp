@@ -43,7 +43,8 @@ const PngApi* Png() {
                    SharedLibrary::Bind(lib, "IMG_SavePNG_RW", a.save, why);
         },
         [](const std::string& why) {
-            Log::Error("PNG pictures cannot be read or written: " + why + " (install SDL2_image, Debian's libsdl2-image-2.0-0)");
+            Log::Error("PNG pictures cannot be read or written: " + why +
+                       " (install SDL2_image, Debian's libsdl2-image-2.0-0)");
         },
         error);
 }
@@ -370,8 +371,8 @@ Color32 Texture2D::GetPixel(int x, int y) const {
     if (pendingFill_) FillPending();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch +
-                       x * surface_->format->BytesPerPixel;
+    const uint8_t* p =
+        static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * surface_->format->BytesPerPixel;
     if (format_ == TextureFormat::RGB24) return {p[0], p[1], p[2], 255};
     return {p[0], p[1], p[2], p[3]};
 }

@@ -1,8 +1,8 @@
 // Textures: pixels kept on the CPU side, uploaded to whichever renderer draws them.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +28,8 @@ public:
     Texture2D& operator=(const Texture2D&) = delete;
 
     // Takes a copy of the surface's pixels (any format). Null when the surface is null.
-    static std::shared_ptr<Texture2D> FromSurface(const SDL_Surface* surface, TextureFormat format = TextureFormat::RGBA32);
+    static std::shared_ptr<Texture2D> FromSurface(const SDL_Surface* surface,
+                                                  TextureFormat format = TextureFormat::RGBA32);
     // Decodes PNG (or any format SDL2_image reads); null on failure.
     static std::shared_ptr<Texture2D> Decode(const void* bytes, size_t size, const std::string& name = {});
     // A fresh copy of the image a failed load yields: 8 x 8 RGB, magenta and black checks.

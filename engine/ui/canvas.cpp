@@ -95,8 +95,8 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
     // its own drawing order.
     int nestedOrder = 0;
     int* ord = &order;
-    if (auto* nested = go->GetComponent<Canvas>(); nested && nested != canvas && nested->isActiveAndEnabled() &&
-                                                   nested->overrideSorting) {
+    if (auto* nested = go->GetComponent<Canvas>();
+        nested && nested != canvas && nested->isActiveAndEnabled() && nested->overrideSorting) {
         canvas = nested;
         ord = &nestedOrder;
     }
@@ -128,8 +128,9 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
                        parentSize.y * (rt->anchorMax.y - rt->anchorMin.y) + rt->sizeDelta.y};
     // Parent space here is relative to the parent's pivot.
     const Vector2 parentMin{-parentPivot.x * parentSize.x, -parentPivot.y * parentSize.y};
-    const Vector2 anchorRef{parentMin.x + parentSize.x * (rt->anchorMin.x + (rt->anchorMax.x - rt->anchorMin.x) * rt->pivot.x),
-                            parentMin.y + parentSize.y * (rt->anchorMin.y + (rt->anchorMax.y - rt->anchorMin.y) * rt->pivot.y)};
+    const Vector2 anchorRef{
+        parentMin.x + parentSize.x * (rt->anchorMin.x + (rt->anchorMax.x - rt->anchorMin.x) * rt->pivot.x),
+        parentMin.y + parentSize.y * (rt->anchorMin.y + (rt->anchorMax.y - rt->anchorMin.y) * rt->pivot.y)};
     const Vector2 pos = anchorRef + rt->anchoredPosition;
     const Vector3 lp = rt->localPosition();
     if (!(Vector2(lp) == pos)) rt->SetLocalPosition({pos.x, pos.y, lp.z});
@@ -157,7 +158,8 @@ void LayoutOne(GameObject* go, const UIElementState& parent, Vector2 parentSize,
 
 void LayoutChildren(GameObject* go, const UIElementState& parent, Vector2 parentSize, Vector2 parentPivot,
                     Canvas* canvas, int& order) {
-    for (size_t i = 0; i < go->children().size(); ++i) LayoutOne(go->children()[i].get(), parent, parentSize, parentPivot, canvas, order);
+    for (size_t i = 0; i < go->children().size(); ++i)
+        LayoutOne(go->children()[i].get(), parent, parentSize, parentPivot, canvas, order);
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -171,25 +173,25 @@ void LayoutChildren(GameObject* go, const UIElementState& parent, Vector2 parent
 }  // namespace
 
 ENGINE_REGISTER(Canvas, Behaviour,
-    .Field("renderMode", &Canvas::renderMode)
-    .Field("sortingOrder", &Canvas::sortingOrder)
-    .Field("sortingLayerName", &Canvas::sortingLayerName)
-    .Field("overrideSorting", &Canvas::overrideSorting)
-    .Field("scaleFactor", &Canvas::scaleFactor))
+                .Field("renderMode", &Canvas::renderMode)
+                    .Field("sortingOrder", &Canvas::sortingOrder)
+                    .Field("sortingLayerName", &Canvas::sortingLayerName)
+                    .Field("overrideSorting", &Canvas::overrideSorting)
+                    .Field("scaleFactor", &Canvas::scaleFactor))
 
 ENGINE_REGISTER(CanvasScaler, Behaviour,
-    .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-    .Field("referenceResolution", &CanvasScaler::referenceResolution)
-    .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-    .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
-    .Field("scaleFactor", &CanvasScaler::scaleFactor)
-    .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit))
+                .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+                    .Field("referenceResolution", &CanvasScaler::referenceResolution)
+                    .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+                    .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+                    .Field("scaleFactor", &CanvasScaler::scaleFactor)
+                    .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit))
 
 ENGINE_REGISTER(CanvasGroup, Behaviour,
-    .Field("alpha", &CanvasGroup::alpha)
-    .Field("interactable", &CanvasGroup::interactable)
-    .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-    .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups))
+                .Field("alpha", &CanvasGroup::alpha)
+                    .Field("interactable", &CanvasGroup::interactable)
+                    .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+                    .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups))
 
 ENGINE_REGISTER(RectMask2D, Behaviour)
 ENGINE_REGISTER(Mask, Behaviour, .Field("showMaskGraphic", &Mask::showMaskGraphic))
@@ -263,7 +265,8 @@ void UILayout::Run() {
         int order = 0;
         s.order = order++;
         L().states[rt] = s;
-        if (auto* grid = c->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled()) grid->Arrange(*rt, size);
+        if (auto* grid = c->GetComponent<GridLayoutGroup>(); grid && grid->isActiveAndEnabled())
+            grid->Arrange(*rt, size);
         LayoutChildren(c->gameObject(), s, size, rt->pivot, c, order);
     }
 }

@@ -16,7 +16,8 @@ struct ClipState {
 
 Rect ToTargetRect(const Rect& screen, const Renderer& r) {
     const Vector2 k = RenderSystem::TargetScale(r);
-    return {screen.x * k.x, static_cast<float>(r.height()) - screen.yMax() * k.y, screen.width * k.x, screen.height * k.y};
+    return {screen.x * k.x, static_cast<float>(r.height()) - screen.yMax() * k.y, screen.width * k.x,
+            screen.height * k.y};
 }
 
 void SetClip(Renderer& r, ClipState& cs, const UIElementState& s) {

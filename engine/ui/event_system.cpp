@@ -89,7 +89,8 @@ void EventSystem::HandleEnterExit(GameObject* newEnter) {
     for (GameObject* b = newEnter; b && b != common; b = b->parentObject()) enters.emplace_back(b);
     pointer_.pointerEnter = newEnter;
     for (auto& r : exits) {
-        if (GameObject* a = r.get()) Execute<IPointerExitHandler>(a, [&](IPointerExitHandler& h) { h.OnPointerExit(pointer_); });
+        if (GameObject* a = r.get())
+            Execute<IPointerExitHandler>(a, [&](IPointerExitHandler& h) { h.OnPointerExit(pointer_); });
         std::erase_if(pointer_.hovered, [&r](const Ref<GameObject>& h) { return !h || h == r; });
     }
     for (auto& r : enters) {
@@ -148,9 +149,9 @@ void EventSystem::Update() {
         pointer_.useDragThreshold = true;
         HandleEnterExit(over);
         over = over_.get();
-        Ref<GameObject> press =
-            over ? ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(pointer_); })
-                 : Ref<GameObject>();
+        Ref<GameObject> press = over ? ExecuteHierarchy<IPointerDownHandler>(
+                                           over, [&](IPointerDownHandler& h) { h.OnPointerDown(pointer_); })
+                                     : Ref<GameObject>();
         over = over_.get();
         if (!press && over) press = GetEventHandler<IPointerClickHandler>(over);
         pointer_.pointerPress = press;
@@ -159,7 +160,9 @@ void EventSystem::Update() {
         over = over_.get();
         GameObject* drag = over ? GetEventHandler<IDragHandler>(over) : nullptr;
         pointer_.pointerDrag = drag;
-        if (drag) Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(pointer_); });
+        if (drag)
+            Execute<IInitializePotentialDragHandler>(
+                drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(pointer_); });
         if (down && !held && up) {
             // Pressed and released inside one frame.
             ReleasePointer();
@@ -171,7 +174,8 @@ void EventSystem::Update() {
     HandleEnterExit(over);
     if (GameObject* drag = pointer_.pointerDrag.get()) {
         const float threshold = pixelDragThreshold * std::max(0.25f, static_cast<float>(Screen::height()) / 1334.0f);
-        if (!pointer_.dragging && (!pointer_.useDragThreshold || (pos - pointer_.pressPosition).sqrMagnitude() >= threshold * threshold)) {
+        if (!pointer_.dragging &&
+            (!pointer_.useDragThreshold || (pos - pointer_.pressPosition).sqrMagnitude() >= threshold * threshold)) {
             Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(pointer_); });
             pointer_.dragging = true;
             // The press turns into a drag: the pressed control lets go and will not click.

@@ -26,7 +26,7 @@ struct RaycastResult {
 };
 
 struct PointerEventData {
-    Vector2 position;       // screen pixels, origin bottom-left
+    Vector2 position;  // screen pixels, origin bottom-left
     Vector2 delta;
     Vector2 pressPosition;
     RaycastResult pointerCurrentRaycast;
@@ -44,18 +44,42 @@ struct PointerEventData {
     int button = 0;
 };
 
-struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData&) = 0; };
-struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData&) = 0; };
-struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData&) = 0; };
-struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData&) = 0; };
-struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData&) = 0; };
+struct IPointerDownHandler {
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(PointerEventData&) = 0;
+};
+struct IPointerUpHandler {
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(PointerEventData&) = 0;
+};
+struct IPointerEnterHandler {
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(PointerEventData&) = 0;
+};
+struct IPointerExitHandler {
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(PointerEventData&) = 0;
+};
+struct IPointerClickHandler {
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData&) = 0;
+};
 struct IInitializePotentialDragHandler {
     virtual ~IInitializePotentialDragHandler() = default;
     virtual void OnInitializePotentialDrag(PointerEventData&) = 0;
 };
-struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData&) = 0; };
-struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData&) = 0; };
-struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData&) = 0; };
+struct IBeginDragHandler {
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData&) = 0;
+};
 
 // The hit test alone, usable without an EventSystem: every raycast target under the point,
 // front first (canvases by display layer and sort order, then drawing order inside a canvas).
@@ -66,7 +90,8 @@ template <typename H>
 GameObject* GetEventHandler(GameObject* go) {
     for (GameObject* g = go; g; g = g->parentObject())
         for (const auto& c : g->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); dynamic_cast<H*>(c.get()) && (!b || b->isActiveAndEnabled()))
+            if (auto* b = dynamic_cast<Behaviour*>(c.get());
+                dynamic_cast<H*>(c.get()) && (!b || b->isActiveAndEnabled()))
                 return g;
     return nullptr;
 }

@@ -68,34 +68,32 @@ void Cut(float& start, float& size, float& tStart, float& tEnd, float f, bool ke
 }  // namespace
 
 ENGINE_REGISTER(Graphic, Behaviour,
-    .Field("color", &Graphic::color)
-    .Field("raycastTarget", &Graphic::raycastTarget)
-    .Field("material", &Graphic::material))
+                .Field("color", &Graphic::color)
+                    .Field("raycastTarget", &Graphic::raycastTarget)
+                    .Field("material", &Graphic::material))
 
 ENGINE_REGISTER(Image, Graphic,
-    .Field("sprite", &Image::sprite)
-    .Field("type", &Image::type)
-    .Field("preserveAspect", &Image::preserveAspect)
-    .Field("fillCenter", &Image::fillCenter)
-    .Field("fillMethod", &Image::fillMethod)
-    .Field("fillOrigin", &Image::fillOrigin)
-    .Field("fillAmount", &Image::fillAmount)
-    .Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier))
+                .Field("sprite", &Image::sprite)
+                    .Field("type", &Image::type)
+                    .Field("preserveAspect", &Image::preserveAspect)
+                    .Field("fillCenter", &Image::fillCenter)
+                    .Field("fillMethod", &Image::fillMethod)
+                    .Field("fillOrigin", &Image::fillOrigin)
+                    .Field("fillAmount", &Image::fillAmount)
+                    .Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier))
 
-ENGINE_REGISTER(RawImage, Graphic,
-    .Field("texture", &RawImage::texture)
-    .Field("uvRect", &RawImage::uvRect))
+ENGINE_REGISTER(RawImage, Graphic, .Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect))
 
 ENGINE_REGISTER(Text, Graphic,
-    .Property("text", &Text::SetText)
-    .Field("font", &Text::font)
-    .Field("fontSize", &Text::fontSize)
-    .Field("lineSpacing", &Text::lineSpacing)
-    .Field("supportRichText", &Text::supportRichText)
-    .Field("alignment", &Text::alignment)
-    .Field("horizontalOverflow", &Text::horizontalOverflow)
-    .Field("verticalOverflow", &Text::verticalOverflow)
-    .Field("resizeTextForBestFit", &Text::resizeTextForBestFit))
+                .Property("text", &Text::SetText)
+                    .Field("font", &Text::font)
+                    .Field("fontSize", &Text::fontSize)
+                    .Field("lineSpacing", &Text::lineSpacing)
+                    .Field("supportRichText", &Text::supportRichText)
+                    .Field("alignment", &Text::alignment)
+                    .Field("horizontalOverflow", &Text::horizontalOverflow)
+                    .Field("verticalOverflow", &Text::verticalOverflow)
+                    .Field("resizeTextForBestFit", &Text::resizeTextForBestFit))
 
 Canvas* Graphic::canvas() const {
     for (GameObject* g = gameObject(); g; g = g->parentObject())
@@ -166,18 +164,24 @@ void Image::Draw(Renderer& r, const UIElementState& s, float alpha) {
     }
     const float upp = sprite ? 100.0f / sprite->pixelsPerUnit() / std::max(0.01f, pixelsPerUnitMultiplier) : 1.0f;
     switch (type) {
-        case Type::Sliced: BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Sliced, upp, false, false, quads); break;
+        case Type::Sliced:
+            BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Sliced, upp, false, false, quads);
+            break;
         case Type::Tiled: BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Tiled, upp, false, false, quads); break;
         case Type::Filled: {
             BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Simple, upp, false, false, quads);
             const float f = Mathf::Clamp01(fillAmount);
             for (auto& q : quads) {
-                if (fillMethod == FillMethod::Horizontal) Cut(q.pos.x, q.pos.width, q.u0, q.u1, f, fillOrigin == 1);
-                else Cut(q.pos.y, q.pos.height, q.v1, q.v0, f, fillOrigin == 1);  // v1 is the bottom edge
+                if (fillMethod == FillMethod::Horizontal)
+                    Cut(q.pos.x, q.pos.width, q.u0, q.u1, f, fillOrigin == 1);
+                else
+                    Cut(q.pos.y, q.pos.height, q.v1, q.v0, f, fillOrigin == 1);  // v1 is the bottom edge
             }
             break;
         }
-        case Type::Simple: BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Simple, upp, false, false, quads); break;
+        case Type::Simple:
+            BuildSpriteQuads(sprite.get(), rect, SpriteDrawMode::Simple, upp, false, false, quads);
+            break;
     }
     if (type == Type::Sliced && !fillCenter && quads.size() == 9) quads.erase(quads.begin() + 4);
     DrawLocalQuads(r, s, tex, material.get(), quads, tint);
@@ -201,8 +205,9 @@ void RawImage::Draw(Renderer& r, const UIElementState& s, float alpha) {
             for (float v = std::floor(uvRect.y); v < uvRect.yMax(); v += 1) {
                 const float va = std::max(v, uvRect.y), vb = std::min(v + 1, uvRect.yMax());
                 if (vb - va <= 1e-6f) continue;
-                Rect p{rect.x + (ua - uvRect.x) / uvRect.width * rect.width, rect.y + (va - uvRect.y) / uvRect.height * rect.height,
-                       (ub - ua) / uvRect.width * rect.width, (vb - va) / uvRect.height * rect.height};
+                Rect p{rect.x + (ua - uvRect.x) / uvRect.width * rect.width,
+                       rect.y + (va - uvRect.y) / uvRect.height * rect.height, (ub - ua) / uvRect.width * rect.width,
+                       (vb - va) / uvRect.height * rect.height};
                 quads.push_back({p, ua - u, 1 - (vb - v), ub - u, 1 - (va - v)});
             }
         }
@@ -270,13 +275,14 @@ void Text::Draw(Renderer& r, const UIElementState& s, float alpha) {
         const float x1 = x0 + g.rect.width * inv, y1 = y0 + g.rect.height * inv;
         // Layout runs y down from the rect's top.
         const Vector2 tl{rect.x + x0, rect.yMax() - y0}, br{rect.x + x1, rect.yMax() - y1};
-        const Vector2 corners[4] = {ToTarget(s, tl, r), ToTarget(s, {br.x, tl.y}, r), ToTarget(s, br, r), ToTarget(s, {tl.x, br.y}, r)};
+        const Vector2 corners[4] = {ToTarget(s, tl, r), ToTarget(s, {br.x, tl.y}, r), ToTarget(s, br, r),
+                                    ToTarget(s, {tl.x, br.y}, r)};
         const Vector2 uvs[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
         // Snap unrotated glyphs to whole pixels so they stay sharp.
         if (std::fabs(s.b) < 1e-6f && std::fabs(s.c) < 1e-6f) {
             const float dx = std::round(corners[0].x) - corners[0].x, dy = std::round(corners[0].y) - corners[0].y;
-            const Vector2 snapped[4] = {corners[0] + Vector2{dx, dy}, corners[1] + Vector2{dx, dy}, corners[2] + Vector2{dx, dy},
-                                        corners[3] + Vector2{dx, dy}};
+            const Vector2 snapped[4] = {corners[0] + Vector2{dx, dy}, corners[1] + Vector2{dx, dy},
+                                        corners[2] + Vector2{dx, dy}, corners[3] + Vector2{dx, dy}};
             r.DrawQuad(g.atlas, snapped, uvs, c);
         } else {
             r.DrawQuad(g.atlas, corners, uvs, c);

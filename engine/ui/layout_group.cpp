@@ -8,25 +8,24 @@
 
 namespace engine {
 
-ENGINE_REGISTER_STRUCT(RectOffset,
-    .Field("left", &RectOffset::left)
-    .Field("right", &RectOffset::right)
-    .Field("top", &RectOffset::top)
-    .Field("bottom", &RectOffset::bottom))
+ENGINE_REGISTER_STRUCT(RectOffset, .Field("left", &RectOffset::left)
+                                       .Field("right", &RectOffset::right)
+                                       .Field("top", &RectOffset::top)
+                                       .Field("bottom", &RectOffset::bottom))
 
 ENGINE_REGISTER(GridLayoutGroup, Behaviour,
-    .Field("padding", &GridLayoutGroup::padding)
-    .Field("cellSize", &GridLayoutGroup::cellSize)
-    .Field("spacing", &GridLayoutGroup::spacing)
-    .Field("startCorner", &GridLayoutGroup::startCorner)
-    .Field("startAxis", &GridLayoutGroup::startAxis)
-    .Field("childAlignment", &GridLayoutGroup::childAlignment)
-    .Field("constraint", &GridLayoutGroup::constraint)
-    .Field("constraintCount", &GridLayoutGroup::constraintCount))
+                .Field("padding", &GridLayoutGroup::padding)
+                    .Field("cellSize", &GridLayoutGroup::cellSize)
+                    .Field("spacing", &GridLayoutGroup::spacing)
+                    .Field("startCorner", &GridLayoutGroup::startCorner)
+                    .Field("startAxis", &GridLayoutGroup::startAxis)
+                    .Field("childAlignment", &GridLayoutGroup::childAlignment)
+                    .Field("constraint", &GridLayoutGroup::constraint)
+                    .Field("constraintCount", &GridLayoutGroup::constraintCount))
 
-ENGINE_REGISTER(ContentSizeFitter, Behaviour,
-    .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
-    .Field("verticalFit", &ContentSizeFitter::verticalFit))
+ENGINE_REGISTER(
+    ContentSizeFitter, Behaviour,
+    .Field("horizontalFit", &ContentSizeFitter::horizontalFit).Field("verticalFit", &ContentSizeFitter::verticalFit))
 
 ENGINE_REGISTER(LayoutElement, Behaviour, .Field("ignoreLayout", &LayoutElement::ignoreLayout))
 
@@ -47,10 +46,12 @@ void GridLayoutGroup::CellCounts(int n, Vector2 size, int& cx, int& cy) const {
     } else {
         cx = cellSize.x + spacing.x <= 0
                  ? INT_MAX
-                 : std::max(1, static_cast<int>(std::floor((size.x - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+                 : std::max(1, static_cast<int>(std::floor((size.x - padding.horizontal() + spacing.x + 0.001f) /
+                                                           (cellSize.x + spacing.x))));
         cy = cellSize.y + spacing.y <= 0
                  ? INT_MAX
-                 : std::max(1, static_cast<int>(std::floor((size.y - padding.vertical() + spacing.y + 0.001f) / (cellSize.y + spacing.y))));
+                 : std::max(1, static_cast<int>(std::floor((size.y - padding.vertical() + spacing.y + 0.001f) /
+                                                           (cellSize.y + spacing.y))));
     }
 }
 
@@ -67,7 +68,8 @@ Vector2 GridLayoutGroup::PreferredSize(int n, Vector2 size) const {
         cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
         int fit = cellSize.x + spacing.x <= 0
                       ? INT_MAX
-                      : std::max(1, static_cast<int>(std::floor((size.x - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+                      : std::max(1, static_cast<int>(std::floor((size.x - padding.horizontal() + spacing.x + 0.001f) /
+                                                                (cellSize.x + spacing.x))));
         rows = CeilDiv(n, fit);
     }
     cols = std::max(cols, 0);
@@ -99,7 +101,8 @@ void GridLayoutGroup::Arrange(RectTransform& rt, Vector2 size) const {
         ax = std::clamp(cx, 1, CeilDiv(n, perMain));
     }
     const Vector2 required{ax * cellSize.x + (ax - 1) * spacing.x, ay * cellSize.y + (ay - 1) * spacing.y};
-    const float alignX = (static_cast<int>(childAlignment) % 3) * 0.5f, alignY = (static_cast<int>(childAlignment) / 3) * 0.5f;
+    const float alignX = (static_cast<int>(childAlignment) % 3) * 0.5f,
+                alignY = (static_cast<int>(childAlignment) / 3) * 0.5f;
     const float startX = padding.left + (size.x - padding.horizontal() - required.x) * alignX;
     const float startY = padding.top + (size.y - padding.vertical() - required.y) * alignY;
     for (int i = 0; i < n; ++i) {

@@ -34,16 +34,16 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }  // namespace
 
 ENGINE_REGISTER(ScrollRect, Behaviour,
-    .Field("content", &ScrollRect::content)
-    .Field("viewport", &ScrollRect::viewport)
-    .Field("horizontal", &ScrollRect::horizontal)
-    .Field("vertical", &ScrollRect::vertical)
-    .Field("movementType", &ScrollRect::movementType)
-    .Field("elasticity", &ScrollRect::elasticity)
-    .Field("inertia", &ScrollRect::inertia)
-    .Field("decelerationRate", &ScrollRect::decelerationRate)
-    .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
-    .Field("onValueChanged", &ScrollRect::onValueChanged))
+                .Field("content", &ScrollRect::content)
+                    .Field("viewport", &ScrollRect::viewport)
+                    .Field("horizontal", &ScrollRect::horizontal)
+                    .Field("vertical", &ScrollRect::vertical)
+                    .Field("movementType", &ScrollRect::movementType)
+                    .Field("elasticity", &ScrollRect::elasticity)
+                    .Field("inertia", &ScrollRect::inertia)
+                    .Field("decelerationRate", &ScrollRect::decelerationRate)
+                    .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+                    .Field("onValueChanged", &ScrollRect::onValueChanged))
 
 RectTransform* ScrollRect::viewRect() const {
     if (viewport) return viewport.get();
@@ -98,12 +98,16 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
     cb.x += delta.x;
     cb.y += delta.y;
     if (horizontal) {
-        if (cb.x > vb.x) offset.x = vb.x - cb.x;
-        else if (cb.xMax() < vb.xMax()) offset.x = vb.xMax() - cb.xMax();
+        if (cb.x > vb.x)
+            offset.x = vb.x - cb.x;
+        else if (cb.xMax() < vb.xMax())
+            offset.x = vb.xMax() - cb.xMax();
     }
     if (vertical) {
-        if (cb.y > vb.y) offset.y = vb.y - cb.y;
-        else if (cb.yMax() < vb.yMax()) offset.y = vb.yMax() - cb.yMax();
+        if (cb.y > vb.y)
+            offset.y = vb.y - cb.y;
+        else if (cb.yMax() < vb.yMax())
+            offset.y = vb.yMax() - cb.yMax();
     }
     return offset;
 }
@@ -219,8 +223,10 @@ void ScrollRect::SetNormalized(int axis, float v) {
     const float contentMin = (axis == 0 ? vb.x : vb.y) - v * hidden;
     const float delta = contentMin - (axis == 0 ? cb.x : cb.y);
     Vector2 p = content->anchoredPosition;
-    if (axis == 0) p.x += delta;
-    else p.y += delta;
+    if (axis == 0)
+        p.x += delta;
+    else
+        p.y += delta;
     if (std::fabs(delta) > 0.01f) {
         content->SetAnchoredPosition(p);
         UILayout::Run();

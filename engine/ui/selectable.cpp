@@ -6,43 +6,40 @@
 
 namespace engine {
 
-ENGINE_REGISTER_STRUCT(ColorBlock,
-    .Field("normalColor", &ColorBlock::normalColor)
-    .Field("highlightedColor", &ColorBlock::highlightedColor)
-    .Field("pressedColor", &ColorBlock::pressedColor)
-    .Field("selectedColor", &ColorBlock::selectedColor)
-    .Field("disabledColor", &ColorBlock::disabledColor)
-    .Field("colorMultiplier", &ColorBlock::colorMultiplier)
-    .Field("fadeDuration", &ColorBlock::fadeDuration))
+ENGINE_REGISTER_STRUCT(ColorBlock, .Field("normalColor", &ColorBlock::normalColor)
+                                       .Field("highlightedColor", &ColorBlock::highlightedColor)
+                                       .Field("pressedColor", &ColorBlock::pressedColor)
+                                       .Field("selectedColor", &ColorBlock::selectedColor)
+                                       .Field("disabledColor", &ColorBlock::disabledColor)
+                                       .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+                                       .Field("fadeDuration", &ColorBlock::fadeDuration))
 
 ENGINE_REGISTER(Selectable, Behaviour,
-    .Field("transition", &Selectable::transition)
-    .Field("colors", &Selectable::colors)
-    .Field("targetGraphic", &Selectable::targetGraphic)
-    .Property("interactable", &Selectable::SetInteractable))
+                .Field("transition", &Selectable::transition)
+                    .Field("colors", &Selectable::colors)
+                    .Field("targetGraphic", &Selectable::targetGraphic)
+                    .Property("interactable", &Selectable::SetInteractable))
 
-ENGINE_REGISTER(Button, Selectable,
-    .Field("onClick", &Button::onClick)
-    .Method("Press", &Button::Press))
+ENGINE_REGISTER(Button, Selectable, .Field("onClick", &Button::onClick).Method("Press", &Button::Press))
 
 ENGINE_REGISTER(Toggle, Selectable,
-    .Field("toggleTransition", &Toggle::toggleTransition)
-    .Field("graphic", &Toggle::graphic)
-    .Field("group", &Toggle::group)
-    .Field("onValueChanged", &Toggle::onValueChanged)
-    .Property("isOn", &Toggle::SetIsOnWithoutNotify))
+                .Field("toggleTransition", &Toggle::toggleTransition)
+                    .Field("graphic", &Toggle::graphic)
+                    .Field("group", &Toggle::group)
+                    .Field("onValueChanged", &Toggle::onValueChanged)
+                    .Property("isOn", &Toggle::SetIsOnWithoutNotify))
 
 ENGINE_REGISTER(ToggleGroup, Behaviour, .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff))
 
 ENGINE_REGISTER(Slider, Selectable,
-    .Field("fillRect", &Slider::fillRect)
-    .Field("handleRect", &Slider::handleRect)
-    .Field("direction", &Slider::direction)
-    .Field("minValue", &Slider::minValue)
-    .Field("maxValue", &Slider::maxValue)
-    .Field("wholeNumbers", &Slider::wholeNumbers)
-    .Field("onValueChanged", &Slider::onValueChanged)
-    .Property("value", &Slider::SetValueWithoutNotify))
+                .Field("fillRect", &Slider::fillRect)
+                    .Field("handleRect", &Slider::handleRect)
+                    .Field("direction", &Slider::direction)
+                    .Field("minValue", &Slider::minValue)
+                    .Field("maxValue", &Slider::maxValue)
+                    .Field("wholeNumbers", &Slider::wholeNumbers)
+                    .Field("onValueChanged", &Slider::onValueChanged)
+                    .Property("value", &Slider::SetValueWithoutNotify))
 
 // ---- Selectable ---------------------------------------------------------------------------
 
@@ -54,7 +51,8 @@ void Selectable::OnEnable() { UpdateState(true); }
 
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = false;
-    if (transition == Transition::ColorTint && targetGraphic) targetGraphic->CrossFadeColor(Color::white(), 0, true, true);
+    if (transition == Transition::ColorTint && targetGraphic)
+        targetGraphic->CrossFadeColor(Color::white(), 0, true, true);
     shownOnce_ = false;
 }
 
@@ -148,7 +146,8 @@ void Toggle::Set(bool v, bool notify) {
     if (isOn_ == v) return;
     isOn_ = v;
     if (group && isActiveAndEnabled()) {
-        if (isOn_) group->NotifyToggleOn(this, notify);
+        if (isOn_)
+            group->NotifyToggleOn(this, notify);
         else if (!group->allowSwitchOff && !group->AnyTogglesOn()) {
             // A group that may not be empty keeps this one on.
             isOn_ = true;
@@ -233,11 +232,15 @@ void Slider::UpdateVisuals() {
     if (RectTransform* f = fillRect.get()) {
         Vector2 mn{0, 0}, mx{1, 1};
         if (axis == 0) {
-            if (reverse) mn.x = 1 - n;
-            else mx.x = n;
+            if (reverse)
+                mn.x = 1 - n;
+            else
+                mx.x = n;
         } else {
-            if (reverse) mn.y = 1 - n;
-            else mx.y = n;
+            if (reverse)
+                mn.y = 1 - n;
+            else
+                mx.y = n;
         }
         f->anchorMin = mn;
         f->anchorMax = mx;
@@ -262,14 +265,16 @@ void Slider::UpdateVisuals() {
 void Slider::UpdateDrag(Vector2 screen) {
     // The value follows the pointer along the area the handle (or fill) moves in.
     RectTransform* area = handleRect ? dynamic_cast<RectTransform*>(handleRect->transform()->parent())
-                                     : fillRect ? dynamic_cast<RectTransform*>(fillRect->transform()->parent()) : nullptr;
+                          : fillRect ? dynamic_cast<RectTransform*>(fillRect->transform()->parent())
+                                     : nullptr;
     if (!area) area = dynamic_cast<RectTransform*>(transform());
     Vector2 local;
     if (!area || !RectTransformUtility::ScreenPointToLocalPointInRectangle(area, screen, local)) return;
     local -= offset_;
     const Rect& r = area->rect;
     const int axis = (direction == Direction::LeftToRight || direction == Direction::RightToLeft) ? 0 : 1;
-    float n = axis == 0 ? (r.width > 0 ? (local.x - r.x) / r.width : 0) : (r.height > 0 ? (local.y - r.y) / r.height : 0);
+    float n =
+        axis == 0 ? (r.width > 0 ? (local.x - r.x) / r.width : 0) : (r.height > 0 ? (local.y - r.y) / r.height : 0);
     n = Mathf::Clamp01(n);
     if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) n = 1 - n;
     SetNormalizedValue(n);
@@ -282,7 +287,8 @@ void Slider::OnPointerDown(PointerEventData& e) {
     // Grabbing the handle keeps it where the finger took it; elsewhere the value jumps there.
     if (handleRect && RectTransformUtility::RectangleContainsScreenPoint(handleRect.get(), e.position)) {
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(handleRect.get(), e.position, local)) offset_ = local;
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(handleRect.get(), e.position, local))
+            offset_ = local;
     } else {
         UpdateDrag(e.position);
     }

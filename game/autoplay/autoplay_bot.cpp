@@ -84,8 +84,8 @@ std::string AutoplayBot::ReportJson() const {
     if (!stopped_.empty()) out += ", \"stopped\": \"" + stopped_ + "\"";
     char summary[160];
     std::snprintf(summary, sizeof summary,
-                  ", \"throws\": %d, \"reSticks\": %d, \"reStickShare\": %.4f, \"medianThrowsPerStage\": %.1f}",
-                  throws, reSticks, throws ? static_cast<double>(reSticks) / throws : 0.0, median);
+                  ", \"throws\": %d, \"reSticks\": %d, \"reStickShare\": %.4f, \"medianThrowsPerStage\": %.1f}", throws,
+                  reSticks, throws ? static_cast<double>(reSticks) / throws : 0.0, median);
     return out + summary;
 }
 
@@ -332,8 +332,7 @@ void AutoplayBot::Play(GameManager* gm) {
             }
             break;
         case Phase::Abandoning:
-        case Phase::Finished:
-            break;
+        case Phase::Finished: break;
     }
 }
 
@@ -368,9 +367,10 @@ void AutoplayBot::BeforeFrame() {
     // holds the title, so a player reads it and stops; so does the bot, once it has read it.
     if (SceneLoaded("SaveFailedDialog")) {
         if (++saveFailedFrames_ >= kDialogReadFrames) {
-            Stop("saveFailed", "the progress could not be saved (the save-failed dialog is up" +
-                                   std::string(inStage_ ? ", stage " + std::to_string(current_.stage) + " under way" : "") +
-                                   "); stopping");
+            Stop("saveFailed",
+                 "the progress could not be saved (the save-failed dialog is up" +
+                     std::string(inStage_ ? ", stage " + std::to_string(current_.stage) + " under way" : "") +
+                     "); stopping");
             return;
         }
     } else {

@@ -26,12 +26,12 @@ class Mushroom;
 namespace autoplay {
 
 struct AutoplayOptions {
-    int stages = 1;                    // stages to clear, from the one in the record
-    int seed = 0;                      // varies the bot's own small choices (press points, waits)
-    int maxAttempts = 40;              // plays of one stage before the bot gives up on it
-    int maxThrowsPerAttempt = 30;      // throws of one play before it goes home and retries
-    int maxFramesPerAttempt = 60 * 90; // frames of one play before it goes home and retries
-    bool acceptOffers = true;          // press "watch" on skin offers (false: "no")
+    int stages = 1;                     // stages to clear, from the one in the record
+    int seed = 0;                       // varies the bot's own small choices (press points, waits)
+    int maxAttempts = 40;               // plays of one stage before the bot gives up on it
+    int maxThrowsPerAttempt = 30;       // throws of one play before it goes home and retries
+    int maxFramesPerAttempt = 60 * 90;  // frames of one play before it goes home and retries
+    bool acceptOffers = true;           // press "watch" on skin offers (false: "no")
 };
 
 struct StageResult {
@@ -126,8 +126,8 @@ private:
     engine::Ref<engine::Rigidbody2D> throwFrom_;
     double throwTime_ = -1;
     bool deathSeen_ = false;
-    int dialogFrames_ = 0;     // frames the current dialog has been up without an answer
-    bool noticeSeen_ = false;  // the unable-to-watch notice came up over the current offer
+    int dialogFrames_ = 0;      // frames the current dialog has been up without an answer
+    bool noticeSeen_ = false;   // the unable-to-watch notice came up over the current offer
     int saveFailedFrames_ = 0;  // frames the save-failed dialog has been up
 };
 

@@ -36,7 +36,8 @@ double PeakResidentMegabytes() { return StatusMegabytes("VmHWM"); }
 bool UnderAddressSanitizer() { return __sanitizer_get_current_allocated_bytes != nullptr; }
 
 double HeapMegabytes() {
-    if (UnderAddressSanitizer()) return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+    if (UnderAddressSanitizer())
+        return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 

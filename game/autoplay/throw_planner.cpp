@@ -18,11 +18,11 @@ using engine::Vector2;
 
 namespace {
 
-constexpr float kStep = 0.02f;          // one physics step
-constexpr float kMaxFlight = 3.0f;      // seconds; longer arcs are not worth trusting
-constexpr float kReach = 0.38f;         // how far from its middle the tumbling chain touches things
-constexpr float kLeaveTime = 0.12f;     // the body it leaves is ignored this long
-constexpr float kGoalMargin = 0.8f;     // past the line by this much, every bone has left it
+constexpr float kStep = 0.02f;       // one physics step
+constexpr float kMaxFlight = 3.0f;   // seconds; longer arcs are not worth trusting
+constexpr float kReach = 0.38f;      // how far from its middle the tumbling chain touches things
+constexpr float kLeaveTime = 0.12f;  // the body it leaves is ignored this long
+constexpr float kGoalMargin = 0.8f;  // past the line by this much, every bone has left it
 constexpr float kWin = 1000, kLoss = -1000;
 
 bool SameThing(const engine::Collider2D* a, const engine::Collider2D* b) {
@@ -50,9 +50,9 @@ float FlightScore(const StageView& view, Vector2 from, const ThrowPlanner::Fligh
     if (f.goal) return kWin;
     if (f.dead || !f.hit) return kLoss;
     float s = f.point.x - from.x;
-    if (!f.sticky) s -= 3;                       // it will slide or bounce off: anything may happen
-    if (f.point.y < view.deadHeight + 3) s -= 4; // a stick this low leaves no room to recover
-    if (f.point.y > 6.0f) s -= 2;                // out of sight above the view
+    if (!f.sticky) s -= 3;                        // it will slide or bounce off: anything may happen
+    if (f.point.y < view.deadHeight + 3) s -= 4;  // a stick this low leaves no room to recover
+    if (f.point.y > 6.0f) s -= 2;                 // out of sight above the view
     return s;
 }
 

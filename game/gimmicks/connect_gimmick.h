@@ -11,9 +11,7 @@ namespace zelvint {
 
 // Every bone of every skin is named with this prefix; gimmicks recognise the character by it.
 inline constexpr std::string_view kBonePrefix = "bone_kinoko_";
-inline bool IsBone(const engine::GameObject* go) {
-    return go && go->name().find(kBonePrefix) != std::string::npos;
-}
+inline bool IsBone(const engine::GameObject* go) { return go && go->name().find(kBonePrefix) != std::string::npos; }
 
 class ConnectGimmick : public engine::Behaviour {
 public:

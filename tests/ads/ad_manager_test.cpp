@@ -105,7 +105,10 @@ const TimingCase kTimingCases[] = {
     {"OpenCloseWithoutRewardInOneFrame", {{1, {Note::Opened, Note::Closed}}}, 62, false, 1},
     {"ShowFailed", {{1, {Note::ShowFailed}}}, 61, false, 0},
     {"StartedAndAvailabilityAreIgnored",
-     {{1, {Note::Opened, Note::Started}}, {3, {Note::AvailabilityChanged, Note::Rewarded, Note::Closed}}}, 3, true, 1},
+     {{1, {Note::Opened, Note::Started}}, {3, {Note::AvailabilityChanged, Note::Rewarded, Note::Closed}}},
+     3,
+     true,
+     1},
 };
 
 TEST_P(AdTiming, CallbackComesOnceInTheExpectedFrameAfterTheGameRunsAgain) {
@@ -292,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScriptedAds,
                          });
 
 TEST(ScriptedAdModeNames, UnknownNamesAreRefused) {
-    for (const char* bad : {"", "Ready", "yes", "closed_early", "ready "}) EXPECT_FALSE(ParseScriptedAdMode(bad)) << bad;
+    for (const char* bad : {"", "Ready", "yes", "closed_early", "ready "})
+        EXPECT_FALSE(ParseScriptedAdMode(bad)) << bad;
 }
 
 }  // namespace

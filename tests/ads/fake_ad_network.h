@@ -16,12 +16,24 @@ public:
     void ShowRewardedVideo() override { ++showCount; }
     void OnApplicationPause(bool paused) override { pauseFlags.push_back(paused); }
 
-    void Opened() { if (events.opened) events.opened(); }
-    void Closed() { if (events.closed) events.closed(); }
-    void Rewarded() { if (events.rewarded) events.rewarded({"DefaultRewardedVideo", "reward", 1}); }
-    void ShowFailed() { if (events.showFailed) events.showFailed({509, "no fill"}); }
-    void Started() { if (events.started) events.started(); }
-    void AvailabilityChanged(bool a) { if (events.availabilityChanged) events.availabilityChanged(a); }
+    void Opened() {
+        if (events.opened) events.opened();
+    }
+    void Closed() {
+        if (events.closed) events.closed();
+    }
+    void Rewarded() {
+        if (events.rewarded) events.rewarded({"DefaultRewardedVideo", "reward", 1});
+    }
+    void ShowFailed() {
+        if (events.showFailed) events.showFailed({509, "no fill"});
+    }
+    void Started() {
+        if (events.started) events.started();
+    }
+    void AvailabilityChanged(bool a) {
+        if (events.availabilityChanged) events.availabilityChanged(a);
+    }
 
     zelvint::RewardedVideoEvents events;
     bool available = true;

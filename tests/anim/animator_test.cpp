@@ -21,15 +21,15 @@ std::vector<std::string> g_calls;
 
 // Receives animation events; two of them sit on one object.
 class EventSink : public engine::Behaviour {
-  public:
+public:
     std::string tag = "sink";
     float power = 0;
     int count = 0;
     void OnHided() { g_calls.push_back(tag + ".OnHided@" + std::to_string(engine::Time::frameCount())); }
     void OnPlaySE(const std::string& name) {
         const auto* e = Animator::currentEvent();
-        g_calls.push_back(tag + ".OnPlaySE(" + name +
-                          (e ? "," + std::to_string(e->intParameter) : std::string()) + ")");
+        g_calls.push_back(tag + ".OnPlaySE(" + name + (e ? "," + std::to_string(e->intParameter) : std::string()) +
+                          ")");
     }
     void OnFiring() { g_calls.push_back(tag + ".OnFiring@" + std::to_string(engine::Time::frameCount())); }
     void OnDidApplyAnimationProperties() {
@@ -40,12 +40,12 @@ class EventSink : public engine::Behaviour {
 
 // Something with a colour, as sprites and images have.
 class Tinted : public engine::Behaviour {
-  public:
+public:
     engine::Color color = engine::Color::white();
 };
 
 class CountingBehaviour : public engine::StateMachineBehaviour {
-  public:
+public:
     std::string label;
     int enters = 0, exits = 0, updates = 0;
     void OnStateEnter(Animator&, const engine::AnimatorStateInfo&, int) override { ++enters; }
@@ -76,7 +76,7 @@ const bool kTintedColour = [] {
 }();
 
 class AnimatorTest : public coretest::WorldTest {
-  protected:
+protected:
     void SetUp() override {
         WorldTest::SetUp();
         g_calls.clear();
@@ -99,8 +99,7 @@ const char* kHide = R"({
     {"name": "Hide", "clip": "Animations/Hide"}]}]})";
 
 TEST_F(AnimatorTest, EventCallsTheMethodOnEveryComponentThatHasItOnceOnTheCrossingFrame) {
-    WriteFile("Animations/Hide.anim",
-              R"({"length": 0.25, "events": [{"time": 0.25, "function": "OnHided"}]})");
+    WriteFile("Animations/Hide.anim", R"({"length": 0.25, "events": [{"time": 0.25, "function": "OnHided"}]})");
     engine::GameObject* go;
     auto* a = MakeAnimated(kHide, &go);
     auto* one = go->AddComponent<EventSink>();
@@ -122,8 +121,7 @@ TEST_F(AnimatorTest, AClipEndingWithAnEventCallsItWhenTheFrameIsLongerThanTheCli
     WriteFile("Animations/Ignite.anim", R"({"length": 0.05, "events": [{"time": 0.05, "function": "OnFiring"},
                                                                       {"time": 0.0, "function": "OnPlaySE", "string": "se_fire", "int": 2}]})");
     engine::GameObject* go;
-    auto* a =
-        MakeAnimated(R"({"layers": [{"states": [{"name": "Ignition", "clip": "Animations/Ignite"}]}]})", &go);
+    auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Ignition", "clip": "Animations/Ignite"}]}]})", &go);
     go->AddComponent<EventSink>();
     Frame(0.3f);
     Frame(0.3f);
@@ -232,12 +230,11 @@ TEST_F(AnimatorTest, StateBehavioursHearEnterUpdateExitAndCanBeFound) {
                                {"name": "On", "behaviours": [{"type": "CountingBehaviour", "label": "switch"}, {"type": "NoSuchBehaviour"}]}]}]})",
                            &go);
     CountingBehaviour* found = nullptr;
-    EXPECT_TRUE(zelvint::AnimatorExtensions::FindBehaviour<CountingBehaviour>(
-        a, [&](CountingBehaviour& b) { found = &b; }));
+    EXPECT_TRUE(
+        zelvint::AnimatorExtensions::FindBehaviour<CountingBehaviour>(a, [&](CountingBehaviour& b) { found = &b; }));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->label, "switch");
-    EXPECT_FALSE(
-        zelvint::AnimatorExtensions::FindBehaviour<CountingBehaviour>(nullptr, [](CountingBehaviour&) {}));
+    EXPECT_FALSE(zelvint::AnimatorExtensions::FindBehaviour<CountingBehaviour>(nullptr, [](CountingBehaviour&) {}));
     Frame();
     EXPECT_EQ(found->enters, 0);
     a->SetTrigger("On");
@@ -256,8 +253,7 @@ TEST_F(AnimatorTest, StateBehavioursHearEnterUpdateExitAndCanBeFound) {
 
 TEST_F(AnimatorTest, DamagedAssetsLoadAsNothingWithTheirPathLogged) {
     WriteFile("Animations/Bad.anim", R"({"curves": [{"property": "localScale.x", "keys": "soon"}]})");
-    WriteFile("Animations/Bad.controller",
-              R"({"layers": [{"states": [{"name": "A", "clip": "Animations/Bad"}]}]})");
+    WriteFile("Animations/Bad.controller", R"({"layers": [{"states": [{"name": "A", "clip": "Animations/Bad"}]}]})");
     engine::ScopedLogCapture log;
     EXPECT_EQ(engine::Resources::Load<engine::AnimationClip>("Animations/Bad"), nullptr);
     EXPECT_EQ(engine::Resources::Load<engine::AnimatorController>("Animations/Bad"), nullptr);
@@ -278,8 +274,7 @@ TEST_F(AnimatorTest, AClipThatSwitchesItsOwnObjectOffStopsThere) {
         {"property": "localPosition.x", "keys": [[0, 0], [1, 1]]}],
         "events": [{"time": 0.9, "function": "OnHided"}]})");
     engine::GameObject* go;
-    auto* a =
-        MakeAnimated(R"({"layers": [{"states": [{"name": "Vanish", "clip": "Animations/Vanish"}]}]})", &go);
+    auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Vanish", "clip": "Animations/Vanish"}]}]})", &go);
     go->AddComponent<EventSink>();
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_FALSE(go->activeSelf());
@@ -298,8 +293,7 @@ TEST_F(AnimatorTest, EventThatDestroysTheObjectStopsTheRest) {
     engine::GameObject* go;
     auto* a = MakeAnimated(R"({"layers": [{"states": [{"name": "Die", "clip": "Animations/Die"}]}]})", &go);
     (void)a;
-    engine::RegisterType<Destroyer, engine::Behaviour>("Destroyer")
-        .Method("DestroyNow", &Destroyer::DestroyNow);
+    engine::RegisterType<Destroyer, engine::Behaviour>("Destroyer").Method("DestroyNow", &Destroyer::DestroyNow);
     go->AddComponent<Destroyer>();
     go->AddComponent<EventSink>();
     engine::Ref<engine::GameObject> ref(go);

@@ -99,12 +99,11 @@ const char* kEvents = R"({
 
 TEST(AnimatorStateMachine, EventsFireOnTheCrossingUpdateOncePerPass) {
     AnimatorStateMachine m(Controller(kEvents));
-    EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Start"})
-        << "a start event fires in the state's first update";
+    EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Start"}) << "a start event fires in the state's first update";
     EXPECT_TRUE(Step(m, 0.2f).empty());
     EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Half"});  // 0.4 → 0.6
     EXPECT_TRUE(Step(m, 0.2f).empty());
-    EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Start"});  // 0.8 → 1.0 starts the second pass
+    EXPECT_EQ(Step(m, 0.2f), std::vector<std::string>{"Start"});            // 0.8 → 1.0 starts the second pass
     EXPECT_EQ(Step(m, 1.0f), (std::vector<std::string>{"Half", "Start"}));  // one whole pass: each once
     // Sixty frames of 1/60 s land on 0.5 only up to rounding; the event still fires exactly once.
     AnimatorStateMachine n(Controller(kEvents));
@@ -215,13 +214,11 @@ TEST(AnimatorController, DamagedControllersAreRefusedWithAReason) {
          R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "x"}]}]}]}]})"},
         {"mode does not suit",
          R"({"parameters": [{"name": "f", "type": "Float"}], "layers": [{"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "f", "mode": "If"}]}]}]}]})"},
-        {"no condition, no exit time",
-         R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})"},
+        {"no condition, no exit time", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})"},
         {"duplicate state", R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})"},
         {"bad parameter type",
          R"({"parameters": [{"name": "p", "type": "Vector"}], "layers": [{"states": [{"name": "A"}]}]})"},
-        {"missing clip asset",
-         R"({"layers": [{"states": [{"name": "A", "clip": "Animations/none/here"}]}]})"},
+        {"missing clip asset", R"({"layers": [{"states": [{"name": "A", "clip": "Animations/none/here"}]}]})"},
         {"bad inline clip",
          R"({"layers": [{"states": [{"name": "A", "clip": {"curves": [{"property": "power"}]}}]}]})"},
         {"wrong value type", R"({"layers": [{"states": [{"name": "A", "speed": "fast"}]}]})"},
@@ -275,8 +272,7 @@ TEST(AnimationClip, LengthDefaultsToTheLastKeyOrEventAndEventsAreSorted) {
     EXPECT_EQ(clip->curves[1].kind, engine::AnimatedProperty::ColorA);
     EXPECT_TRUE(clip->curves[2].discrete);
     std::string why;
-    EXPECT_EQ(engine::AnimationClip::FromJson(R"({"curves": [{"property": "color.a", "keys": [[0, 1]]}]})",
-                                              "x", &why),
+    EXPECT_EQ(engine::AnimationClip::FromJson(R"({"curves": [{"property": "color.a", "keys": [[0, 1]]}]})", "x", &why),
               nullptr);
     EXPECT_NE(why.find("type"), std::string::npos);
     EXPECT_EQ(engine::AnimationClip::FromJson(R"({"events": [{"time": 0.1}]})", "x", &why), nullptr);

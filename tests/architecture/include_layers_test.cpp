@@ -29,8 +29,8 @@ struct Layer {
 
 const std::vector<std::string> kEngine = {"engine/io",     "engine/core", "engine/physics", "engine/audio",
                                           "engine/render", "engine/ui",   "engine/anim",    "engine/platform"};
-const std::vector<std::string> kProduct = {"engine", "foundation", "data",       "services",
-                                           "presentation", "ui",     "collection", "game"};
+const std::vector<std::string> kProduct = {"engine",       "foundation", "data",       "services",
+                                           "presentation", "ui",         "collection", "game"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -49,8 +49,9 @@ const std::vector<Layer>& Layers() {
             {"engine/ui", {"engine/render", "engine/core", "engine/io"}},
             // Clips animate interface graphics too.
             {"engine/anim", {"engine/ui", "engine/render", "engine/core", "engine/io"}},
-            {"engine/platform", {"engine/anim", "engine/ui", "engine/render", "engine/audio", "engine/physics",
-                                 "engine/core", "engine/io"}},
+            {"engine/platform",
+             {"engine/anim", "engine/ui", "engine/render", "engine/audio", "engine/physics", "engine/core",
+              "engine/io"}},
             {"foundation", {"engine"}},
             {"data", {"foundation", "engine"}},
             {"services", {"data", "foundation", "engine"}},
@@ -187,37 +188,37 @@ TEST_P(LayerRules, AllowOnlyDownward) {
     EXPECT_EQ(Allowed(LayerOf(c.from), LayerOf(c.to)), c.allowed) << c.from << " → " << c.to;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Includes, LayerRules,
-    ::testing::Values(
-        // The engine never sees the game side.
-        RuleCase{"engine/core/engine.h", "game/game_manager.h", false},
-        RuleCase{"engine/render/renderer.cpp", "data/game_data.h", false},
-        RuleCase{"engine/ui/canvas.cpp", "ui/dialog_manager.h", false},
-        RuleCase{"engine/platform/platform.h", "services/device_bridge.h", false},
-        RuleCase{"engine/audio/audio_engine.cpp", "presentation/sound_manager.h", false},
-        RuleCase{"engine/io/log.cpp", "foundation/list_extensions.h", false},
-        // Engine modules only look down.
-        RuleCase{"engine/render/render_system.cpp", "engine/platform/platform.h", false},
-        RuleCase{"engine/render/particle_system.h", "engine/anim/animator.h", false},
-        RuleCase{"engine/core/object.h", "engine/render/sprite.h", false},
-        RuleCase{"engine/io/resources.h", "engine/core/object.h", false},
-        RuleCase{"engine/physics/joint2d.h", "engine/audio/audio_source.h", false},
-        RuleCase{"engine/platform/sdl/sdl_platform.cpp", "engine/render/renderer.h", true},
-        RuleCase{"engine/anim/render_bindings.cpp", "engine/ui/graphic.h", true},
-        RuleCase{"engine/render/particle_system.h", "engine/core/animation_curve.h", true},
-        // The game side stacks in link order.
-        RuleCase{"data/game_data.cpp", "game/game_manager.h", false},
-        RuleCase{"collection/skin_rules.cpp", "game/stage_manager.h", false},
-        RuleCase{"game/game_manager.cpp", "collection/skin_rules.h", true},
-        RuleCase{"game/stage_manager.cpp", "engine/physics/rigidbody2d.h", true},
-        RuleCase{"foundation/list_extensions.h", "engine/core/random.h", true},
-        // Test doubles stay in tests/.
-        RuleCase{"services/device_bridge.cpp", "tests/support/recording_device_bridge.h", false},
-        RuleCase{"app/zelvint/main.cpp", "tests/support/recording_device_bridge.h", false},
-        RuleCase{"tests/device/native_utils_test.cpp", "tests/support/recording_device_bridge.h", true},
-        // A folder nobody placed belongs to no layer and may include nothing.
-        RuleCase{"newfolder/x.cpp", "engine/core/object.h", false}));
+INSTANTIATE_TEST_SUITE_P(Includes, LayerRules,
+                         ::testing::Values(
+                             // The engine never sees the game side.
+                             RuleCase{"engine/core/engine.h", "game/game_manager.h", false},
+                             RuleCase{"engine/render/renderer.cpp", "data/game_data.h", false},
+                             RuleCase{"engine/ui/canvas.cpp", "ui/dialog_manager.h", false},
+                             RuleCase{"engine/platform/platform.h", "services/device_bridge.h", false},
+                             RuleCase{"engine/audio/audio_engine.cpp", "presentation/sound_manager.h", false},
+                             RuleCase{"engine/io/log.cpp", "foundation/list_extensions.h", false},
+                             // Engine modules only look down.
+                             RuleCase{"engine/render/render_system.cpp", "engine/platform/platform.h", false},
+                             RuleCase{"engine/render/particle_system.h", "engine/anim/animator.h", false},
+                             RuleCase{"engine/core/object.h", "engine/render/sprite.h", false},
+                             RuleCase{"engine/io/resources.h", "engine/core/object.h", false},
+                             RuleCase{"engine/physics/joint2d.h", "engine/audio/audio_source.h", false},
+                             RuleCase{"engine/platform/sdl/sdl_platform.cpp", "engine/render/renderer.h", true},
+                             RuleCase{"engine/anim/render_bindings.cpp", "engine/ui/graphic.h", true},
+                             RuleCase{"engine/render/particle_system.h", "engine/core/animation_curve.h", true},
+                             // The game side stacks in link order.
+                             RuleCase{"data/game_data.cpp", "game/game_manager.h", false},
+                             RuleCase{"collection/skin_rules.cpp", "game/stage_manager.h", false},
+                             RuleCase{"game/game_manager.cpp", "collection/skin_rules.h", true},
+                             RuleCase{"game/stage_manager.cpp", "engine/physics/rigidbody2d.h", true},
+                             RuleCase{"foundation/list_extensions.h", "engine/core/random.h", true},
+                             // Test doubles stay in tests/.
+                             RuleCase{"services/device_bridge.cpp", "tests/support/recording_device_bridge.h", false},
+                             RuleCase{"app/zelvint/main.cpp", "tests/support/recording_device_bridge.h", false},
+                             RuleCase{"tests/device/native_utils_test.cpp", "tests/support/recording_device_bridge.h",
+                                      true},
+                             // A folder nobody placed belongs to no layer and may include nothing.
+                             RuleCase{"newfolder/x.cpp", "engine/core/object.h", false}));
 
 // ---- The tree -------------------------------------------------------------------------------
 
@@ -264,7 +265,8 @@ TEST(IncludeLayers, FindsInversionsInAFixtureTree) {
     std::vector<std::string> where;
     for (const Violation& x : v) where.push_back(x.where);
     std::sort(where.begin(), where.end());
-    EXPECT_EQ(where, (std::vector<std::string>{"data/d.cpp:1", "engine/render/r.cpp:3", "services/s.cpp:1", "services/s.cpp:2"}));
+    EXPECT_EQ(where, (std::vector<std::string>{"data/d.cpp:1", "engine/render/r.cpp:3", "services/s.cpp:1",
+                                               "services/s.cpp:2"}));
     EXPECT_EQ(unplaced, (std::vector<std::string>{"extras"}));
     fs::remove_all(root);
 }

@@ -20,13 +20,13 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // Keeps every mixed sample so tests can look at the stream.
 class RecordingDevice : public engine::AudioDevice {
-  public:
+public:
     explicit RecordingDevice(std::vector<float>* out) : out_(out) {}
     bool isVirtual() const override { return true; }
     std::string description() const override { return "recorder"; }
     void Submit(const float* d, size_t frames) override { out_->insert(out_->end(), d, d + frames * 2); }
 
-  private:
+private:
     std::vector<float>* out_;
 };
 
@@ -37,7 +37,7 @@ std::shared_ptr<AudioClip> Ramp(size_t frames, int rate = 48000, int channels = 
 }
 
 class AudioEngineTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Audio::Initialize(engine::AudioBackend::Virtual);
         Audio::SetDevice(std::make_unique<RecordingDevice>(&out));

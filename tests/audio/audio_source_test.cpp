@@ -15,7 +15,7 @@ std::shared_ptr<AudioClip> Silence(double seconds, int rate = 48000) {
 }
 
 class AudioSourceTest : public coretest::WorldTest {
-  protected:
+protected:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Audio::Initialize(engine::AudioBackend::Virtual);

@@ -84,7 +84,7 @@ TEST_F(ThrowPlannerTest, FallsAndGoalsEndTheFlight) {
 
 TEST_F(ThrowPlannerTest, RanksTheLedgeOverThePitAndTheGoalFirst) {
     view_.stuckTo = Box({0, -2.5f}, {4, 1}, true);  // where it stands
-    Box({6, -2.5f}, {3, 1}, true);   // a ledge further on, a pit between
+    Box({6, -2.5f}, {3, 1}, true);                  // a ledge further on, a pit between
     view_.center = {0, -1.7f};
     auto choices = ThrowPlanner::Rank(view_);
     ASSERT_FALSE(choices.empty());

@@ -40,7 +40,7 @@ protected:
 TEST_F(SaveFailureBot, StopsAtTheSaveFailedDialogAndSaysWhy) {
     struct Case {
         const char* name;
-        int breakAfterStage;  // 0: from the start; n: once stage n is cleared (its goal saved)
+        int breakAfterStage;        // 0: from the start; n: once stage n is cleared (its goal saved)
         std::vector<bool> cleared;  // the stages reported, from stage 1
     } cases[] = {
         // The first save is at the goal: the dialog comes up over the result.

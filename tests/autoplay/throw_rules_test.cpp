@@ -45,10 +45,10 @@ TEST_F(ThrowRules, PlannedLaunchIsTheJumpTheCharacterMakes) {
         Vector2 drag;
     };
     const Case cases[] = {
-        {false, {2.0f, 2.0f}},    // a strong throw, hanging by the tail
-        {true, {2.0f, 2.0f}},     // the same, hanging by the head
-        {true, {0.6f, 0.3f}},     // a weak one
-        {false, {-9.0f, 4.0f}},   // longer than the longest drag: full strength
+        {false, {2.0f, 2.0f}},   // a strong throw, hanging by the tail
+        {true, {2.0f, 2.0f}},    // the same, hanging by the head
+        {true, {0.6f, 0.3f}},    // a weak one
+        {false, {-9.0f, 4.0f}},  // longer than the longest drag: full strength
     };
     StartStuck();
     for (const Case& c : cases) {

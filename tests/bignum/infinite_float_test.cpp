@@ -146,8 +146,8 @@ TEST(InfiniteFloatNormalForm, InfinityAndNaNBecomeOneWithAWarning) {
 
 TEST(InfiniteFloatNormalForm, DoubleShorten) {
     const std::vector<std::pair<double, std::pair<double, int64_t>>> cases = {
-        {2000.0, {2.0, 3}}, {0.05, {5.0, -2}}, {999.0, {999.0, 0}}, {-12345.0, {-12.345, 3}}, {0.0, {0.0, 0}},
-        {2.5e12, {2.5, 12}},
+        {2000.0, {2.0, 3}},       {0.05, {5.0, -2}}, {999.0, {999.0, 0}},
+        {-12345.0, {-12.345, 3}}, {0.0, {0.0, 0}},   {2.5e12, {2.5, 12}},
     };
     for (const auto& [in, want] : cases) {
         double v = in;
@@ -327,22 +327,14 @@ TEST(InfiniteFloatText, ShortUnits) {
         std::string want;
     };
     const std::vector<Case> cases = {
-        {N(1.5f, 3), "1.5K"},
-        {N(12.3456f, 0), "12.3"},
-        {N(1, 18), "1.0e18"},
-        {InfiniteFloat::Zero(), "0.0"},
-        {N(999.99f, 0), "999.9"},
-        {N(999.99f, 3), "999.9K"},
-        {N(1, 6), "1.0M"},
-        {N(2.5f, 9), "2.5B"},
-        {N(1, 12), "1.0T"},
-        {N(999.9f, 15), "999.9Q"},
-        {N(12.345f, 18), "1.2e19"},
-        {N(5, -2), "5.00e-2"},
-        {N(1.234f, -7), "1.23e-7"},
-        {N(-1.56f, 3), "-1.6K"},
-        {N(-12.34f, 0), "-12.4"},
-        {N(1, 3000), "1.0e3000"},
+        {N(1.5f, 3), "1.5K"},       {N(12.3456f, 0), "12.3"},
+        {N(1, 18), "1.0e18"},       {InfiniteFloat::Zero(), "0.0"},
+        {N(999.99f, 0), "999.9"},   {N(999.99f, 3), "999.9K"},
+        {N(1, 6), "1.0M"},          {N(2.5f, 9), "2.5B"},
+        {N(1, 12), "1.0T"},         {N(999.9f, 15), "999.9Q"},
+        {N(12.345f, 18), "1.2e19"}, {N(5, -2), "5.00e-2"},
+        {N(1.234f, -7), "1.23e-7"}, {N(-1.56f, 3), "-1.6K"},
+        {N(-12.34f, 0), "-12.4"},   {N(1, 3000), "1.0e3000"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.n.ToString(), c.want) << testing::PrintToString(c.n);
 }
@@ -378,7 +370,8 @@ TEST(InfiniteFloatText, DecimalsMinIndexAndInt) {
         {N(1, 60), 1, 1000, false, "1.0e60"},
     };
     for (const Case& c : cases) {
-        const std::string got = c.isInt ? c.n.ToStringInt(c.decimals, c.minIndex) : c.n.ToString(c.decimals, c.minIndex);
+        const std::string got =
+            c.isInt ? c.n.ToStringInt(c.decimals, c.minIndex) : c.n.ToString(c.decimals, c.minIndex);
         EXPECT_EQ(got, c.want) << testing::PrintToString(c.n) << " " << c.decimals << " " << c.minIndex;
     }
 
@@ -425,9 +418,21 @@ TEST(InfiniteFloatText, JapaneseUnits) {
 
 // Every operation on every awkward operand ends, stays in normal form and never crashes.
 TEST(InfiniteFloatRobustness, AwkwardOperandsStayNormal) {
-    const std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 999.99994f, 1000.0f, -999.5f, 1e-30f,
-                                       std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-                                       -std::numeric_limits<float>::max(), kInf, -kInf, kNaN};
+    const std::vector<float> values = {0.0f,
+                                       -0.0f,
+                                       1.0f,
+                                       -1.0f,
+                                       0.5f,
+                                       999.99994f,
+                                       1000.0f,
+                                       -999.5f,
+                                       1e-30f,
+                                       std::numeric_limits<float>::denorm_min(),
+                                       std::numeric_limits<float>::max(),
+                                       -std::numeric_limits<float>::max(),
+                                       kInf,
+                                       -kInf,
+                                       kNaN};
     const std::vector<int64_t> indices = {0, 1, 2, -1, -2, 3, 47, -47, 4000, -4000, kMaxI, kMaxI - 1, kMinI, kMinI + 1};
     ScopedLogCapture log;  // infinities and NaN warn; that is all they do
     std::vector<InfiniteFloat> numbers;
@@ -451,13 +456,20 @@ TEST(InfiniteFloatRobustness, AwkwardOperandsStayNormal) {
         (void)a.ToULong();
         (void)a.ToFloat();
         for (const float f : values) {
-            EXPECT_TRUE(IsNormal(a + f)) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(a + f);
-            EXPECT_TRUE(IsNormal(f - a)) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(f - a);
-            EXPECT_TRUE(IsNormal(a * f)) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(a * f);
-            EXPECT_TRUE(IsNormal(a / f)) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(a / f);
-            EXPECT_TRUE(IsNormal(f / a)) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(f / a);
-            EXPECT_TRUE(IsNormal(a * static_cast<double>(f))) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(a * static_cast<double>(f));
-            EXPECT_TRUE(IsNormal(static_cast<double>(f) / a)) << testing::PrintToString(a) << " " << f << " -> " << testing::PrintToString(static_cast<double>(f) / a);
+            EXPECT_TRUE(IsNormal(a + f)) << testing::PrintToString(a) << " " << f << " -> "
+                                         << testing::PrintToString(a + f);
+            EXPECT_TRUE(IsNormal(f - a)) << testing::PrintToString(a) << " " << f << " -> "
+                                         << testing::PrintToString(f - a);
+            EXPECT_TRUE(IsNormal(a * f)) << testing::PrintToString(a) << " " << f << " -> "
+                                         << testing::PrintToString(a * f);
+            EXPECT_TRUE(IsNormal(a / f)) << testing::PrintToString(a) << " " << f << " -> "
+                                         << testing::PrintToString(a / f);
+            EXPECT_TRUE(IsNormal(f / a)) << testing::PrintToString(a) << " " << f << " -> "
+                                         << testing::PrintToString(f / a);
+            EXPECT_TRUE(IsNormal(a * static_cast<double>(f))) << testing::PrintToString(a) << " " << f << " -> "
+                                                              << testing::PrintToString(a * static_cast<double>(f));
+            EXPECT_TRUE(IsNormal(static_cast<double>(f) / a)) << testing::PrintToString(a) << " " << f << " -> "
+                                                              << testing::PrintToString(static_cast<double>(f) / a);
             (void)(a < f);
             (void)(a >= f);
         }

@@ -86,12 +86,14 @@ TEST(IntExtensions, JapaneseNumerals) {
     };
     for (const auto& [n, want] : cases) EXPECT_EQ(IntExtensions::ToChineseNumerals(n), want) << n;
     EXPECT_EQ(IntExtensions::ToChineseNumerals(int32_t{12345}), "一万二千三百四十五");
-    EXPECT_EQ(IntExtensions::ToChineseNumerals(std::numeric_limits<int32_t>::max()), "二十一億四千七百四十八万三千六百四十七");
+    EXPECT_EQ(IntExtensions::ToChineseNumerals(std::numeric_limits<int32_t>::max()),
+              "二十一億四千七百四十八万三千六百四十七");
 }
 
 TEST(IntExtensions, DigitsCommasMetricAndClock) {
     const std::vector<std::tuple<int64_t, int, int>> picks = {
-        {12345, 1, 5}, {12345, 3, 3}, {12345, 5, 1}, {12345, 6, 0}, {12345, 0, 0}, {12345, -2, 0},
+        {12345, 1, 5}, {12345, 3, 3}, {12345, 5, 1},
+        {12345, 6, 0}, {12345, 0, 0}, {12345, -2, 0},
         {-123, 1, 3},  {7, 1000, 0},  {std::numeric_limits<int64_t>::min(), 19, 9},
     };
     for (const auto& [value, i, want] : picks) EXPECT_EQ(IntExtensions::PickUp(value, i), want) << value << " " << i;
@@ -150,8 +152,8 @@ TEST(IntExtensions, RandomPlusMinusGivesBothSigns) {
 
 TEST(FloatExtensions, Floor) {
     const std::vector<std::tuple<float, int, float>> cases = {
-        {1.2345f, 2, 1.23f}, {1.5f, 0, 1.0f},   {-1.5f, 0, -2.0f},  {-1.55f, 1, -1.6f}, {12.96f, 1, 12.9f},
-        {123.4f, -1, 120.0f}, {1e38f, 2, 1e38f}, {1.5f, 60, 1.5f}, {0.7f, 1, 0.7f},
+        {1.2345f, 2, 1.23f},  {1.5f, 0, 1.0f},   {-1.5f, 0, -2.0f}, {-1.55f, 1, -1.6f}, {12.96f, 1, 12.9f},
+        {123.4f, -1, 120.0f}, {1e38f, 2, 1e38f}, {1.5f, 60, 1.5f},  {0.7f, 1, 0.7f},
     };
     for (const auto& [f, i, want] : cases) EXPECT_FLOAT_EQ(FloatExtensions::Floor(f, i), want) << f << " " << i;
     EXPECT_TRUE(std::isnan(FloatExtensions::Floor(std::nanf(""), 1)));
@@ -209,12 +211,9 @@ TEST(FloatExtensions, UnitTimeTexts) {
 
     // The count-down form rounds up.
     const std::vector<Case> timer = {
-        {7500, false, "3時間"},          // 2 h 5 min left
-        {30, false, "31秒"},
-        {125, false, "3分"},
-        {93600, false, "2日"},           // 1 day 2 h
-        {7500, true, "2時間05分01秒"},
-        {0, false, "1秒"},
+        {7500, false, "3時間"},                                                     // 2 h 5 min left
+        {30, false, "31秒"},           {125, false, "3分"}, {93600, false, "2日"},  // 1 day 2 h
+        {7500, true, "2時間05分01秒"}, {0, false, "1秒"},
     };
     for (const Case& c : timer) {
         EXPECT_EQ(FloatExtensions::ToTimerString(c.f, "秒", "分", "時間", "日", c.isFull), c.want) << c.f;

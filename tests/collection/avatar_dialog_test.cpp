@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 constexpr const char* kDialog = "AvatarDialog";
 constexpr const char* kHandOver = "TimeSaleDialog";
 constexpr const char* kNotice = "UnableWatchVideoDialog";
-constexpr int kGrill = 1005;     // three videos
+constexpr int kGrill = 1005;  // three videos
 constexpr int kNotAvailable = 90;
 
 struct SheetRow {
@@ -46,12 +46,12 @@ struct SheetRow {
 // thresholds far beyond the record), a skin of no condition that is never listed and a grill
 // stand earned by three videos.
 std::vector<SheetRow> Sheet(int stageSkins) {
-    std::vector<SheetRow> rows{{1, 1, 1, 0, "avatar_001"}, {1001, 2, 1, 0, "brazier_001"},
+    std::vector<SheetRow> rows{{1, 1, 1, 0, "avatar_001"},
+                               {1001, 2, 1, 0, "brazier_001"},
                                {kNotAvailable, 1, 3, 0, "kinoko_proto", 0, true},
                                {kGrill, 2, 10, 3, "grill_takoyaki", 3}};
     const char* prefabs[] = {"kinoko_nameko", "kinoko_shimeji", "kinoko_matsutake", "kinoko_amanita"};
-    for (int i = 0; i < stageSkins; ++i)
-        rows.push_back({2 + i, 1, 4, 100 + 10 * i, prefabs[i % 4], 1, i % 2 == 1});
+    for (int i = 0; i < stageSkins; ++i) rows.push_back({2 + i, 1, 4, 100 + 10 * i, prefabs[i % 4], 1, i % 2 == 1});
     return rows;
 }
 
@@ -62,8 +62,8 @@ std::string SheetJson(const std::vector<SheetRow>& rows) {
         const SheetRow& r = rows[i];
         out << (i ? "," : "") << R"({"id": )" << r.id << R"(, "nameId": )" << (r.category == 1 ? 6 : 1005)
             << R"(, "category": )" << r.category << R"(, "prefabName": ")" << r.prefab
-            << R"(", "acquisitionCondition": )" << r.condition << R"(, "value": )" << r.value
-            << R"(, "silhouette": )" << (r.silhouette ? "true" : "false") << R"(, "ratio": )" << r.ratio << "}";
+            << R"(", "acquisitionCondition": )" << r.condition << R"(, "value": )" << r.value << R"(, "silhouette": )"
+            << (r.silhouette ? "true" : "false") << R"(, "ratio": )" << r.ratio << "}";
     }
     out << "]";
     return out.str();
@@ -152,7 +152,7 @@ protected:
 
 struct PagesCase {
     const char* name;
-    int stageSkins;        // listed character skins: these plus the default
+    int stageSkins;  // listed character skins: these plus the default
     int pages;
     int dots;
     int childrenOfLastPage;  // slots, and on page 0 the random button

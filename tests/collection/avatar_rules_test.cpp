@@ -14,7 +14,8 @@
 namespace zelvint {
 namespace {
 
-AvatarData Row(AcquisitionCondition condition, int value, AvatarCategory category = AvatarCategory::Avatar, int id = 1) {
+AvatarData Row(AcquisitionCondition condition, int value, AvatarCategory category = AvatarCategory::Avatar,
+               int id = 1) {
     AvatarData row;
     row.id = id;
     row.nameId = id;
@@ -55,31 +56,32 @@ TEST_P(Conditions, MetProgressAndText) {
 }
 
 using C = AcquisitionCondition;
-INSTANTIATE_TEST_SUITE_P(
-    Skins, Conditions,
-    ::testing::Values(
-        // Stage counts the cleared stages, one fewer than the stage being played.
-        ConditionCase{"StageOneShort", C::Stage, 5, 5, 1, false, 0.8f, "4/5"},
-        ConditionCase{"StageReached", C::Stage, 5, 6, 1, true, 1.0f, "5/5"},
-        ConditionCase{"StageLeftBehindIsNotClamped", C::Stage, 10, 16, 1, true, 1.5f, "15/10"},
-        ConditionCase{"PlayDaysReached", C::PlayDays, 7, 1, 7, true, 1.0f, "7/7"},
-        ConditionCase{"PlayDaysOnTheWay", C::PlayDays, 7, 99, 3, false, 3.0f / 7.0f, "3/7"},
-        ConditionCase{"IncludedIsAlwaysMet", C::Included, 0, 1, 1, true, -1.0f, ""},
-        ConditionCase{"VideosAreCountedByTheCollection", C::AvatarAdCount, 3, 500, 500, false, -1.0f, ""},
-        ConditionCase{"DefaultIsNeverMetByRule", C::Default, 0, 500, 500, false, -1.0f, ""},
-        ConditionCase{"GachaCount", C::GachaCount, 3, 500, 500, false, -1.0f, ""},
-        ConditionCase{"NotAvailable", C::NotAvailable, 0, 500, 500, false, -1.0f, ""},
-        // A damaged sheet's zero value must not divide by zero.
-        ConditionCase{"StageOfValueZero", C::Stage, 0, 1, 1, true, 0.0f, "0/0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skins, Conditions,
+                         ::testing::Values(
+                             // Stage counts the cleared stages, one fewer than the stage being played.
+                             ConditionCase{"StageOneShort", C::Stage, 5, 5, 1, false, 0.8f, "4/5"},
+                             ConditionCase{"StageReached", C::Stage, 5, 6, 1, true, 1.0f, "5/5"},
+                             ConditionCase{"StageLeftBehindIsNotClamped", C::Stage, 10, 16, 1, true, 1.5f, "15/10"},
+                             ConditionCase{"PlayDaysReached", C::PlayDays, 7, 1, 7, true, 1.0f, "7/7"},
+                             ConditionCase{"PlayDaysOnTheWay", C::PlayDays, 7, 99, 3, false, 3.0f / 7.0f, "3/7"},
+                             ConditionCase{"IncludedIsAlwaysMet", C::Included, 0, 1, 1, true, -1.0f, ""},
+                             ConditionCase{"VideosAreCountedByTheCollection", C::AvatarAdCount, 3, 500, 500, false,
+                                           -1.0f, ""},
+                             ConditionCase{"DefaultIsNeverMetByRule", C::Default, 0, 500, 500, false, -1.0f, ""},
+                             ConditionCase{"GachaCount", C::GachaCount, 3, 500, 500, false, -1.0f, ""},
+                             ConditionCase{"NotAvailable", C::NotAvailable, 0, 500, 500, false, -1.0f, ""},
+                             // A damaged sheet's zero value must not divide by zero.
+                             ConditionCase{"StageOfValueZero", C::Stage, 0, 1, 1, true, 0.0f, "0/0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AvatarRulesPaths, IconFolderFollowsTheCategory) {
     struct Case {
         AvatarCategory category;
         const char* icon;
     };
-    for (const Case& c : {Case{AvatarCategory::Avatar, "AvatarIcons/skin"}, Case{AvatarCategory::Brazier, "BrazierIcons/skin"},
-                          Case{AvatarCategory::None, "BrazierIcons/skin"}}) {
+    for (const Case& c :
+         {Case{AvatarCategory::Avatar, "AvatarIcons/skin"}, Case{AvatarCategory::Brazier, "BrazierIcons/skin"},
+          Case{AvatarCategory::None, "BrazierIcons/skin"}}) {
         const AvatarData row = Row(C::Default, 0, c.category);
         EXPECT_EQ(AvatarRules::IconPath(row), c.icon);
         EXPECT_EQ(AvatarRules::TemplatePath(row), "Avatars/skin");
@@ -135,7 +137,8 @@ TEST(AvatarRulesWalks, SkinsEarnedByAStageOrADayCount) {
         int stageSkin;  // StageSkinEarnedAt(number): the stage now being played
         int daysSkin;   // PlayDaysSkinFor(number)
     };
-    for (const Case& c : {Case{2, 0, 3}, Case{5, 0, 5}, Case{6, 2, 0}, Case{10, 0, 0}, Case{11, 4, 0}, Case{21, 6, 0}}) {
+    for (const Case& c :
+         {Case{2, 0, 3}, Case{5, 0, 5}, Case{6, 2, 0}, Case{10, 0, 0}, Case{11, 4, 0}, Case{21, 6, 0}}) {
         SCOPED_TRACE(c.number);
         const auto stage = AvatarRules::StageSkinEarnedAt(rows, c.number);
         const auto days = AvatarRules::PlayDaysSkinFor(rows, c.number);

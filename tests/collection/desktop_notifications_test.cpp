@@ -82,8 +82,8 @@ private:
           <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
         <method name="CloseNotification"><arg type="u" direction="in"/></method></interface></node>)";
 
-    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
-                       GDBusMethodInvocation* invocation, gpointer self) {
+    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
         auto* me = static_cast<FakeNotificationService*>(self);
         std::string call = method;
         if (call == "Notify") {
@@ -91,10 +91,12 @@ private:
             guint32 replaces;
             GVariant *actions, *hints;
             gint32 timeout;
-            g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
+            g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
+                          &timeout);
             guchar urgency = 0;
             g_variant_lookup(hints, "urgency", "y", &urgency);
-            call += std::string(" ") + app + " | " + icon + " | " + summary + " | " + body + " | urgency " + std::to_string(urgency);
+            call += std::string(" ") + app + " | " + icon + " | " + summary + " | " + body + " | urgency " +
+                    std::to_string(urgency);
             g_variant_unref(actions);
             g_variant_unref(hints);
         } else {
@@ -125,19 +127,21 @@ private:
         guint object = 0;
         if (bus && node) {
             static const GDBusInterfaceVTable vtable = {&OnCall, nullptr, nullptr, {nullptr}};
-            object = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
-                                                       this, nullptr, nullptr);
+            object = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0],
+                                                       &vtable, this, nullptr, nullptr);
             GVariant* reply = g_dbus_connection_call_sync(
                 bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                2000, nullptr, nullptr);
+                g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
             if (reply) {
                 g_variant_unref(reply);
                 ready_ = true;
             }
         }
         if (!ready_) failed_ = true;
-        while (!stop_) g_main_context_iteration(context, FALSE) || (std::this_thread::sleep_for(std::chrono::milliseconds(2)), true);
+        while (!stop_)
+            g_main_context_iteration(context, FALSE) ||
+                (std::this_thread::sleep_for(std::chrono::milliseconds(2)), true);
         if (object) g_dbus_connection_unregister_object(bus, object);
         if (node) g_dbus_node_info_unref(node);
         if (bus) {
@@ -155,7 +159,8 @@ private:
     guint32 nextId_ = 0;
 };
 
-const NotificationChannel kChannel{"tavlo-zelvint-notification", "TAVLO Zelvint Channel", NotificationImportance::High, "d"};
+const NotificationChannel kChannel{"tavlo-zelvint-notification", "TAVLO Zelvint Channel", NotificationImportance::High,
+                                   "d"};
 const LocalNotification kReminder{"Your mushroom misses you!", "Play today & get the <b>Chanterelle</b>! $(rm -rf ~)",
                                   "icon_small", "icon_large", 0};
 
@@ -169,9 +174,10 @@ TEST(DesktopNotificationsTest, ADueReminderIsShownByTheServiceOnTheBusAndClosedO
     ASSERT_TRUE(presenter.Show(kChannel, kReminder));
     presenter.CloseAll();
     // The text reaches the service exactly as written: no shell, no quoting, nothing run.
-    EXPECT_EQ(service.calls(), (std::vector<std::string>{"Notify Zelvint | icon_large | Your mushroom misses you! | "
-                                                         "Play today & get the <b>Chanterelle</b>! $(rm -rf ~) | urgency 1",
-                                                         "CloseNotification 1"}));
+    EXPECT_EQ(service.calls(),
+              (std::vector<std::string>{"Notify Zelvint | icon_large | Your mushroom misses you! | "
+                                        "Play today & get the <b>Chanterelle</b>! $(rm -rf ~) | urgency 1",
+                                        "CloseNotification 1"}));
 }
 
 TEST(DesktopNotificationsTest, WithoutAServiceOnTheBusTheReminderIsNotShown) {
@@ -198,7 +204,10 @@ TEST(DesktopNotificationsTest, WithoutGioTheReminderIsNotShownAndTheLogSaysWhy) 
         engine::ScopedLogCapture log;
         shown = presenter.Show(kChannel, kReminder);
         for (const auto& l : log.lines())
-            said = said || l.text.rfind("Reminders: no desktop notification service (libzelvint-absent-gio.so.0 cannot be loaded", 0) == 0;
+            said =
+                said ||
+                l.text.rfind("Reminders: no desktop notification service (libzelvint-absent-gio.so.0 cannot be loaded",
+                             0) == 0;
     }
     engine::SharedLibrary::SetSubstitute("libgio-2.0.so.0", "");
     EXPECT_FALSE(shown);

@@ -94,9 +94,9 @@ protected:
 TEST_F(ReminderTest, TheChannelIsRegisteredWhenTheManagerIsCreated) {
     Create();
     ASSERT_EQ(center_->channels.size(), 1u);
-    EXPECT_EQ(center_->channels[0], (NotificationChannel{"tavlo-zelvint-notification", "TAVLO Zelvint Channel",
-                                                          NotificationImportance::High,
-                                                          "TAVLO Vorn Channel notifications"}));
+    EXPECT_EQ(center_->channels[0],
+              (NotificationChannel{"tavlo-zelvint-notification", "TAVLO Zelvint Channel", NotificationImportance::High,
+                                   "TAVLO Vorn Channel notifications"}));
 }
 
 TEST_F(ReminderTest, TheReminderFiresADayAfterTheVisitBeganLessFiveSeconds) {
@@ -123,7 +123,8 @@ TEST_F(ReminderTest, TheReminderFiresADayAfterTheVisitBeganLessFiveSeconds) {
         clock_->utc = c.left;
         Pause(true);
         ASSERT_EQ(center_->sent.size(), 1u);
-        EXPECT_EQ(center_->sent[0].notification.fireTime, c.fires) << (c.fires - center_->sent[0].notification.fireTime);
+        EXPECT_EQ(center_->sent[0].notification.fireTime, c.fires)
+            << (c.fires - center_->sent[0].notification.fireTime);
     }
     const auto& n = center_->sent[0];
     EXPECT_EQ(n.channelId, "tavlo-zelvint-notification");
@@ -259,7 +260,8 @@ TEST_F(DesktopCenterTest, RemindersOutliveTheGameAndShowOnceDue) {
     EXPECT_TRUE(presenter->shown.empty());
     again.ShowDue(1000);
     EXPECT_EQ(presenter->shown, std::vector<std::string>{"c: sooner / come back"});
-    EXPECT_EQ(DesktopNotificationCenter(File(), presenter).scheduled().size(), 1u) << "shown means forgotten, on disk too";
+    EXPECT_EQ(DesktopNotificationCenter(File(), presenter).scheduled().size(), 1u)
+        << "shown means forgotten, on disk too";
 
     // Without a notification service the reminder goes to the log.
     presenter->works = false;
@@ -291,7 +293,8 @@ TEST_F(DesktopCenterTest, ADamagedFileIsMovedAsideAndTheRemindersStartEmpty) {
         EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u) << text;
         EXPECT_TRUE(std::filesystem::exists(File() + ".damaged")) << text;
         center.RegisterChannel(channel_);
-        EXPECT_EQ(DesktopNotificationCenter(File(), nullptr).channels().size(), 1u) << "the next write starts a good file";
+        EXPECT_EQ(DesktopNotificationCenter(File(), nullptr).channels().size(), 1u)
+            << "the next write starts a good file";
     }
 }
 
@@ -309,7 +312,8 @@ TEST_F(DesktopCenterTest, EntriesOfAWrongFormAreDroppedOneByOne) {
     ASSERT_EQ(contents->scheduled.size(), 1u);
     EXPECT_EQ(contents->scheduled[0].notification.fireTime, 5);
     // And what is written reads back the same.
-    const auto round = DesktopNotificationCenter::FromJson(DesktopNotificationCenter::ToJson(contents->channels, contents->scheduled));
+    const auto round =
+        DesktopNotificationCenter::FromJson(DesktopNotificationCenter::ToJson(contents->channels, contents->scheduled));
     ASSERT_TRUE(round);
     EXPECT_EQ(round->channels, contents->channels);
     EXPECT_EQ(round->scheduled, contents->scheduled);

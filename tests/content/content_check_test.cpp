@@ -26,8 +26,8 @@ struct Result {
 };
 
 Result RunTool(const std::string& args, const fs::path& scratch) {
-    std::string cmd = std::string(ZELVINT_BINARY_DIR) + "/app/zelvint-data " + args + " > " +
-                      (scratch / "stdout").string() + " 2>&1";
+    std::string cmd =
+        std::string(ZELVINT_BINARY_DIR) + "/app/zelvint-data " + args + " > " + (scratch / "stdout").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, engine::ReadFileBytes(scratch / "stdout").value_or("")};
 }
@@ -35,7 +35,8 @@ Result RunTool(const std::string& args, const fs::path& scratch) {
 // A PCM WAV of a few silent samples: enough for the sounds to resolve.
 void WriteWav(const fs::path& file) {
     fs::create_directories(file.parent_path());
-    const char header[] = "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x08\0\0\0";
+    const char header[] =
+        "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x08\0\0\0";
     std::ofstream f(file, std::ios::binary);
     f.write(header, sizeof(header) - 1);
     f.write("\0\0\0\0\0\0\0\0", 8);
@@ -49,13 +50,15 @@ public:
         dir = fs::temp_directory_path() / ("zelvint_content_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir);
         fs::copy(fs::path(ZELVINT_TEST_DIR) / "content" / "fixtures" / "minimal", dir, fs::copy_options::recursive);
-        for (const char* s : {"se_fly", "se_stick", "se_ChickenVoice", "se_ChickenVoiceMini", "se_zabun", "se_fire", "se_fall"})
+        for (const char* s :
+             {"se_fly", "se_stick", "se_ChickenVoice", "se_ChickenVoiceMini", "se_zabun", "se_fire", "se_fall"})
             WriteWav(dir / "resources" / "Sounds" / "SE" / (std::string(s) + ".wav"));
     }
     void TearDown() override { fs::remove_all(dir); }
 
     Result Check() {
-        Result e = RunTool("sheets export " + (dir / "sheets").string() + " " + (dir / "resources" / "Data").string(), dir);
+        Result e =
+            RunTool("sheets export " + (dir / "sheets").string() + " " + (dir / "resources" / "Data").string(), dir);
         EXPECT_EQ(e.exitCode, 0) << e.out;
         return RunTool("content check --resources " + (dir / "resources").string(), dir);
     }
@@ -83,11 +86,14 @@ public:
         std::string localizer;
         if (!localized.empty())
             localizer = R"(, {"type": "TextLocalizer", "fields": {"localizeDataArray": [{"textLocalizeDataArray": [)"
-                        R"({"localizeTextId": 101, "textArray": [")" + localized + R"("]}]}]}})";
+                        R"({"localizeTextId": 101, "textArray": [")" +
+                        localized + R"("]}]}]}})";
         WriteResource("Scenes/SettingsDialog.json",
                       R"({"objects": [{"name": "SettingsDialog", "components": [{"type": "Canvas"})" + localizer +
                           R"(], "children": [{"name": "Panel", "children": [)"
-                          R"({"name": "Label", "components": [)" + labelComponent + R"(]},)"
+                          R"({"name": "Label", "components": [)" +
+                          labelComponent +
+                          R"(]},)"
                           R"({"name": "Other", "components": [{"type": "Image"}]}]}]}]})");
     }
 
@@ -96,15 +102,19 @@ public:
     void WriteControlScene(const std::string& components, const std::string& panelComponents = "") {
         WriteResource("Scenes/SettingsDialog.json",
                       R"({"objects": [{"name": "SettingsDialog", "components": [{"type": "Canvas"}], "children": [)"
-                      R"({"name": "Panel", "components": [)" + panelComponents + R"(], "children": [)"
-                      R"({"name": "Control", "components": [)" + components + R"(]}]}]}]})");
+                      R"({"name": "Panel", "components": [)" +
+                          panelComponents +
+                          R"(], "children": [)"
+                          R"({"name": "Control", "components": [)" +
+                          components + R"(]}]}]}]})");
     }
 
     fs::path dir;
 };
 
 constexpr const char* kButton = R"({"type": "Button"})";
-constexpr const char* kButtonSound = R"({"type": "ButtonEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly", "vibrationType": 3}})";
+constexpr const char* kButtonSound =
+    R"({"type": "ButtonEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly", "vibrationType": 3}})";
 
 TEST_F(ContentCheckFixture, TheShippedContentPasses) {
     Result r = RunTool("content check", dir);
@@ -164,7 +174,8 @@ const BrokenCase kBroken[] = {
      "stage 2, 9999 of the stages up to 10000)"},
     {"NoGroupCanOpenARandomStage",
      [](ContentCheckFixture& f) { f.EditSheet("GimmickGroupData", [](Json& rows) { rows[0]["ratio"] = 0; }); },
-     "random stages of StageData row 2 (id 2): no group with isChooseableFirst and a positive ratio can open the stage"},
+     "random stages of StageData row 2 (id 2): no group with isChooseableFirst and a positive ratio can open the "
+     "stage"},
     {"FixedStageNamesNoGroup",
      [](ContentCheckFixture& f) { f.EditSheet("StageData", [](Json& rows) { rows[0]["gimmickGroupIds"] = "1,7"; }); },
      "StageData row 1 (id 1), column gimmickGroupIds: names group 7, which does not exist"},
@@ -211,9 +222,12 @@ const BrokenCase kBroken[] = {
      "sheet ResultFoodData: "},
     {"EnglishLiteralLabel",
      [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "OK"}})"); },
-     "Scenes/SettingsDialog.json, object SettingsDialog/Panel/Label: the label shows the literal \"OK\" in every language"},
+     "Scenes/SettingsDialog.json, object SettingsDialog/Panel/Label: the label shows the literal \"OK\" in every "
+     "language"},
     {"JapaneseLiteralInAKindOfText",
-     [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "TextWithFontChanger", "fields": {"text": "設定"}})"); },
+     [](ContentCheckFixture& f) {
+         f.WriteLabelScene(R"({"type": "TextWithFontChanger", "fields": {"text": "設定"}})");
+     },
      "object SettingsDialog/Panel/Label: the label shows the literal \"設定\""},
     {"LetterAmongSymbols",
      [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "×2 x"}})"); },
@@ -237,12 +251,14 @@ const BrokenCase kBroken[] = {
      "object SettingsDialog/Panel/Control: the Slider is silent: give it a SliderEventReceiver (se_change)"},
     {"ReceiverThatNamesNoSound",
      [](ContentCheckFixture& f) {
-         f.WriteControlScene(std::string(kButton) + R"(, {"type": "ButtonEventReceiver", "fields": {"vibrationType": 3}})");
+         f.WriteControlScene(std::string(kButton) +
+                             R"(, {"type": "ButtonEventReceiver", "fields": {"vibrationType": 3}})");
      },
      "object SettingsDialog/Panel/Control: the ButtonEventReceiver names no sound to play"},
     {"SilentButtonOfATemplate",
      [](ContentCheckFixture& f) {
-         f.WriteResource("Effects/slot.json", R"({"name": "Slot", "components": [{"type": "Button"}], "children": []})");
+         f.WriteResource("Effects/slot.json",
+                         R"({"name": "Slot", "components": [{"type": "Button"}], "children": []})");
      },
      "Effects/slot.json, object Slot: the Button is silent"},
     {"TemplateLabel",
@@ -264,26 +280,29 @@ struct LabelCase {
 class ContentCheckLabels : public ContentCheckFixture, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(ContentCheckLabels, PassWithoutAWord) {
-    WriteLabelScene(R"({"type": "Text", "fields": {"text": )" + Json(GetParam().text).dump() + "}}", GetParam().localized);
+    WriteLabelScene(R"({"type": "Text", "fields": {"text": )" + Json(GetParam().text).dump() + "}}",
+                    GetParam().localized);
     Result r = Check();
     EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
 TEST_F(ContentCheckFixture, ATemplatesLabelMayBeFilledByAPathBelowItsRoot) {
-    WriteResource("Effects/banner.json",
-                  R"({"root": {"name": "Banner", "components": [{"type": "TextLocalizer", "fields": {)"
-                  R"("localizeDataArray": [{"textLocalizeDataArray": [{"localizeTextId": 101, "textArray": ["Caption"]}]}]}}],)"
-                  R"( "children": [{"name": "Caption", "components": [{"type": "TextWithFontChanger", "fields": {"text": "Goal!"}}]}]}})");
+    WriteResource(
+        "Effects/banner.json",
+        R"({"root": {"name": "Banner", "components": [{"type": "TextLocalizer", "fields": {)"
+        R"("localizeDataArray": [{"textLocalizeDataArray": [{"localizeTextId": 101, "textArray": ["Caption"]}]}]}}],)"
+        R"( "children": [{"name": "Caption", "components": [{"type": "TextWithFontChanger", "fields": {"text": "Goal!"}}]}]}})");
     Result r = Check();
     EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckLabels,
-    ::testing::Values(LabelCase{"Empty", "", ""}, LabelCase{"Version", "1.0.0", ""},
-                      LabelCase{"Symbols", "？？？ ×2 +% — ★ {0}/{1}", ""},
-                      LabelCase{"Localized", "OK", "SettingsDialog/Panel/Label"},
-                      LabelCase{"LocalizedByComponent", "OK", "SettingsDialog/Panel/Label#TextWithFontChanger"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(LabelCase{"Empty", "", ""}, LabelCase{"Version", "1.0.0", ""},
+                                           LabelCase{"Symbols", "？？？ ×2 +% — ★ {0}/{1}", ""},
+                                           LabelCase{"Localized", "OK", "SettingsDialog/Panel/Label"},
+                                           LabelCase{"LocalizedByComponent", "OK",
+                                                     "SettingsDialog/Panel/Label#TextWithFontChanger"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Controls that sound: a receiver with its effect, a random list, a voice.
 class ContentCheckControls : public ContentCheckFixture, public ::testing::WithParamInterface<std::string> {};
@@ -294,13 +313,14 @@ TEST_P(ContentCheckControls, PassWithTheirReceiver) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckControls,
-    ::testing::Values(std::string(kButton) + ", " + kButtonSound,
-                      std::string(R"({"type": "ButtonWithText"}, )") + kButtonSound,
-                      R"({"type": "Button"}, {"type": "ButtonEventReceiver", "fields": {"randomPlaySEFilenames": ["se_fly"]}})",
-                      R"({"type": "ButtonEventReceiver", "fields": {"randomPlayVoiceFilenames": ["v"]}}, {"type": "Button"})",
-                      R"({"type": "Toggle"}, {"type": "ToggleEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly"}})",
-                      R"({"type": "Slider"}, {"type": "SliderEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly"}})"));
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, ContentCheckControls,
+    ::testing::Values(
+        std::string(kButton) + ", " + kButtonSound, std::string(R"({"type": "ButtonWithText"}, )") + kButtonSound,
+        R"({"type": "Button"}, {"type": "ButtonEventReceiver", "fields": {"randomPlaySEFilenames": ["se_fly"]}})",
+        R"({"type": "ButtonEventReceiver", "fields": {"randomPlayVoiceFilenames": ["v"]}}, {"type": "Button"})",
+        R"({"type": "Toggle"}, {"type": "ToggleEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly"}})",
+        R"({"type": "Slider"}, {"type": "SliderEventReceiver", "fields": {"onClickPlaySEFilename": "se_fly"}})"));
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckBroken, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.name); });

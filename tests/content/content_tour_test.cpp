@@ -3,11 +3,11 @@
 // With ZELVINT_PLAY_SHOTS=DIR the tour also leaves screenshots there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "data/avatar_data.h"
 #include "data/const.h"
@@ -177,7 +177,8 @@ TEST_F(ContentTour, EveryFixedStageIsClearedByAOneMovePlayer) {
             }
             cleared = PlayReport::goals() == 1;
             if (cleared) break;
-            tried += " (" + std::to_string(int(dx)) + "," + std::to_string(int(dy)) + ") reached x " + std::to_string(reached);
+            tried += " (" + std::to_string(int(dx)) + "," + std::to_string(int(dy)) + ") reached x " +
+                     std::to_string(reached);
         }
         EXPECT_TRUE(cleared) << "stage " << stage << ":" << tried;
     }

@@ -55,7 +55,8 @@ TEST(GeneratedResources, MatchWhatTheGeneratorsWrite) {
             continue;
         }
         ASSERT_EQ(RunLogged("python3 " + (kTop / g.script).string() + " " + g.args, log), 0)
-            << g.script << ":\n" << engine::ReadFileBytes(log).value_or("");
+            << g.script << ":\n"
+            << engine::ReadFileBytes(log).value_or("");
     }
     fs::remove(log);
 

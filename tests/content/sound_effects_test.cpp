@@ -14,7 +14,8 @@
 namespace {
 
 std::vector<int16_t> Samples(const std::string& name) {
-    auto bytes = engine::ReadFileBytes(std::filesystem::path(ZELVINT_BINARY_DIR) / "resources" / "Sounds" / "SE" / (name + ".wav"));
+    auto bytes = engine::ReadFileBytes(std::filesystem::path(ZELVINT_BINARY_DIR) / "resources" / "Sounds" / "SE" /
+                                       (name + ".wav"));
     if (!bytes || bytes->size() < 44) return {};
     std::vector<int16_t> out((bytes->size() - 44) / 2);
     std::memcpy(out.data(), bytes->data() + 44, out.size() * 2);
@@ -47,7 +48,8 @@ TEST(SoundEffects, TheFireLoopJoinsWithoutAClick) {
     for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(double(s[i]) - s[i - 1]));
     std::sort(steps.begin(), steps.end());
     EXPECT_LE(std::abs(double(s.front()) - s.back()), steps[steps.size() * 99 / 100]);
-    EXPECT_GT(std::abs(double(s.front())) + std::abs(double(s.back())), 0) << "a loop must not fade to silence at its ends";
+    EXPECT_GT(std::abs(double(s.front())) + std::abs(double(s.back())), 0)
+        << "a loop must not fade to silence at its ends";
 }
 
 }  // namespace

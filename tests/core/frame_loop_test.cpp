@@ -146,14 +146,23 @@ TEST_F(FrameLoopTest, StoppingOrDestroyingOrDeactivatingEndsRoutinesSilently) {
         int stepsAfter;  // a deferred destroy lets the routine run once more, in that frame
     };
     const Case cases[] = {
-        {"stop", [](engine::GameObject*, engine::Behaviour* b, const engine::RoutineHandle& h) { b->StopCoroutine(h); }, 2},
-        {"destroy object", [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) { engine::Destroy(g); }, 3},
-        {"destroy object now", [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) { engine::DestroyImmediate(g); }, 2},
-        {"destroy owner", [](engine::GameObject*, engine::Behaviour* b, const engine::RoutineHandle&) { engine::DestroyImmediate(b); }, 2},
-        {"deactivate", [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) { g->SetActive(false); }, 2},
-        {"deactivate parent", [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) {
+        {"stop", [](engine::GameObject*, engine::Behaviour* b, const engine::RoutineHandle& h) { b->StopCoroutine(h); },
+         2},
+        {"destroy object",
+         [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) { engine::Destroy(g); }, 3},
+        {"destroy object now",
+         [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) { engine::DestroyImmediate(g); },
+         2},
+        {"destroy owner",
+         [](engine::GameObject*, engine::Behaviour* b, const engine::RoutineHandle&) { engine::DestroyImmediate(b); },
+         2},
+        {"deactivate",
+         [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) { g->SetActive(false); }, 2},
+        {"deactivate parent",
+         [](engine::GameObject* g, engine::Behaviour*, const engine::RoutineHandle&) {
              g->transform()->parent()->gameObject()->SetActive(false);
-         }, 2},
+         },
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +281,8 @@ TEST_F(FrameLoopTest, TransformWorldAndLocalPoses) {
     EXPECT_EQ(c->transform()->localPosition(), engine::Vector3(1, 4, 0));
     c->transform()->SetLocalEulerAngles({0, 0, -90});
     EXPECT_NEAR(c->transform()->localEulerAngles().z, 270, 1e-4);
-    EXPECT_EQ(c->transform()->InverseTransformPoint(c->transform()->TransformPoint({3, -2, 0})), engine::Vector3(3, -2, 0));
+    EXPECT_EQ(c->transform()->InverseTransformPoint(c->transform()->TransformPoint({3, -2, 0})),
+              engine::Vector3(3, -2, 0));
 }
 
 TEST_F(FrameLoopTest, SiblingOrderAndFind) {

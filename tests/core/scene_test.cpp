@@ -65,22 +65,22 @@ public:
 ENGINE_REGISTER_STRUCT(Tuning, .Field("power", &Tuning::power).Field("steps", &Tuning::steps))
 ENGINE_REGISTER(Widget, engine::Behaviour,
                 .Field("count", &Widget::count)
-                .Field("speed", &Widget::speed)
-                .Field("flag", &Widget::flag)
-                .Field("label", &Widget::label)
-                .Field("mood", &Widget::mood)
-                .Field("offset", &Widget::offset)
-                .Field("tint", &Widget::tint)
-                .Field("tuning", &Widget::tuning)
-                .Field("target", &Widget::target)
-                .Field("buddy", &Widget::buddy)
-                .Field("anchor", &Widget::anchor)
-                .Field("list", &Widget::list)
-                .Field("onFire", &Widget::onFire)
-                .Field("onValue", &Widget::onValue)
-                .Method("Ping", &Widget::Ping)
-                .Method("Take", &Widget::Take)
-                .Method("Say", &Widget::Say))
+                    .Field("speed", &Widget::speed)
+                    .Field("flag", &Widget::flag)
+                    .Field("label", &Widget::label)
+                    .Field("mood", &Widget::mood)
+                    .Field("offset", &Widget::offset)
+                    .Field("tint", &Widget::tint)
+                    .Field("tuning", &Widget::tuning)
+                    .Field("target", &Widget::target)
+                    .Field("buddy", &Widget::buddy)
+                    .Field("anchor", &Widget::anchor)
+                    .Field("list", &Widget::list)
+                    .Field("onFire", &Widget::onFire)
+                    .Field("onValue", &Widget::onValue)
+                    .Method("Ping", &Widget::Ping)
+                    .Method("Take", &Widget::Take)
+                    .Method("Say", &Widget::Say))
 ENGINE_REGISTER(Echo, engine::Behaviour, .Method("Ping", &Echo::Ping))
 ENGINE_REGISTER(Holder, engine::Behaviour, .Property("held", &Holder::SetHeld))
 
@@ -161,8 +161,10 @@ TEST_F(SceneTest, BadFieldsAreLoggedWithFileObjectAndFieldAndTheRestLoads) {
     EXPECT_EQ(w->count, 3);        // bad ones keep their defaults
     EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "Scenes/Bad.json: A/B: Widget.count: expected a number"));
     EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "Scenes/Bad.json: A/B: Widget.nope: no such field"));
-    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "Scenes/Bad.json: A/B: Widget.buddy: no object at \"A/Missing\""));
-    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "Scenes/Bad.json: A/B: unknown component type \"NoSuchComponent\""));
+    EXPECT_TRUE(
+        cap.Contains(engine::LogLevel::Error, "Scenes/Bad.json: A/B: Widget.buddy: no object at \"A/Missing\""));
+    EXPECT_TRUE(
+        cap.Contains(engine::LogLevel::Error, "Scenes/Bad.json: A/B: unknown component type \"NoSuchComponent\""));
 }
 
 TEST_F(SceneTest, BrokenOrMissingFilesDoNotCrash) {
@@ -203,7 +205,8 @@ TEST_F(SceneTest, NestedTemplatesInstantiateWithOverridesAndOwnReferences) {
 }
 
 TEST_F(SceneTest, CopyOfAnObjectLoadedFromAFile) {
-    WriteFile("Parts/Inner.json", R"({"root": {"name": "Inner", "components": [{"type": "Widget", "fields": {"label": "x"}}]}})");
+    WriteFile("Parts/Inner.json",
+              R"({"root": {"name": "Inner", "components": [{"type": "Widget", "fields": {"label": "x"}}]}})");
     NewObject("holder");
     auto* a = engine::Instantiate(*engine::Resources::Load<engine::Prefab>("Parts/Inner"));
     auto* b = engine::Instantiate(*a);
@@ -276,7 +279,8 @@ TEST_F(SceneTest, AsyncLoadRequestedDuringAFrameCompletesAtTheEndOfTheNext) {
 }
 
 TEST_F(SceneTest, PersistentObjectsSurviveSingleLoads) {
-    WriteFile("Scenes/A.json", R"({"objects": [{"name": "Keep", "components": [{"type": "Widget"}]}, {"name": "Go"}]})");
+    WriteFile("Scenes/A.json",
+              R"({"objects": [{"name": "Keep", "components": [{"type": "Widget"}]}, {"name": "Go"}]})");
     WriteFile("Scenes/B.json", R"({"objects": []})");
     auto* a = engine::SceneManager::LoadSceneImmediate("A");
     auto* keep = a->GetRootGameObjects()[0];

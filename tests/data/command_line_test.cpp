@@ -103,7 +103,8 @@ TEST_F(CommandLineTest, TheGamePlaysOnUnusableStorage) {
         if (c.storeIsFolder) fs::create_directories(dir / "data" / "PlayerPrefs.sqlite" / "x");
         if (c.mainIsFolder) fs::create_directories(dir / "data" / "Main_Data.tavlo" / "x");
         if (c.mainUndecodable)
-            std::ofstream(dir / "data" / "Main_Data.tavlo") << R"({"target":[{"tag":"GameData","data":"{\"target\":[\"bm90\"]}"}]})";
+            std::ofstream(dir / "data" / "Main_Data.tavlo")
+                << R"({"target":[{"tag":"GameData","data":"{\"target\":[\"bm90\"]}"}]})";
         EXPECT_EQ(Run("zelvint", "--headless --frames 90 --data-dir " + Data()), 0) << err;
     }
 }

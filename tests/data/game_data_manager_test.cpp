@@ -58,7 +58,8 @@ protected:
             case Copy::Older: return RecordText(stage, false, kPlayTime - 10000000);
             case Copy::Newer: return RecordText(stage, false, kPlayTime + 10000000);
             case Copy::BadEnvelope: return "bm90IGFuIGVudmVsb3Bl";
-            case Copy::BadXml: return TextEncryptor::Encrypt("<GameData xmlns=\"http://schemas.datacontract.org/2004/07/\">");
+            case Copy::BadXml:
+                return TextEncryptor::Encrypt("<GameData xmlns=\"http://schemas.datacontract.org/2004/07/\">");
             case Copy::RepeatedKey: return RecordText(stage, true);
             default: return "";
         }
@@ -92,20 +93,44 @@ TEST_F(GameDataManagerTest, LoadFallsBackAndReportsAsSpecifiedForEveryPairOfCopi
         {Copy::Valid, Copy::Absent, 7, LS::Succeeded, LS::NoFile, {}},
         {Copy::Valid, Copy::BadEnvelope, 7, LS::Succeeded, LS::DeserializeFailed, {}},
         {Copy::Absent, Copy::Valid, 9, LS::NoFile, LS::Succeeded, {{LS::NoFile}, {LS::NoFile, LS::Succeeded}}},
-        {Copy::BadEnvelope, Copy::Valid, 9, LS::DeserializeFailed, LS::Succeeded,
+        {Copy::BadEnvelope,
+         Copy::Valid,
+         9,
+         LS::DeserializeFailed,
+         LS::Succeeded,
          {{LS::DeserializeFailed}, {LS::DeserializeFailed, LS::Succeeded}}},
-        {Copy::BadXml, Copy::Valid, 9, LS::DeserializeFailed, LS::Succeeded,
+        {Copy::BadXml,
+         Copy::Valid,
+         9,
+         LS::DeserializeFailed,
+         LS::Succeeded,
          {{LS::DeserializeFailed}, {LS::DeserializeFailed, LS::Succeeded}}},
-        {Copy::RepeatedKey, Copy::Valid, 9, LS::DeserializeFailed, LS::Succeeded,
+        {Copy::RepeatedKey,
+         Copy::Valid,
+         9,
+         LS::DeserializeFailed,
+         LS::Succeeded,
          {{LS::DeserializeFailed}, {LS::DeserializeFailed, LS::Succeeded}}},
-        {Copy::BadEnvelope, Copy::BadXml, 1, LS::DeserializeFailed, LS::DeserializeFailed,
+        {Copy::BadEnvelope,
+         Copy::BadXml,
+         1,
+         LS::DeserializeFailed,
+         LS::DeserializeFailed,
          {{LS::DeserializeFailed, LS::DeserializeFailed}}},
         {Copy::BadEnvelope, Copy::Absent, 1, LS::DeserializeFailed, LS::NoFile, {}},
         {Copy::Absent, Copy::BadEnvelope, 1, LS::NoFile, LS::DeserializeFailed, {{LS::NoFile, LS::DeserializeFailed}}},
-        {Copy::FileNotJson, Copy::Valid, 9, LS::ExistsClashed, LS::Succeeded,
+        {Copy::FileNotJson,
+         Copy::Valid,
+         9,
+         LS::ExistsClashed,
+         LS::Succeeded,
          {{LS::ExistsClashed}, {LS::ExistsClashed, LS::Succeeded}}},
         {Copy::FileNotJson, Copy::Absent, 1, LS::ExistsClashed, LS::NoFile, {}},
-        {Copy::FileNotJson, Copy::RepeatedKey, 1, LS::ExistsClashed, LS::DeserializeFailed,
+        {Copy::FileNotJson,
+         Copy::RepeatedKey,
+         1,
+         LS::ExistsClashed,
+         LS::DeserializeFailed,
          {{LS::ExistsClashed, LS::DeserializeFailed}}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -110,10 +110,10 @@ TEST(GameDataXml, RejectsWhatIsNotARecord) {
     const std::string cases[] = {
         "",
         "<GameData",
-        std::string(kHead) + "<Data5>12</Data5>",                                     // unclosed root
-        "<Other xmlns=\"http://schemas.datacontract.org/2004/07/\"></Other>",          // another contract
+        std::string(kHead) + "<Data5>12</Data5>",                                           // unclosed root
+        "<Other xmlns=\"http://schemas.datacontract.org/2004/07/\"></Other>",               // another contract
         "<GameData xmlns=\"http://schemas.datacontract.org/2004/07/Zelvint\"></GameData>",  // another namespace
-        "<GameData></GameData>",                                                      // no namespace
+        "<GameData></GameData>",                                                            // no namespace
         std::string(kHead) + "<Data5>twelve</Data5>" + tail,
         std::string(kHead) + "<Data5>99999999999</Data5>" + tail,
         std::string(kHead) + "<Data5></Data5>" + tail,
@@ -131,7 +131,8 @@ TEST(GameDataXml, TextThatXmlCannotCarryIsAnErrorWhenWriting) {
     d.lastPlayedVersion = std::string("1.0\xff");
     EXPECT_THROW(StringExtensions::DataToXML(d), DataError);
     d.lastPlayedVersion = "a<b>&c\r\n\t 🍄";
-    EXPECT_EQ(StringExtensions::XMLToData<GameData>(StringExtensions::DataToXML(d)).lastPlayedVersion, d.lastPlayedVersion);
+    EXPECT_EQ(StringExtensions::XMLToData<GameData>(StringExtensions::DataToXML(d)).lastPlayedVersion,
+              d.lastPlayedVersion);
 }
 
 TEST(GameDataStoredText, RoundTripKeepsEveryFieldAndShortensTheMapItems) {
@@ -206,7 +207,7 @@ TEST(GameData, IsTodayFirstLoginComparesLocalDates) {
     GameData d = GameData::CreateUninitialized();
     {
         LocalZone zone("JST-9");
-        d.lastPlayTime = Utc(2026, 3, 9, 14, 59);          // 23:59 local
+        d.lastPlayTime = Utc(2026, 3, 9, 14, 59);             // 23:59 local
         record_time::SetNowForTests(Utc(2026, 3, 9, 15, 1));  // 00:01 local, next day
         EXPECT_TRUE(d.IsTodayFirstLogin());
         record_time::SetNowForTests(Utc(2026, 3, 9, 14, 59) + 30 * record_time::kTicksPerSecond);

@@ -141,7 +141,8 @@ TEST_F(SheetFolder, RowsWhoseIdListsDoNotParseAreRefusedAtLoad) {
         {"StagesGood", R"([{"id":1,"stage":1,"gimmickGroupIds":"1, 2"},{"id":2,"stage":5}])", ""},
         {"StagesBadPiece", R"([{"id":1,"stage":1,"gimmickGroupIds":"1,2"},{"id":7,"stage":5,"gimmickGroupIds":"3,x"}])",
          "row 2 (id 7), column gimmickGroupIds \"3,x\""},
-        {"StagesTrailingComma", R"([{"id":4,"stage":1,"gimmickGroupIds":"1,"}])", "row 1 (id 4), column gimmickGroupIds"},
+        {"StagesTrailingComma", R"([{"id":4,"stage":1,"gimmickGroupIds":"1,"}])",
+         "row 1 (id 4), column gimmickGroupIds"},
     };
     for (const Case& c : stages) {
         Put(c.name, c.rows);

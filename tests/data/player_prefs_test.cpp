@@ -12,8 +12,8 @@
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 
-using zelvint::testing::DataFolderTest;
 using engine::PlayerPrefs;
+using zelvint::testing::DataFolderTest;
 
 namespace {
 
@@ -168,7 +168,8 @@ protected:
         o.saved = PlayerPrefs::Save();
         PlayerPrefs::Close();
         auto strip = [&](std::string text) {
-            for (size_t at; (at = text.find(folder.string())) != std::string::npos;) text.replace(at, folder.string().size(), "<dir>");
+            for (size_t at; (at = text.find(folder.string())) != std::string::npos;)
+                text.replace(at, folder.string().size(), "<dir>");
             return text;
         };
         for (const auto& line : log.lines())
@@ -198,8 +199,10 @@ TEST_F(BackgroundOpenTest, IsTakenOverOnlyWhenItWorkedAndChangesNothingElse) {
     } cases[] = {
         {"a saved store", good, true},
         {"no file yet", [](const std::string&) {}, true},
-        {"another program's database", [](const std::string& f) { ForeignDatabase(f, "CREATE TABLE scores(n)"); }, true},
-        {"not a database", [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(8192, '\x5a'); }, false},
+        {"another program's database", [](const std::string& f) { ForeignDatabase(f, "CREATE TABLE scores(n)"); },
+         true},
+        {"not a database",
+         [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(8192, '\x5a'); }, false},
         {"damaged pages",
          [&](const std::string& f) {
              good(f);
@@ -262,7 +265,8 @@ TEST_F(BackgroundOpenTest, WhatComesFirstWaitsForItAndClosesIt) {
              PlayerPrefs::Close();
          },
          true, 1, false, nullptr},
-        {"a fault set", [] { PlayerPrefs::SetFault(PlayerPrefs::Fault::Open); }, false, -1, false, "database is locked"},
+        {"a fault set", [] { PlayerPrefs::SetFault(PlayerPrefs::Fault::Open); }, false, -1, false,
+         "database is locked"},
         {"SetDurable", [] { PlayerPrefs::SetDurable(false); }, false, 1, true, nullptr},
     };
     for (const Case& c : cases) {

@@ -97,12 +97,47 @@ TEST_F(StorageFaultTest, AnUnusableStoreNeverStopsTheGame) {
         std::vector<std::pair<std::string, SaveState>> saveWarnings;
         int mainAfter, backupAfter;  // on disk after the store is usable again and one more save
     } cases[] = {
-        {"new player, store is a folder", 0, Case::Folder, 1, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 4, -1},
-        {"new player, store locked", 0, Case::Locked, 1, LS::ExistsClashed, {{"GameData", SaveState::MainAndBackupFailed}}, 4, 4},
-        {"saved player, store is a folder", 10, Case::Folder, 10, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 13, -1},
+        {"new player, store is a folder",
+         0,
+         Case::Folder,
+         1,
+         LS::ExistsClashed,
+         {{"GameData", SaveState::BackupFailed}},
+         4,
+         -1},
+        {"new player, store locked",
+         0,
+         Case::Locked,
+         1,
+         LS::ExistsClashed,
+         {{"GameData", SaveState::MainAndBackupFailed}},
+         4,
+         4},
+        {"saved player, store is a folder",
+         10,
+         Case::Folder,
+         10,
+         LS::ExistsClashed,
+         {{"GameData", SaveState::BackupFailed}},
+         13,
+         -1},
         // A store whose creation failed on a full disk: a bare first page holds no progress.
-        {"new player, store only begun", 0, Case::BarePage, 1, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 4, 4},
-        {"saved player, store locked", 10, Case::Locked, 10, LS::ExistsClashed, {{"GameData", SaveState::BackupFailed}}, 13, 13},
+        {"new player, store only begun",
+         0,
+         Case::BarePage,
+         1,
+         LS::ExistsClashed,
+         {{"GameData", SaveState::BackupFailed}},
+         4,
+         4},
+        {"saved player, store locked",
+         10,
+         Case::Locked,
+         10,
+         LS::ExistsClashed,
+         {{"GameData", SaveState::BackupFailed}},
+         13,
+         13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +193,8 @@ TEST_F(StorageFaultTest, ANewRecordNeverReplacesACopyThatCouldNotBeRead) {
     EXPECT_EQ(GameDataManager::LastLoadStates().backup, LS::ExistsClashed);
     PlayTo(2);
     PlayTo(3);
-    EXPECT_EQ(reports.saveWarnings, (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainAndBackupFailed}}));
+    EXPECT_EQ(reports.saveWarnings,
+              (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainAndBackupFailed}}));
     ASSERT_EQ(reports.dialogs.size(), 1u);
     EXPECT_EQ(engine::ReadFileBytes(mainPath).value(), damaged) << "nothing written while the backup is unreadable";
 
@@ -210,7 +246,8 @@ TEST_F(StorageFaultTest, AFailedMainWriteLosesNothing) {
         record_time::SetNowForTests(record_time::FromUnixSeconds(1700000100));
         GameDataManager::GameData().lastPlayTime = record_time::Now();
         PlayTo(11);
-        EXPECT_EQ(reports.saveWarnings, (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainFailed}}));
+        EXPECT_EQ(reports.saveWarnings,
+                  (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainFailed}}));
         EXPECT_TRUE(reports.dialogs.empty());
         engine::SetWriteFault(engine::WriteFault::None);
         EXPECT_EQ(MainStage(), 10);
@@ -232,7 +269,8 @@ TEST_F(StorageFaultTest, AFullDiskIsReportedOnceAndSavingResumes) {
     engine::SetWriteFault(engine::WriteFault::Write);
     engine::PlayerPrefs::SetFault(Fault::Commit);
     for (int stage = 6; stage <= 8; ++stage) PlayTo(stage);
-    EXPECT_EQ(reports.saveWarnings, (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainAndBackupFailed}}));
+    EXPECT_EQ(reports.saveWarnings,
+              (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainAndBackupFailed}}));
     ASSERT_EQ(reports.dialogs.size(), 1u);
     EXPECT_NE(reports.dialogs[0].first.find("No space left on device"), std::string::npos) << reports.dialogs[0].first;
     EXPECT_NE(reports.dialogs[0].second.find("full"), std::string::npos) << reports.dialogs[0].second;
@@ -307,7 +345,8 @@ TEST_F(StorageFaultTest, ADamagedMainFileIsKeptAsideBeforeItIsReplaced) {
         EXPECT_EQ(MainStage(), 11 + i);
         bool kept = false;
         for (const auto& name : Names())
-            if (name.rfind("Main_Data.tavlo.damaged-", 0) == 0 && engine::ReadFileBytes(dir / name) == junk) kept = true;
+            if (name.rfind("Main_Data.tavlo.damaged-", 0) == 0 && engine::ReadFileBytes(dir / name) == junk)
+                kept = true;
         EXPECT_TRUE(kept) << i;
         Restart();
     }
@@ -567,7 +606,8 @@ TEST_F(StorageFaultTest, OpeningTheStoreInTheBackgroundChangesNothingTheGameSees
             TavloStorageManager::Shutdown();
             for (const auto& line : log.lines()) {
                 std::string t = line.text;
-                for (size_t at; (at = t.find(where.string())) != std::string::npos;) t.replace(at, where.string().size(), "<dir>");
+                for (size_t at; (at = t.find(where.string())) != std::string::npos;)
+                    t.replace(at, where.string().size(), "<dir>");
                 seen.warnings.push_back(t);
             }
             for (const auto& e : fs::directory_iterator(where)) seen.names.insert(e.path().filename().string());
@@ -584,7 +624,8 @@ TEST_F(StorageFaultTest, OpeningTheStoreInTheBackgroundChangesNothingTheGameSees
         EXPECT_EQ(adopted, c.adopted);
         EXPECT_TRUE(background == here) << "stage " << background.stage << " / " << here.stage << ", backup "
                                         << ToString(background.condition) << " / " << ToString(here.condition)
-                                        << ", log lines " << background.warnings.size() << " / " << here.warnings.size();
+                                        << ", log lines " << background.warnings.size() << " / "
+                                        << here.warnings.size();
     }
 }
 

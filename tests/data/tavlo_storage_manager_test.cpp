@@ -64,7 +64,8 @@ TEST_F(StorageTest, ValuesOfEveryTypeSurviveARestart) {
     TavloStorageManager::Save(kSettings, "int", -2147483647 - 1);
     TavloStorageManager::Save(kSettings, "text", std::string("きのこ \"quoted\" \\ \n"));
     const float floats[] = {0.8f, 1.0f / 3.0f, 1e-38f, 3.4028235e38f, -0.0f, 16777217.0f, 1.17549435e-38f, 1e-45f};
-    for (size_t i = 0; i < std::size(floats); ++i) TavloStorageManager::Save(kSettings, "f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(floats); ++i)
+        TavloStorageManager::Save(kSettings, "f" + std::to_string(i), floats[i]);
     ForgetEverything();
     EXPECT_TRUE(TavloStorageManager::Load<bool>(kSettings, "bool"));
     EXPECT_EQ(TavloStorageManager::Load<int>(kSettings, "int"), -2147483647 - 1);
@@ -123,7 +124,12 @@ TEST_F(StorageTest, DamagedMainFileRaisesOnceThenCountsAsEmpty) {
 }
 
 TEST_F(StorageTest, MalformedFilesOfEveryKindAreErrors) {
-    const char* cases[] = {"", "[]", "null", "{\"target\":{}}", "{\"target\":[1]}", "{\"target\":[{\"tag\":5}]}",
+    const char* cases[] = {"",
+                           "[]",
+                           "null",
+                           "{\"target\":{}}",
+                           "{\"target\":[1]}",
+                           "{\"target\":[{\"tag\":5}]}",
                            "{\"target\":[{\"tag\":\"a\",\"data\":[]}]}"};
     for (const char* c : cases) EXPECT_THROW(TavloStorageManager::DeserializeList(c), DataError) << c;
     EXPECT_TRUE(TavloStorageManager::DeserializeList("{}").empty());
@@ -139,7 +145,8 @@ TEST_F(StorageTest, AFailedWriteRaisesButTheValueStaysInMemory) {
 TEST_F(StorageTest, WritesLeaveNoTemporaryFiles) {
     for (int i = 0; i < 5; ++i) TavloStorageManager::Save(kMain, "GameData", std::to_string(i));
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename() == "Main_Data.tavlo" ? 0 : 1;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.path().filename() == "Main_Data.tavlo" ? 0 : 1;
     EXPECT_EQ(files, 0u);
 }
 

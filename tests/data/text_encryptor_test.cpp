@@ -43,8 +43,8 @@ protected:
     fs::path dir;
 };
 
-const std::string kTexts[] = {"", "hello", "exactly 16 bytes", "しいたけの七輪焼き", "金针菇和杏鲍菇 香菇",
-                              std::string(1000, 'x')};
+const std::string kTexts[] = {
+    "", "hello", "exactly 16 bytes", "しいたけの七輪焼き", "金针菇和杏鲍菇 香菇", std::string(1000, 'x')};
 
 TEST_F(OpenSslInterop, EnvelopeMadeByOpenSslDecrypts) {
     const std::string iv = "\x01\x23\x45\x67\x89\xab\xcd\xef\xfe\xdc\xba\x98\x76\x54\x32\x10";
@@ -67,7 +67,10 @@ TEST_F(OpenSslInterop, OpenSslBase64WithLineBreaksDecrypts) {
                       (dir / "cipher").string()),
               0);
     Write(dir / "envelope.bin", iv + Read(dir / "cipher"));
-    ASSERT_EQ(std::system(("openssl base64 -in " + (dir / "envelope.bin").string() + " -out " + (dir / "envelope.txt").string()).c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("openssl base64 -in " + (dir / "envelope.bin").string() + " -out " + (dir / "envelope.txt").string())
+                      .c_str()),
+              0);
     std::string b64 = Read(dir / "envelope.txt");
     ASSERT_NE(b64.find('\n'), b64.size() - 1);  // wrapped over several lines
     EXPECT_EQ(TextEncryptor::DecryptString(b64, kKey), text);
@@ -119,10 +122,10 @@ TEST(TextEncryptor, AnotherKeyDoesNotYieldText) {
 TEST(TextEncryptor, RejectsWhatIsNotAnEnvelope) {
     std::string twoBlocks = TextEncryptor::ToBase64(std::string(32, '\0'));
     const std::string cases[] = {
-        "",                                            // nothing
-        "not base64 at all!",                          // alphabet
-        "QUJD=",                                       // length
-        "QU=D",                                        // padding inside
+        "",                                             // nothing
+        "not base64 at all!",                           // alphabet
+        "QUJD=",                                        // length
+        "QU=D",                                         // padding inside
         TextEncryptor::ToBase64(std::string(16, 'x')),  // only the IV
         TextEncryptor::ToBase64(std::string(40, 'x')),  // not whole blocks
         twoBlocks,                                      // padding does not check (almost surely)

@@ -1,8 +1,8 @@
 // The data tool, run as a player or a build would run it.
 #include <gtest/gtest.h>
-#include "tests/support/temp_path.h"
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/temp_path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -33,8 +33,9 @@ protected:
 
     Result Run(const std::string& args, const std::string& input = "") {
         std::ofstream(dir / "stdin", std::ios::binary) << input;
-        std::string cmd = std::string(ZELVINT_BINARY_DIR) + "/app/zelvint-data " + args + " < " + (dir / "stdin").string() +
-                          " > " + (dir / "stdout").string() + " 2> " + (dir / "stderr").string();
+        std::string cmd = std::string(ZELVINT_BINARY_DIR) + "/app/zelvint-data " + args + " < " +
+                          (dir / "stdin").string() + " > " + (dir / "stdout").string() + " 2> " +
+                          (dir / "stderr").string();
         int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, engine::ReadFileBytes(dir / "stdout").value_or("")};
     }

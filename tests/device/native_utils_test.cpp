@@ -6,8 +6,8 @@
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
 #include "services/device_bridge.h"
-#include "tests/support/recording_device_bridge.h"
 #include "services/native_utils.h"
+#include "tests/support/recording_device_bridge.h"
 
 namespace zelvint {
 namespace {
@@ -43,8 +43,12 @@ TEST_F(NativeUtilsTest, EveryPatternFollowsTheTableByApiLevel) {
         {VibrationType::Triple, OneShot(200), OneShot(200), Plain(200)},
     };
     for (const Row& row : table) {
-        for (auto [level, expected] : {std::pair{29, row.sdk29}, {33, row.sdk29}, {27, row.sdk27}, {26, row.sdk27},
-                                       {28, row.sdk27}, {25, row.sdk25}}) {
+        for (auto [level, expected] : {std::pair{29, row.sdk29},
+                                       {33, row.sdk29},
+                                       {27, row.sdk27},
+                                       {26, row.sdk27},
+                                       {28, row.sdk27},
+                                       {25, row.sdk25}}) {
             SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(row.type) << " SDK " << level);
             bridge_->apiLevel = level;
             bridge_->vibrations.clear();
@@ -79,8 +83,10 @@ TEST_F(NativeUtilsTest, AFailingCallReleasesItsHandlesAndReachesTheCaller) {
 }
 
 TEST_F(NativeUtilsTest, HostMetricsAreTruncatedTowardZero) {
-    bridge_->hostFloats = {{"getWidthPixels", 599.9f}, {"getHeightPixels", 1333.99f},
-                           {"getPointWidth", 374.5f}, {"getPointHeight", -0.5f}};
+    bridge_->hostFloats = {{"getWidthPixels", 599.9f},
+                           {"getHeightPixels", 1333.99f},
+                           {"getPointWidth", 374.5f},
+                           {"getPointHeight", -0.5f}};
     EXPECT_EQ(NativeUtils::getWidth(), 599);
     EXPECT_EQ(NativeUtils::getHeight(), 1333);
     EXPECT_EQ(NativeUtils::getPointWidth(), 374);

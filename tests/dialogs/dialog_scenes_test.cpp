@@ -10,13 +10,13 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "tests/localization/ui_world_test.h"
+#include "tests/support/temp_path.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/language_manager.h"
 #include "ui/text_with_font_changer.h"
 #include "ui/transition_manager.h"
 #include "ui/unable_watch_video_dialog_manager.h"
-#include "tests/support/temp_path.h"
 
 using namespace zelvint;
 
@@ -251,7 +251,8 @@ TEST_P(DialogLook, EveryCharacterIsDrawn) {
             ASSERT_EQ(text->lastLayout().glyphs.size(), chars.size()) << text->text;
             for (const auto& g : text->lastLayout().glyphs)
                 EXPECT_GE(g.glyph->fileIndex, 0) << "no face has U+" << std::hex << int(g.glyph->codepoint);
-            EXPECT_EQ(text->lastLayout().lineCount, 1 + static_cast<int>(std::count(text->text.begin(), text->text.end(), '\n')))
+            EXPECT_EQ(text->lastLayout().lineCount,
+                      1 + static_cast<int>(std::count(text->text.begin(), text->text.end(), '\n')))
                 << "a label wraps: " << text->text;
         }
         EXPECT_GE(labels, 2);

@@ -23,10 +23,10 @@
 #include "engine/ui/selectable.h"
 #include "presentation/event_receivers.h"
 #include "presentation/sound_manager.h"
-#include "tests/support/recording_device_bridge.h"
-#include "tests/support/temp_path.h"
 #include "tests/dialogs/scene_lookup.h"
 #include "tests/localization/ui_world_test.h"
+#include "tests/support/recording_device_bridge.h"
+#include "tests/support/temp_path.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/initialize_engine_settings.h"
@@ -157,12 +157,12 @@ TEST_P(VolumeSlider, ZeroSwitchesEffectsOffAndAnythingAboveSwitchesThemOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, VolumeSlider,
-    ::testing::Values(SliderCase{"DownToZeroSwitchesOff", true, 0.5f, {2, 0}, false, 0},
-                      SliderCase{"UpAgainSwitchesOn", true, 0.5f, {0, 3}, true, 0.3f},
-                      SliderCase{"AnOffCategoryComesOnWhenMoved", false, 0.5f, {7}, true, 0.7f},
-                      SliderCase{"AnOffCategoryStaysOffAtZero", false, 0.5f, {0}, false, 0},
-                      SliderCase{"OnStaysOnAboveZero", true, 0.2f, {9, 10}, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(SliderCase{"DownToZeroSwitchesOff", true, 0.5f, {2, 0}, false, 0},
+                                           SliderCase{"UpAgainSwitchesOn", true, 0.5f, {0, 3}, true, 0.3f},
+                                           SliderCase{"AnOffCategoryComesOnWhenMoved", false, 0.5f, {7}, true, 0.7f},
+                                           SliderCase{"AnOffCategoryStaysOffAtZero", false, 0.5f, {0}, false, 0},
+                                           SliderCase{"OnStaysOnAboveZero", true, 0.2f, {9, 10}, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsDialogTest, SwitchingVibrationOnVibratesOnceAndClosingStoresTheSettings) {
     TavloStorageManager::Save<bool>(kSettings, Const::VibrationTag, false);
@@ -347,7 +347,8 @@ TEST_F(SettingsDialogTest, TheMailButtonOpensAMailWithAFreshInquiryIdAndStampsTh
     At<engine::Button>("SettingsPanel/MailButton")->Press();
     record_time::SetNowForTests(0);
     ASSERT_EQ(opened.size(), 2u);
-    const std::regex id("Inquiry%20ID%20%20%20%3A%20([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})%0D%0A");
+    const std::regex id(
+        "Inquiry%20ID%20%20%20%3A%20([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})%0D%0A");
     std::smatch a, b;
     ASSERT_TRUE(std::regex_search(opened[0], a, id)) << opened[0];
     ASSERT_TRUE(std::regex_search(opened[1], b, id)) << opened[1];
@@ -427,7 +428,8 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
     ASSERT_TRUE(Loaded("SaveFailedDialog"));
     EXPECT_EQ(back->ActionCount(), 0) << "it cannot be closed";
     engine::GameObject* message = Find("SaveFailedDialog/Panel/Message");
-    EXPECT_EQ(message->GetComponent<TextWithFontChanger>()->text, "端末の空き容量を確認して、\nもう一度お試しください。");
+    EXPECT_EQ(message->GetComponent<TextWithFontChanger>()->text,
+              "端末の空き容量を確認して、\nもう一度お試しください。");
 
     // A second failure while it is up adds no second dialog.
     DataReports::ShowSaveFailedDialog(nullptr, nullptr);
@@ -436,9 +438,9 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
     Find("SaveFailedDialog/Panel/MailButton")->GetComponent<engine::Button>()->Press();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("mailto:", 0), 0u);
-    EXPECT_TRUE(std::any_of(sound->seSourceList.begin(), sound->seSourceList.end(),
-                            [](const auto& p) { return p.Name() == "se_button"; }))
-        << "the press sounds";
+    EXPECT_TRUE(std::any_of(sound->seSourceList.begin(), sound->seSourceList.end(), [](const auto& p) {
+        return p.Name() == "se_button";
+    })) << "the press sounds";
     EXPECT_EQ(bridge->vibrations.size(), 1u) << "and ticks";
 
     bool settingsShown = false;
@@ -481,7 +483,8 @@ protected:
             ASSERT_EQ(text->lastLayout().glyphs.size(), chars.size()) << text->text;
             for (const auto& g : text->lastLayout().glyphs)
                 EXPECT_GE(g.glyph->fileIndex, 0) << "no face has U+" << std::hex << int(g.glyph->codepoint);
-            EXPECT_EQ(text->lastLayout().lineCount, 1 + static_cast<int>(std::count(text->text.begin(), text->text.end(), '\n')))
+            EXPECT_EQ(text->lastLayout().lineCount,
+                      1 + static_cast<int>(std::count(text->text.begin(), text->text.end(), '\n')))
                 << "a label wraps: " << text->text;
         }
         EXPECT_GE(labels, 3) << shot;

@@ -14,8 +14,8 @@
 #include "presentation/event_receivers.h"
 #include "presentation/play_se.h"
 #include "services/device_bridge.h"
-#include "tests/support/recording_device_bridge.h"
 #include "tests/sound/sound_test_support.h"
+#include "tests/support/recording_device_bridge.h"
 
 namespace zelvint {
 namespace {
@@ -34,7 +34,8 @@ protected:
     }
     // How many tracked sounds play this clip.
     static int Playing(const std::vector<SoundManager::PlayingAudio>& list, const std::string& clip) {
-        return static_cast<int>(std::count_if(list.begin(), list.end(), [&](const auto& p) { return p.Name() == clip; }));
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [&](const auto& p) { return p.Name() == clip; }));
     }
     int Effects(const std::string& clip) const { return Playing(manager_->seSourceList, clip); }
     int Voices(const std::string& clip) const { return Playing(manager_->voiceSourceList, clip); }

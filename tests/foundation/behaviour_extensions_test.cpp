@@ -108,7 +108,8 @@ TEST_F(BehaviourExtensionsTest, FixedLerpAdvancesOncePerPhysicsStep) {
 TEST_F(BehaviourExtensionsTest, SmoothLerpEndsWithOneAndTheCallback) {
     std::vector<float> seen;
     bool done = false;
-    BehaviourExtensions::CallLerpSmooth(owner, 0.2f, [&](float t) { seen.push_back(t); }, [&] { done = true; });
+    BehaviourExtensions::CallLerpSmooth(
+        owner, 0.2f, [&](float t) { seen.push_back(t); }, [&] { done = true; });
     for (int i = 0; i < 30 && !done; ++i) Frame(1.0f / 60.0f);
     ASSERT_TRUE(done);
     EXPECT_EQ(seen.front(), 0.0f);
@@ -190,7 +191,8 @@ TEST_F(BehaviourExtensionsTest, RealTimeRoutinesRunAtTimeScaleZero) {
 TEST_F(BehaviourExtensionsTest, TimerTicksFromOneAndCatchesUpInLongFrames) {
     std::vector<int> ticks;
     bool done = false;
-    BehaviourExtensions::CallTimer(owner, 1.0f, 0.25f, [&](int n) { ticks.push_back(n); }, [&] { done = true; });
+    BehaviourExtensions::CallTimer(
+        owner, 1.0f, 0.25f, [&](int n) { ticks.push_back(n); }, [&] { done = true; });
     EXPECT_EQ(ticks, (std::vector<int>{1}));
     for (int i = 0; i < 7; ++i) Frame(0.125f);
     EXPECT_FALSE(done);
@@ -208,10 +210,11 @@ TEST_F(BehaviourExtensionsTest, TimerTicksFromOneAndCatchesUpInLongFrames) {
 TEST_F(BehaviourExtensionsTest, RealtimeTimerReportsOnlyTheNewestCountOfALongFrame) {
     std::vector<int> ticks;
     bool done = false;
-    BehaviourExtensions::CallTimerRealtime(owner, 1.0f, 0.1f, [&](int n) { ticks.push_back(n); }, [&] { done = true; });
-    Frame(0.05f);   // k = 0: nothing
-    Frame(0.3f);    // k = 3: one tick, 4
-    Frame(0.05f);   // k = 4: 5
+    BehaviourExtensions::CallTimerRealtime(
+        owner, 1.0f, 0.1f, [&](int n) { ticks.push_back(n); }, [&] { done = true; });
+    Frame(0.05f);  // k = 0: nothing
+    Frame(0.3f);   // k = 3: one tick, 4
+    Frame(0.05f);  // k = 4: 5
     EXPECT_EQ(ticks, (std::vector<int>{1, 4, 5}));
     EXPECT_FALSE(done);
     Frame(0.3f);
@@ -221,8 +224,14 @@ TEST_F(BehaviourExtensionsTest, RealtimeTimerReportsOnlyTheNewestCountOfALongFra
 
 // Every way of ending a routine early: no further act, no callback, and the last value stays.
 TEST_F(BehaviourExtensionsTest, StoppedRoutinesEndSilently) {
-    enum class How { SafeStop, StopAllCoroutines, DestroyImmediateOwner, DestroyOwnerObject, DeactivateParent,
-                     DisableOwnerDoesNotStop };
+    enum class How {
+        SafeStop,
+        StopAllCoroutines,
+        DestroyImmediateOwner,
+        DestroyOwnerObject,
+        DeactivateParent,
+        DisableOwnerDoesNotStop
+    };
     for (How how : {How::SafeStop, How::StopAllCoroutines, How::DestroyImmediateOwner, How::DestroyOwnerObject,
                     How::DeactivateParent, How::DisableOwnerDoesNotStop}) {
         auto* parent = NewObject("parent");
@@ -230,7 +239,8 @@ TEST_F(BehaviourExtensionsTest, StoppedRoutinesEndSilently) {
         auto* o = child->AddComponent<Owner>();
         float last = -1;
         int callbacks = 0;
-        RoutineHandle h = BehaviourExtensions::CallLerp(o, 1.0f, [&](float t) { last = t; }, [&] { ++callbacks; });
+        RoutineHandle h = BehaviourExtensions::CallLerp(
+            o, 1.0f, [&](float t) { last = t; }, [&] { ++callbacks; });
         Frame(0.25f);
         Frame(0.25f);
         ASSERT_FLOAT_EQ(last, 0.5f);

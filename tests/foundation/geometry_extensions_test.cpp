@@ -23,9 +23,8 @@ TEST(Vector2Extensions, TargetAngleSigns) {
         float degrees;
     };
     const Case cases[] = {
-        {{0, 1}, {1, 0}, 90},     {{1, 0}, {0, 1}, -90},   {{-1, 0}, {1, 0}, 180},
-        {{0, 5}, {3, 0}, 90},     {{1, 1}, {1, 0}, 45},    {{2, 0}, {2, 0}, 0},
-        {{1, -1}, {1, 0}, -45},
+        {{0, 1}, {1, 0}, 90}, {{1, 0}, {0, 1}, -90}, {{-1, 0}, {1, 0}, 180}, {{0, 5}, {3, 0}, 90},
+        {{1, 1}, {1, 0}, 45}, {{2, 0}, {2, 0}, 0},   {{1, -1}, {1, 0}, -45},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Vector2Extensions::TargetAngle(c.vector, c.target), c.degrees, 1e-4f)
@@ -45,8 +44,8 @@ TEST_F(TransformExtensionsTest, RotatingByTheNegativeAnglePointsForwardAtTheTarg
     auto* arrow = NewObject("arrow");
     const Vector2 from{2, -1}, to{-3, 4};
     for (Vector2 forward : {Vector2::up(), Vector2::down()}) {
-        TransformExtensions::SetLocalEulerAnglesZ(
-            arrow->transform(), -Vector2Extensions::ForwardToTargetPositionAngle(from, forward, to));
+        TransformExtensions::SetLocalEulerAnglesZ(arrow->transform(),
+                                                  -Vector2Extensions::ForwardToTargetPositionAngle(from, forward, to));
         const Vector3 axis = arrow->transform()->TransformDirection(Vector3(forward));
         const Vector2 want = (to - from).normalized();
         EXPECT_NEAR(axis.x, want.x, 1e-4f);
@@ -187,7 +186,8 @@ TEST_F(TransformExtensionsTest, DestroyAllChildrenRemovesThemAtOnce) {
 
 TEST(AnimationCurveExtensions, Smooth01IsTheEaseInOutCubic) {
     const auto& curve = zelvint::AnimationCurveExtensions::Smooth01();
-    for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f}) EXPECT_NEAR(curve.Evaluate(t), 3 * t * t - 2 * t * t * t, 1e-6f);
+    for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f})
+        EXPECT_NEAR(curve.Evaluate(t), 3 * t * t - 2 * t * t * t, 1e-6f);
     EXPECT_EQ(curve.Evaluate(-1), 0.0f);
     EXPECT_EQ(curve.Evaluate(2), 1.0f);
 }

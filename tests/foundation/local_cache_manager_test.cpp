@@ -80,8 +80,8 @@ TEST_F(LocalCacheManagerTest, MistakesAreLoggedAndGiveDefaults) {
     }
     engine::ScopedLogCapture capture;
     LocalCacheManager::Load<float>("count");
-    EXPECT_TRUE(capture.Contains(LogLevel::Error,
-                                 "LocalCacheManager: the tag \"count\" holds a value of type int, not float"));
+    EXPECT_TRUE(
+        capture.Contains(LogLevel::Error, "LocalCacheManager: the tag \"count\" holds a value of type int, not float"));
 }
 
 TEST_F(LocalCacheManagerTest, SurvivesAFreshWorld) {

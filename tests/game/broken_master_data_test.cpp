@@ -66,7 +66,8 @@ TEST_P(BrokenMasterData, StopsThePlayAndKeepsTheRecord) {
     ASSERT_TRUE(MasterDataNotice::Showing());
     bool named = false;
     for (const auto& p : MasterDataNotice::Problems()) named = named || p.find(d.problem) != std::string::npos;
-    EXPECT_TRUE(named) << "the notice says: " << (MasterDataNotice::Problems().empty() ? "" : MasterDataNotice::Problems()[0]);
+    EXPECT_TRUE(named) << "the notice says: "
+                       << (MasterDataNotice::Problems().empty() ? "" : MasterDataNotice::Problems()[0]);
 
     // A tap on the play area meets the notice, not the game.
     for (int i = 0; i < 3; ++i) Tap();
@@ -101,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                "stage 1 has no gimmick group"},
         Damage{"GroupsNotAnEnvelope", "GimmickGroupData", "garbage", false, "GimmickGroupData: "},
         Damage{"SkinsNotAnEnvelope", "AvatarData", "garbage", false, "AvatarData: "},
-        Damage{"SkinsWithoutTheCharacter", "AvatarData", R"([{"id": 1001, "category": 2, "prefabName": "brazier_001"}])",
-               true, "nor the default skin 1"}),
+        Damage{"SkinsWithoutTheCharacter", "AvatarData",
+               R"([{"id": 1001, "category": 2, "prefabName": "brazier_001"}])", true, "nor the default skin 1"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace

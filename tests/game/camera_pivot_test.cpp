@@ -27,7 +27,8 @@ TEST_F(CameraRig, TrailsTheTargetWithADeadZoneAndNeverMovesVertically) {
 }
 
 TEST_F(CameraRig, NarrowScreensZoomOut) {
-    for (auto [w, h, m] : {std::tuple{750, 1334, 1.0f}, {750, 1500, 2.0f / 1.7786666f}, {1080, 2340, (2340.0f / 1080) / 1.7786666f}}) {
+    for (auto [w, h, m] :
+         {std::tuple{750, 1334, 1.0f}, {750, 1500, 2.0f / 1.7786666f}, {1080, 2340, (2340.0f / 1080) / 1.7786666f}}) {
         engine::Screen::SetSize(w, h);
         auto* go = NewObject("Rig");
         auto* cam = NewObject("Camera", go->transform())->AddComponent<engine::Camera>();

@@ -27,7 +27,8 @@ struct Box {
     float left, bottom, right, top;
     bool Overlaps(const Box& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
     bool Holds(const Box& o, float margin) const {
-        return o.left >= left + margin && o.right <= right - margin && o.bottom >= bottom + margin && o.top <= top - margin;
+        return o.left >= left + margin && o.right <= right - margin && o.bottom >= bottom + margin &&
+               o.top <= top - margin;
     }
 };
 std::ostream& operator<<(std::ostream& os, const Box& b) {
@@ -38,16 +39,19 @@ struct Shape {
     int w, h;
     float top = 0, bottom = 0, left = 0, right = 0;  // safe-area insets
 };
-std::string Name(const Shape& s) { return std::to_string(s.w) + "x" + std::to_string(s.h) + " safe " + std::to_string(int(s.top)) + "," + std::to_string(int(s.bottom)); }
+std::string Name(const Shape& s) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h) + " safe " + std::to_string(int(s.top)) + "," +
+           std::to_string(int(s.bottom));
+}
 
 // The reference phone, tall phones with and without a notch, a 16:9 phone, a tablet and a desktop
 // window.
-const Shape kScreens[] = {{750, 1334}, {1125, 2436, 132, 102}, {1080, 2400}, {1080, 1920, 60, 0},
-                           {1000, 1788}, {1536, 2048}, {1920, 1080}};
+const Shape kScreens[] = {{750, 1334},  {1125, 2436, 132, 102}, {1080, 2400}, {1080, 1920, 60, 0},
+                          {1000, 1788}, {1536, 2048},           {1920, 1080}};
 
 const engine::SystemLanguage kLanguages[] = {engine::SystemLanguage::Japanese, engine::SystemLanguage::English,
-                                              engine::SystemLanguage::ChineseSimplified,
-                                              engine::SystemLanguage::ChineseTraditional};
+                                             engine::SystemLanguage::ChineseSimplified,
+                                             engine::SystemLanguage::ChineseTraditional};
 const char* LanguageName(engine::SystemLanguage l) {
     switch (l) {
         case engine::SystemLanguage::Japanese: return "ja";
@@ -154,7 +158,8 @@ TEST_F(HudLayout, TheCornerButtonsLeaveTheProgressBarAndItsFlagInView) {
     for (const Shape& s : kScreens) {
         SCOPED_TRACE(Name(s));
         Start(s, engine::SystemLanguage::English);
-        for (const char* p : {"Canvas/SafeArea/HomeButton", "Canvas/SafeArea/SkipButton", "Canvas/SafeArea/Progress"}) Show(p);
+        for (const char* p : {"Canvas/SafeArea/HomeButton", "Canvas/SafeArea/SkipButton", "Canvas/SafeArea/Progress"})
+            Show(p);
         Frame();
         const Box bar = BoxOf("Canvas/SafeArea/Progress"), flag = BoxOf("Canvas/SafeArea/Progress/Flag");
         for (const char* button : {"Canvas/SafeArea/HomeButton", "Canvas/SafeArea/SkipButton"}) {
@@ -177,7 +182,8 @@ TEST_F(HudLayout, TheDragHintsCaptionClearsItsPictureAndBorderInEveryLanguage) {
             Show("Canvas/SafeArea/Progress");
             Show("Canvas/SafeArea/TutorialHint");
             Frame();
-            const Box card = BoxOf("Canvas/SafeArea/TutorialHint"), picture = BoxOf("Canvas/SafeArea/TutorialHint/Picture");
+            const Box card = BoxOf("Canvas/SafeArea/TutorialHint"),
+                      picture = BoxOf("Canvas/SafeArea/TutorialHint/Picture");
             const Box caption = TextBoxOf("Canvas/SafeArea/TutorialHint/Caption");
             const float margin = 20 * Scale("Canvas/SafeArea/TutorialHint");
             EXPECT_FALSE(caption.Overlaps(picture)) << "caption " << caption << " over the picture " << picture;
@@ -192,7 +198,8 @@ TEST_F(HudLayout, TheDragHintsCaptionClearsItsPictureAndBorderInEveryLanguage) {
 // On the result, "Tap to continue" stands clear of the gauge panel above it, of every dish (and
 // the character resting on it) below it, and of the floor the dashed line runs along.
 TEST_F(HudLayout, TheResultsTapPromptStandsBetweenTheGaugeAndTheDishInEveryLanguage) {
-    const std::filesystem::path foods = std::filesystem::path(ZELVINT_TEST_DIR).parent_path() / "resources" / "ResultFoods";
+    const std::filesystem::path foods =
+        std::filesystem::path(ZELVINT_TEST_DIR).parent_path() / "resources" / "ResultFoods";
     for (const Shape& s : {kScreens[0], kScreens[1], kScreens[3], kScreens[5], kScreens[6]}) {
         for (engine::SystemLanguage language : kLanguages) {
             SCOPED_TRACE(Name(s) + " " + LanguageName(language));

@@ -6,12 +6,12 @@
 
 #include "data/const.h"
 #include "engine/physics/collider2d.h"
-#include "game/camera_pivot.h"
 #include "foundation/time_manager.h"
+#include "game/camera_pivot.h"
+#include "play_test_support.h"
 #include "presentation/sound_manager.h"
 #include "ui/dialog_manager.h"
 #include "ui/fade_manager.h"
-#include "play_test_support.h"
 
 namespace zelvint {
 namespace {
@@ -181,8 +181,8 @@ TEST_F(PlayRules, StickingTimingAfterAThrow) {
     const float any = m->reconnectableTime;
     const float same = m->reconnectableSameCollisionTime;
     ASSERT_LT(any + 0.01f, same);
-    const Case cases[] = {{any * 0.5f, false, false},       {any + 0.005f, false, true}, {any + 0.005f, true, false},
-                          {same - 0.01f, true, false},      {same + 0.0025f, true, true}, {same + 0.01f, false, true}};
+    const Case cases[] = {{any * 0.5f, false, false},  {any + 0.005f, false, true},  {any + 0.005f, true, false},
+                          {same - 0.01f, true, false}, {same + 0.0025f, true, true}, {same + 0.01f, false, true}};
     // A plain collider without a body never sticks.
     m->state = MushroomState::ConnectableAll;
     EXPECT_FALSE(touch(nullptr));
@@ -193,7 +193,8 @@ TEST_F(PlayRules, StickingTimingAfterAThrow) {
         wait(0.1f);
         m->Jump({0, 1});
         wait(c.after);
-        EXPECT_EQ(touch(c.sameBody ? grill.get() : other), c.sticks) << c.after << (c.sameBody ? " same body" : " new body");
+        EXPECT_EQ(touch(c.sameBody ? grill.get() : other), c.sticks)
+            << c.after << (c.sameBody ? " same body" : " new body");
     }
 }
 
@@ -272,9 +273,9 @@ TEST_F(PlayRules, AFallIsHeardAndFadesOutBeforeTheRestart) {
     old->avatar->JointHead()->SetPosition({0, old->deadHeight - 1});
     presented(1);
     ASSERT_EQ(PlayReport::deaths(), 1);
-    EXPECT_TRUE(std::any_of(sound->seSourceList.begin(), sound->seSourceList.end(),
-                            [](const auto& a) { return a.Name().find("se_fall") != std::string::npos; }))
-        << "the fall is heard at once";
+    EXPECT_TRUE(std::any_of(sound->seSourceList.begin(), sound->seSourceList.end(), [](const auto& a) {
+        return a.Name().find("se_fall") != std::string::npos;
+    })) << "the fall is heard at once";
     // The stage stays while the screen fades out...
     const int fadeFrames = static_cast<int>(std::ceil(Game()->deathFadeSeconds * 60));
     presented(fadeFrames - 2);

@@ -4,20 +4,21 @@
 #include <regex>
 
 #include "engine/io/log.h"
-#include "game/camera_pivot.h"
 #include "foundation/time_manager.h"
+#include "game/camera_pivot.h"
 #include "play_test_support.h"
 
 namespace zelvint {
 namespace {
 
-using playtest::PlayTest;
 using engine::Vector2;
+using playtest::PlayTest;
 
 // Set ZELVINT_PLAY_SHOTS=DIR to keep screenshots of the scene tests.
 void Shot(const std::string& name) {
     if (const char* dir = std::getenv("ZELVINT_PLAY_SHOTS")) {
-        if (!engine::platform::CaptureScreenshot(std::string(dir) + "/" + name + ".png")) ADD_FAILURE() << "no screenshot " << name;
+        if (!engine::platform::CaptureScreenshot(std::string(dir) + "/" + name + ".png"))
+            ADD_FAILURE() << "no screenshot " << name;
     }
 }
 
@@ -106,9 +107,8 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     GameDataManager::Unload();
     EXPECT_EQ(GameDataManager::GameData().stage, 2);
     const std::string report = PlayReport::ToJson(engine::Time::frameCount());
-    const std::regex layout(
-        R"(\{"frames": \d+, "gameState": "Jumping", "stage": 2, "mushroomState": "[A-Za-z]+", )"
-        R"("centerJoint": \[-?[0-9.e+-]+, -?[0-9.e+-]+\], "deaths": \d+, "goals": 1\})");
+    const std::regex layout(R"(\{"frames": \d+, "gameState": "Jumping", "stage": 2, "mushroomState": "[A-Za-z]+", )"
+                            R"("centerJoint": \[-?[0-9.e+-]+, -?[0-9.e+-]+\], "deaths": \d+, "goals": 1\})");
     EXPECT_TRUE(std::regex_match(report, layout)) << report;
 }
 

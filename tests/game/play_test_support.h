@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -84,9 +84,15 @@ protected:
     }
     // Reference pixels, origin top-left (as in a screenshot).
     static engine::Vector2 Screen(engine::Vector2 ref) { return engine::platform::ReferenceToScreen(ref, 750, 1334); }
-    void Down(engine::Vector2 ref) { pending_.push_back([p = Screen(ref)] { engine::Input::PointerDown(p); }); }
-    void Move(engine::Vector2 ref) { pending_.push_back([p = Screen(ref)] { engine::Input::PointerMove(p); }); }
-    void Up(engine::Vector2 ref) { pending_.push_back([p = Screen(ref)] { engine::Input::PointerUp(p); }); }
+    void Down(engine::Vector2 ref) {
+        pending_.push_back([p = Screen(ref)] { engine::Input::PointerDown(p); });
+    }
+    void Move(engine::Vector2 ref) {
+        pending_.push_back([p = Screen(ref)] { engine::Input::PointerMove(p); });
+    }
+    void Up(engine::Vector2 ref) {
+        pending_.push_back([p = Screen(ref)] { engine::Input::PointerUp(p); });
+    }
     // A point of the world in reference pixels at the current camera.
     static engine::Vector2 RefOf(engine::Vector2 world) {
         engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint({world.x, world.y, 0});

@@ -149,11 +149,11 @@ enum class Answer { None, Yes, No, YesThenNoticeThenNo };
 struct ResultCase {
     const char* name;
     ScriptedAdMode ads;
-    int stage;          // the stage being cleared
-    int timeSaleCount;  // results since the last limited-time offer, before this one
-    const char* dialog; // the offer this result makes ("" for none)
+    int stage;           // the stage being cleared
+    int timeSaleCount;   // results since the last limited-time offer, before this one
+    const char* dialog;  // the offer this result makes ("" for none)
     Answer answer;
-    int grantedSkin;    // id of the skin owned and worn afterwards; -1: a sale grill stand; 0: none
+    int grantedSkin;  // id of the skin owned and worn afterwards; -1: a sale grill stand; 0: none
     int adCountRise;
     int timeSaleAfter;
 };
@@ -226,20 +226,20 @@ using M = ScriptedAdMode;
 // The shipped sheet has stage skins of 5 (id 2), 10 (id 6), 20 …; a new record's count starts at −5.
 INSTANTIATE_TEST_SUITE_P(
     Results, ResultOffers,
-    ::testing::Values(
-        ResultCase{"PlainResultGoesOn", M::Ready, 7, 0, "", Answer::None, 0, 0, 1},
-        ResultCase{"TheGoalOfTenOffersItsSkin", M::Ready, 10, 0, kOffer, Answer::Yes, 6, 0, 1},
-        ResultCase{"TheGoalOfFiveOffersItsSkin", M::Ready, 5, -5, kOffer, Answer::Yes, 2, 0, -4},
-        ResultCase{"DeclinedOfferGrantsNothing", M::Ready, 10, 0, kOffer, Answer::No, 0, 0, 1},
-        ResultCase{"FailedVideoGrantsNothing", M::Fail, 10, 0, kOffer, Answer::Yes, 0, 0, 1},
-        ResultCase{"VideoClosedEarlyGrantsNothing", M::ClosedEarly, 10, 0, kOffer, Answer::Yes, 0, 0, 1},
-        ResultCase{"NoVideoShowsTheNoticeOverTheOffer", M::None, 10, 0, kOffer, Answer::YesThenNoticeThenNo, 0, 0, 1},
-        ResultCase{"FifthResultMakesNoSale", M::Ready, 2, 4, "", Answer::None, 0, 0, 5},
-        ResultCase{"SixthResultOffersAGrillStand", M::Ready, 2, 5, kTimeSale, Answer::Yes, -1, 1, 0},
-        ResultCase{"DeclinedSaleStillRestartsTheCount", M::Ready, 2, 5, kTimeSale, Answer::No, 0, 0, 0},
-        ResultCase{"FailedSaleVideo", M::Fail, 2, 5, kTimeSale, Answer::Yes, 0, 0, 0},
-        ResultCase{"WithoutAVideoTheSaleWaits", M::None, 2, 5, "", Answer::None, 0, 0, 6},
-        ResultCase{"AnEarnedSkinComesBeforeTheSale", M::Ready, 10, 5, kOffer, Answer::Yes, 6, 0, 6}),
+    ::testing::Values(ResultCase{"PlainResultGoesOn", M::Ready, 7, 0, "", Answer::None, 0, 0, 1},
+                      ResultCase{"TheGoalOfTenOffersItsSkin", M::Ready, 10, 0, kOffer, Answer::Yes, 6, 0, 1},
+                      ResultCase{"TheGoalOfFiveOffersItsSkin", M::Ready, 5, -5, kOffer, Answer::Yes, 2, 0, -4},
+                      ResultCase{"DeclinedOfferGrantsNothing", M::Ready, 10, 0, kOffer, Answer::No, 0, 0, 1},
+                      ResultCase{"FailedVideoGrantsNothing", M::Fail, 10, 0, kOffer, Answer::Yes, 0, 0, 1},
+                      ResultCase{"VideoClosedEarlyGrantsNothing", M::ClosedEarly, 10, 0, kOffer, Answer::Yes, 0, 0, 1},
+                      ResultCase{"NoVideoShowsTheNoticeOverTheOffer", M::None, 10, 0, kOffer,
+                                 Answer::YesThenNoticeThenNo, 0, 0, 1},
+                      ResultCase{"FifthResultMakesNoSale", M::Ready, 2, 4, "", Answer::None, 0, 0, 5},
+                      ResultCase{"SixthResultOffersAGrillStand", M::Ready, 2, 5, kTimeSale, Answer::Yes, -1, 1, 0},
+                      ResultCase{"DeclinedSaleStillRestartsTheCount", M::Ready, 2, 5, kTimeSale, Answer::No, 0, 0, 0},
+                      ResultCase{"FailedSaleVideo", M::Fail, 2, 5, kTimeSale, Answer::Yes, 0, 0, 0},
+                      ResultCase{"WithoutAVideoTheSaleWaits", M::None, 2, 5, "", Answer::None, 0, 0, 6},
+                      ResultCase{"AnEarnedSkinComesBeforeTheSale", M::Ready, 10, 5, kOffer, Answer::Yes, 6, 0, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RewardFlow, SevenClearedShowsTheWayFromFiveToTen) {

@@ -79,9 +79,9 @@ TEST(StageAssembly, CandidatesFollowBeginAndEndStage) {
 }
 
 TEST(StageAssembly, RandomStageCountsWhiteListsAndNoRepeats) {
-    const RowList<GimmickGroupData> groups = {
-        Group(1, 1, -1, true, 1, "2,3"), Group(2, 1, -1, false, 1, "4"), Group(3, 1, -1, false, 1, "4"),
-        Group(4, 1, -1, false, 1),       Group(5, 1, -1, true, 0),        Group(6, 1, -1, false, 1, "1")};
+    const RowList<GimmickGroupData> groups = {Group(1, 1, -1, true, 1, "2,3"), Group(2, 1, -1, false, 1, "4"),
+                                              Group(3, 1, -1, false, 1, "4"),  Group(4, 1, -1, false, 1),
+                                              Group(5, 1, -1, true, 0),        Group(6, 1, -1, false, 1, "1")};
     StageData one;
     one.gimmickCountMin = one.gimmickCountMax = 1;
     StageData many;
@@ -134,7 +134,7 @@ TEST(StageAssembly, BackgroundWalkRepeatsWithLoops) {
         return b;
     };
     const RowList<BackgroundData> rows = {row(1, 1, 3), row(2, 5, 4)};
-    const std::map<int, int> expected = {{1, 1}, {2, 2},  {5, 2},  {6, 1},  {8, 1},  {9, 2},
+    const std::map<int, int> expected = {{1, 1},  {2, 2},  {5, 2},  {6, 1},  {8, 1},  {9, 2},
                                          {12, 2}, {13, 1}, {15, 1}, {16, 2}, {19, 2}, {20, 1}};
     for (auto [stage, id] : expected) {
         auto b = StageAssembly::GetBackgroundData(stage, rows);
@@ -159,7 +159,8 @@ TEST(StageAssembly, DishForExactlyThisStageElseWeightedAmongServed) {
     };
     const RowList<ResultFoodData> rows = {dish(1, 1, 1), dish(2, 3, 0), dish(3, 3, 5), dish(4, 9, 1)};
     engine::Random random(1);
-    EXPECT_EQ(StageAssembly::GetResultFoodData(3, rows, random)->id, 2) << "first row naming the stage, even of weight 0";
+    EXPECT_EQ(StageAssembly::GetResultFoodData(3, rows, random)->id, 2)
+        << "first row naming the stage, even of weight 0";
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) {
         auto d = StageAssembly::GetResultFoodData(5, rows, random);

@@ -29,8 +29,8 @@ std::string ReadText(const fs::path& p) {
 // Rasterises the SVG in a fresh child process started under `lang`, so the font machinery
 // initialises for that locale, and returns the pixels.
 std::string PixelsUnderLocale(const std::string& svg, const char* lang) {
-    const fs::path out = fs::temp_directory_path() /
-                         ("zelvint_locale_art_" + std::to_string(getpid()) + "_" + lang + ".rgba");
+    const fs::path out =
+        fs::temp_directory_path() / ("zelvint_locale_art_" + std::to_string(getpid()) + "_" + lang + ".rgba");
     const pid_t child = fork();
     if (child == 0) {
         setenv("LANG", lang, 1);

@@ -43,7 +43,7 @@ protected:
 struct ChoiceCase {
     const char* name;
     const char* locale;  // the device's locale as the environment gives it
-    int stored;  // -1: nothing stored
+    int stored;          // -1: nothing stored
     LanguageDataType expected;
     const char* font;
     bool chinese;
@@ -70,23 +70,20 @@ TEST_P(LanguageChoice, PicksLanguageFontSheetsAndScript) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoice,
     ::testing::Values(
-        ChoiceCase{"SimplifiedChineseDevice", "zh_CN.UTF-8", -1, LanguageDataType::ChinaCn,
-                   "DFPYuanW7-GB", true},
-        ChoiceCase{"TraditionalChineseDevice", "zh_TW.UTF-8", -1, LanguageDataType::ChinaTw,
-                   "DFPGHaoTaiWangBeiW4", true},
+        ChoiceCase{"SimplifiedChineseDevice", "zh_CN.UTF-8", -1, LanguageDataType::ChinaCn, "DFPYuanW7-GB", true},
+        ChoiceCase{"TraditionalChineseDevice", "zh_TW.UTF-8", -1, LanguageDataType::ChinaTw, "DFPGHaoTaiWangBeiW4",
+                   true},
         ChoiceCase{"JapaneseDevice", "ja_JP.UTF-8", -1, LanguageDataType::Japan, "KTEGAKI", true},
         ChoiceCase{"GermanDevice", "de_DE.UTF-8", -1, LanguageDataType::English, "KTEGAKI", false},
         ChoiceCase{"ChineseWithoutScript", "zh.UTF-8", -1, LanguageDataType::English, "KTEGAKI", false},
-        ChoiceCase{"StoredEnglishOverJapanese", "ja_JP.UTF-8", 1, LanguageDataType::English, "KTEGAKI",
-                   false},
+        ChoiceCase{"StoredEnglishOverJapanese", "ja_JP.UTF-8", 1, LanguageDataType::English, "KTEGAKI", false},
         // Japan is 0: a stored 0 is a choice, not "nothing stored".
         ChoiceCase{"StoredJapanOverEnglish", "en_US.UTF-8", 0, LanguageDataType::Japan, "KTEGAKI", true},
         ChoiceCase{"StoredJapanOverJapanese", "ja", 0, LanguageDataType::Japan, "KTEGAKI", true},
-        ChoiceCase{"StoredTraditionalOverSimplified", "zh_Hans_CN", 3, LanguageDataType::ChinaTw,
-                   "DFPGHaoTaiWangBeiW4", true},
+        ChoiceCase{"StoredTraditionalOverSimplified", "zh_Hans_CN", 3, LanguageDataType::ChinaTw, "DFPGHaoTaiWangBeiW4",
+                   true},
         // A number no language has falls back to the device instead of indexing past the tables.
-        ChoiceCase{"StoredOutOfRange", "zh_SG", 9, LanguageDataType::ChinaCn,
-                   "DFPYuanW7-GB", true}),
+        ChoiceCase{"StoredOutOfRange", "zh_SG", 9, LanguageDataType::ChinaCn, "DFPYuanW7-GB", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocaleParsing, ScriptOrRegionDecidesWhichChinese) {
@@ -110,8 +107,7 @@ TEST(LocaleParsing, ScriptOrRegionDecidesWhichChinese) {
         {"", SystemLanguage::English},
         {"de_DE.UTF-8", SystemLanguage::Other},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(engine::Application::LanguageFromLocale(c.locale), c.expected) << c.locale;
+    for (const Case& c : cases) EXPECT_EQ(engine::Application::LanguageFromLocale(c.locale), c.expected) << c.locale;
 }
 
 TEST_F(LanguageManagerTest, StoringAnotherLanguageTakesEffectOnUpdateLang) {

@@ -20,7 +20,8 @@ const char* const kContentSheets[] = {"LangJapanData", "LangEnglishData", "LangC
                                       "LangChineseTraditionaldData"};
 
 std::string Svg(const char* fill) {
-    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill=")") +
+    return std::string(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill=")") +
            fill + R"("/></svg>)";
 }
 
@@ -47,8 +48,8 @@ const char* const kScene = R"({"objects": [
 struct SceneCase {
     const char* name;
     LanguageDataType language;
-    const char* logo;   // the picture the logo ends with
-    const char* short_; // the entry that lists only English
+    const char* logo;    // the picture the logo ends with
+    const char* short_;  // the entry that lists only English
     const char* font;
 };
 
@@ -58,8 +59,11 @@ protected:
         UiWorldTest::SetUp();
         for (int i = 0; i < 4; ++i) {
             const std::string n = std::to_string(i);
-            WriteSheet(kUiSheets[i], R"([{"id": 1, "word": "s"}, {"id": 2, "word": "m"}, {"id": 3, "word": "h"}, {"id": 4, "word": "d"},
-                                        {"id": 10, "word": "title)" + n + R"("}, {"id": 11, "word": "ok)" + n + R"("}])");
+            WriteSheet(
+                kUiSheets[i],
+                R"([{"id": 1, "word": "s"}, {"id": 2, "word": "m"}, {"id": 3, "word": "h"}, {"id": 4, "word": "d"},
+                                        {"id": 10, "word": "title)" +
+                    n + R"("}, {"id": 11, "word": "ok)" + n + R"("}])");
             WriteSheet(kContentSheets[i], "[]");
         }
         WriteFile("Fonts/SceneFont.json", R"({"families": ["DejaVu Sans"]})");
@@ -76,7 +80,9 @@ TEST_P(SceneLocalizers, LocalizeWordsFontsAndPictures) {
     Frame();
 
     auto* canvas = engine::FindObjectOfType<engine::Canvas>()->transform();
-    auto label = [&](const char* path) { return canvas->Find(path)->gameObject()->GetComponent<TextWithFontChanger>(); };
+    auto label = [&](const char* path) {
+        return canvas->Find(path)->gameObject()->GetComponent<TextWithFontChanger>();
+    };
     auto picture = [&](const char* path) { return canvas->Find(path)->gameObject()->GetComponent<engine::Image>(); };
     const std::string n = std::to_string(ToIndex(c.language));
 

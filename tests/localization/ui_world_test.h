@@ -4,8 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include "tests/support/temp_path.h"
 #include <unistd.h>
+#include "tests/support/temp_path.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -17,8 +17,8 @@
 #include "collection/time_sale_dialog_manager.h"
 #include "data/game_data_manager.h"
 #include "engine/core/screen.h"
-#include "engine/render/font.h"
 #include "engine/platform/platform.h"
+#include "engine/render/font.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -178,30 +178,30 @@ TEST_P(OfferCloses, OnceWithItsCallbackAndTimeComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, OfferCloses,
-    ::testing::Values(
-        CloseCase{"NoTwiceQuickly",
-                  [](OfferDialogsTest& t) {
-                      t.Press("GetAvatarDialog/Panel/Buttons/NoButton");
-                      t.Press("GetAvatarDialog/Panel/Buttons/NoButton");
-                  },
-                  0},
-        CloseCase{"BackKey", [](OfferDialogsTest& t) { t.Back(); }, 0},
-        CloseCase{"CloseButton", [](OfferDialogsTest& t) { t.Press("GetAvatarDialog/Panel/CloseButton"); }, 0},
-        CloseCase{"VideoNotWatched",
-                  [](OfferDialogsTest& t) {
-                      t.Press("GetAvatarDialog/Panel/Buttons/YesButton");
-                      ASSERT_TRUE(t.pendingResult);
-                      t.pendingResult(false);
-                  },
-                  1},
-        CloseCase{"YesThenNoWhileTheVideoRuns",
-                  [](OfferDialogsTest& t) {
-                      t.Press("GetAvatarDialog/Panel/Buttons/YesButton");
-                      t.Press("GetAvatarDialog/Panel/Buttons/NoButton");
-                      t.Press("GetAvatarDialog/Panel/Buttons/YesButton");
-                      t.pendingResult(false);
-                  },
-                  1}),
+    ::testing::Values(CloseCase{"NoTwiceQuickly",
+                                [](OfferDialogsTest& t) {
+                                    t.Press("GetAvatarDialog/Panel/Buttons/NoButton");
+                                    t.Press("GetAvatarDialog/Panel/Buttons/NoButton");
+                                },
+                                0},
+                      CloseCase{"BackKey", [](OfferDialogsTest& t) { t.Back(); }, 0},
+                      CloseCase{"CloseButton",
+                                [](OfferDialogsTest& t) { t.Press("GetAvatarDialog/Panel/CloseButton"); }, 0},
+                      CloseCase{"VideoNotWatched",
+                                [](OfferDialogsTest& t) {
+                                    t.Press("GetAvatarDialog/Panel/Buttons/YesButton");
+                                    ASSERT_TRUE(t.pendingResult);
+                                    t.pendingResult(false);
+                                },
+                                1},
+                      CloseCase{"YesThenNoWhileTheVideoRuns",
+                                [](OfferDialogsTest& t) {
+                                    t.Press("GetAvatarDialog/Panel/Buttons/YesButton");
+                                    t.Press("GetAvatarDialog/Panel/Buttons/NoButton");
+                                    t.Press("GetAvatarDialog/Panel/Buttons/YesButton");
+                                    t.pendingResult(false);
+                                },
+                                1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole road of a watched video: yes asks the rewarded-video manager, the network reports,
@@ -351,7 +351,8 @@ TEST_F(OfferDialogsTest, TheTimeSaleGetShowsNoCount) {
         Settle(40);  // into "Get", which lasts 1.3 s
         ASSERT_TRUE(Loaded(kSale));
         EXPECT_TRUE(Find("TimeSaleDialog/Panel/GotIt")->activeInHierarchy());
-        EXPECT_FALSE(Find("TimeSaleDialog/Panel/Progress")->activeInHierarchy()) << TextAt("TimeSaleDialog/Panel/Progress/Count");
+        EXPECT_FALSE(Find("TimeSaleDialog/Panel/Progress")->activeInHierarchy())
+            << TextAt("TimeSaleDialog/Panel/Progress/Count");
         Settle(120);
         EXPECT_FALSE(Loaded(kSale));
         EXPECT_EQ(log, std::vector<std::string>{"done"});

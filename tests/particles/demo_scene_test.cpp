@@ -19,7 +19,7 @@
 namespace {
 
 class BurstOnEvent : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::ParticleSystem> burst;
     engine::Ref<engine::AudioSource> pop;
     int fired = 0;
@@ -107,9 +107,8 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
     struct Shot {
         int frame;
         const char* name;
-    } shots[] = {{15, "anim_particles_1_sliding.png"},
-                 {66, "anim_particles_2_burst.png"},
-                 {84, "anim_particles_3_fading.png"}};
+    } shots[] = {
+        {15, "anim_particles_1_sliding.png"}, {66, "anim_particles_2_burst.png"}, {84, "anim_particles_3_fading.png"}};
     size_t next = 0;
     float xAt30 = 0, alphaAt15 = 0;
     int burstFrame = -1;
@@ -119,8 +118,7 @@ TEST_F(DemoSceneTest, AnimatedObjectMovesFadesAndItsEventStartsABurst) {
         if (f == 30) xAt30 = go->transform()->localPosition().x;
         if (burstFrame < 0 && receiver->fired) burstFrame = f;
         if (next < std::size(shots) && shots[next].frame == f) {
-            EXPECT_TRUE(engine::platform::CaptureScreenshot((out / shots[next].name).string()))
-                << shots[next].name;
+            EXPECT_TRUE(engine::platform::CaptureScreenshot((out / shots[next].name).string())) << shots[next].name;
             ++next;
         }
     }

@@ -1,5 +1,5 @@
-#include "engine/core/reflection.h"
 #include "engine/render/particle_system.h"
+#include "engine/core/reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> g_stopped;
 
 class StopListener : public engine::Behaviour {
-  public:
+public:
     void OnParticleSystemStopped() { g_stopped.push_back(gameObject()->name()); }
 };
 
@@ -30,7 +30,7 @@ ENGINE_REGISTER(StopListener, engine::Behaviour,
 namespace {
 
 class ParticleTest : public coretest::WorldTest {
-  protected:
+protected:
     void SetUp() override {
         WorldTest::SetUp();
         g_stopped.clear();
@@ -246,16 +246,13 @@ TEST_F(ParticleTest, SceneFieldsReadEveryLifetimeForm) {
 
 TEST(ParticleGradient, ColourAndAlphaKeysInterpolateSeparately) {
     engine::Gradient g;
-    g.colorKeys = {{engine::Color(1, 0, 0), 1.0f},
-                   {engine::Color(0, 0, 1), 0.0f}};  // out of order on purpose
+    g.colorKeys = {{engine::Color(1, 0, 0), 1.0f}, {engine::Color(0, 0, 1), 0.0f}};  // out of order on purpose
     g.alphaKeys = {{1.0f, 0.5f}, {0.0f, 1.0f}};
     struct Case {
         float t;
         engine::Color c;
-    } cases[] = {{-1, {0, 0, 1, 1}},
-                 {0.25f, {0.25f, 0, 0.75f, 1}},
-                 {0.75f, {0.75f, 0, 0.25f, 0.5f}},
-                 {2, {1, 0, 0, 0}}};
+    } cases[] = {
+        {-1, {0, 0, 1, 1}}, {0.25f, {0.25f, 0, 0.75f, 1}}, {0.75f, {0.75f, 0, 0.25f, 0.5f}}, {2, {1, 0, 0, 0}}};
     for (const auto& c : cases) EXPECT_EQ(g.Evaluate(c.t), c.c) << c.t;
     engine::MinMaxGradient two;
     two.mode = engine::ParticleSystemGradientMode::TwoColors;

@@ -79,11 +79,28 @@ TEST_F(BodyTest, ForcesTorquesAndImpulses) {
     };
     const float dt = kStep;
     const Case cases[] = {
-        {"force", [](Rigidbody2D* rb) { rb->AddForce({10, 0}); }, {10 / 2.0f * dt, 0}, false},
-        {"impulse", [](Rigidbody2D* rb) { rb->AddForce({0, 4}, ForceMode2D::Impulse); }, {0, 2}, false},
-        {"relative force", [](Rigidbody2D* rb) { rb->AddRelativeForce({10, 0}); }, {0, 10 / 2.0f * dt}, false},
+        {"force",
+         [](Rigidbody2D* rb) {
+             rb->AddForce({10, 0});
+         },
+         {10 / 2.0f * dt, 0},
+         false},
+        {"impulse",
+         [](Rigidbody2D* rb) {
+             rb->AddForce({0, 4}, ForceMode2D::Impulse);
+         },
+         {0, 2},
+         false},
+        {"relative force",
+         [](Rigidbody2D* rb) {
+             rb->AddRelativeForce({10, 0});
+         },
+         {0, 10 / 2.0f * dt},
+         false},
         {"off-centre impulse",
-         [](Rigidbody2D* rb) { rb->AddForceAtPosition({0, 2}, rb->position() + Vector2{0.5f, 0}, ForceMode2D::Impulse); },
+         [](Rigidbody2D* rb) {
+             rb->AddForceAtPosition({0, 2}, rb->position() + Vector2{0.5f, 0}, ForceMode2D::Impulse);
+         },
          {0, 1},
          true},
         {"torque", [](Rigidbody2D* rb) { rb->AddTorque(5, ForceMode2D::Impulse); }, {0, 0}, true},
@@ -259,8 +276,8 @@ TEST_F(BodyTest, BadValuesAreRefusedWithoutHarm) {
     // A concave outline is split into pieces and works as one collider.
     GameObject* cup = NewObject("Cup");
     cup->transform()->SetPosition({5, 0, 0});
-    cup->AddComponent<PolygonCollider2D>()->SetPoints({{-1, 0}, {1, 0}, {1, 2}, {0.8f, 2}, {0.8f, 0.2f},
-                                                       {-0.8f, 0.2f}, {-0.8f, 2}, {-1, 2}});
+    cup->AddComponent<PolygonCollider2D>()->SetPoints(
+        {{-1, 0}, {1, 0}, {1, 2}, {0.8f, 2}, {0.8f, 0.2f}, {-0.8f, 0.2f}, {-0.8f, 2}, {-1, 2}});
     GameObject* pea = Ball("Pea", {5, 1.5f}, 0.2f);
     Steps(60);
     EXPECT_NEAR(Pos(pea).y, 0.4f, 0.02f);  // rests on the cup's inner floor

@@ -108,7 +108,8 @@ TEST_F(ContactTest, FirstContactPointLiesOnBothShapes) {
             below->transform()->SetPosition({0.3f, -1, 0});
             below->AddComponent<CircleCollider2D>()->SetRadius(1);
         }
-        GameObject* falling = tc.boxFalling ? Crate("Falling", {0, 1.5f}, {0.6f, 0.6f}) : Ball("Falling", {0, 1.5f}, 0.3f);
+        GameObject* falling =
+            tc.boxFalling ? Crate("Falling", {0, 1.5f}, {0.6f, 0.6f}) : Ball("Falling", {0, 1.5f}, 0.3f);
         if (tc.boxFalling) falling->transform()->SetEulerAngles({0, 0, 30});
         auto* rec = falling->AddComponent<Recorder>();
         Vector2 point{};

@@ -213,7 +213,7 @@ TEST_F(JointTest, DeactivatedObjectsLoseTheirBodiesAndJointsAndGetThemBack) {
     EXPECT_NEAR(RB(bob)->velocity().y, velocity.y, 1e-4f);
     Steps(60);
     EXPECT_NEAR(Vector2::Distance(Pos(bob), {0, 0}), 1.5f, 0.02f);  // still on its hinge
-    EXPECT_GT(Vector2::Distance(Pos(bob), {1.5f, 0}), 0.3f);  // and swinging
+    EXPECT_GT(Vector2::Distance(Pos(bob), {1.5f, 0}), 0.3f);        // and swinging
 }
 
 TEST_F(JointTest, DestroyedConnectedBodyLeavesTheJointHoldingToTheWorldWhereItWas) {

@@ -122,7 +122,10 @@ TEST(RendererTest, SavePngWritesTheFrame) {
 // Pictures other than PNG are refused before any reader sees them: some readers allocate
 // whatever size a damaged header states (a 14-byte "XCF" file asked for 3 GB).
 TEST(TextureDecodeTest, RefusesWhatIsNotASensiblePng) {
-    const std::string xcf("\ngimp xcf \"YYE\0\0\0\0\0" "1\0X\"clorolor", 31);
+    const std::string xcf(
+        "\ngimp xcf \"YYE\0\0\0\0\0"
+        "1\0X\"clorolor",
+        31);
     std::string hugePng(Texture2D::PlaceholderPNG().begin(), Texture2D::PlaceholderPNG().end());
     ASSERT_GE(hugePng.size(), 24u);
     hugePng[16] = 0x00, hugePng[17] = 0x01, hugePng[18] = 0x00, hugePng[19] = 0x00;  // 65536 wide
@@ -194,8 +197,8 @@ TEST(ImageLoaderTest, DamagedPicturesYieldThePlaceholder) {
     std::ofstream(dir / "bad.svg") << "<svg><unclosed";
     std::ofstream(dir / "huge.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)";
     // A PNG header announcing 100000 x 100000 pixels: refused before any decoding.
-    const unsigned char hugePng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0};
+    const unsigned char hugePng[] = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1a, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                                     'R',  0,   1,   0x86, 0xa0, 0,    1,    0x86, 0xa0, 8, 6, 0,  0,   0};
     std::ofstream(dir / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(hugePng), sizeof(hugePng));
     ScopedLogCapture logs;
     for (const char* f : {"bad.png", "bad.svg", "huge.svg", "huge.png"}) {
@@ -254,8 +257,7 @@ TEST(MaterialDrawTest, DerivedPicturesFollowATextureBuiltWhereAnEarlierOneLay) {
     first->SetPixel(1, 1, {0, 0, 0, 255});  // an opaque dot in the top-left corner
     const uint8_t firstGlow = glowAt(*first);
     auto blue = Solid(8, 8, {0, 0, 255, 255});
-    const Color32 firstMix =
-        MixedTexture(std::shared_ptr<Texture2D>(first, noDelete), blue, 0.5f)->GetPixel(6, 6);
+    const Color32 firstMix = MixedTexture(std::shared_ptr<Texture2D>(first, noDelete), blue, 0.5f)->GetPixel(6, 6);
     const uint64_t firstVersion = first->version();
     first->~Texture2D();
 
@@ -265,8 +267,7 @@ TEST(MaterialDrawTest, DerivedPicturesFollowATextureBuiltWhereAnEarlierOneLay) {
     ASSERT_EQ(second->version(), firstVersion);
     EXPECT_GT(firstGlow, 200);
     EXPECT_LT(glowAt(*second), 50) << "the glow of the texture that lay there before";
-    const Color32 secondMix =
-        MixedTexture(std::shared_ptr<Texture2D>(second, noDelete), blue, 0.5f)->GetPixel(6, 6);
+    const Color32 secondMix = MixedTexture(std::shared_ptr<Texture2D>(second, noDelete), blue, 0.5f)->GetPixel(6, 6);
     EXPECT_NE(secondMix, firstMix) << "the mix of the texture that lay there before";
     second->~Texture2D();
 }
@@ -276,7 +277,8 @@ TEST(RendererTest, RotatedScaledQuadSamplesTheTextureBilinearly) {
     // we can compute from where it falls in the quad.
     auto tex = std::make_shared<Texture2D>(16, 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) tex->SetPixel(x, y, {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 0, 255});
+        for (int x = 0; x < 16; ++x)
+            tex->SetPixel(x, y, {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 0, 255});
     auto r = Renderer::CreateHeadless(128, 128);
     r->BeginFrame(Color::black());
     Vector2 c[4];

@@ -21,7 +21,9 @@ constexpr const char* kRasterizer = "librsvg-2.so.2";
 constexpr const char* kPng = "libSDL2_image-2.0.so.0";
 
 std::string Square(const char* colour) {
-    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\" fill=\"") +
+    return std::string(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\" "
+               "fill=\"") +
            colour + "\"/></svg>";
 }
 
@@ -108,9 +110,10 @@ TEST_F(LazyLibrariesTest, WithoutThePngCodecPngsAreRefusedAndTheLogSaysWhyOnce) 
         EXPECT_FALSE(Texture2D::Decode(png.data(), png.size(), "b"));
         Texture2D t(4, 4);
         EXPECT_TRUE(t.EncodeToPNG().empty());
-        EXPECT_EQ(LinesStartingWith(log, LogLevel::Error,
-                                    "PNG pictures cannot be read or written: libzelvint-absent-png.so.0 cannot be loaded: "),
-                  1u);
+        EXPECT_EQ(
+            LinesStartingWith(log, LogLevel::Error,
+                              "PNG pictures cannot be read or written: libzelvint-absent-png.so.0 cannot be loaded: "),
+            1u);
     }
     SharedLibrary::SetSubstitute(kPng, "");
     auto back = Texture2D::Decode(png.data(), png.size(), "back");

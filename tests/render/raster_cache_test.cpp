@@ -164,8 +164,8 @@ TEST_F(RasterCacheTest, AKeptFileChangedBeforeItsPixelsAreReadIsNeverShown) {
         EXPECT_EQ(t->GetPixel(4, 4), kBlue);
         EXPECT_FALSE(t->pixelsDeferred());
         EXPECT_EQ(ImageLoader::diskCacheHits(), hits) << "the changed file was used";
-        EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                                 "The picture cache " + kept.string() + " changed or is damaged; drawing square again"));
+        EXPECT_TRUE(log.Contains(
+            LogLevel::Warning, "The picture cache " + kept.string() + " changed or is damaged; drawing square again"));
         t.reset();
         EXPECT_EQ(Centre(), kBlue);
         EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1) << "the changed file was not written anew";
@@ -190,8 +190,8 @@ TEST_F(RasterCacheTest, ABigPictureReadAheadFromADamagedFileIsDrawnAnew) {
         for (int y = 0; y < 200; y += 7)
             for (int x = 0; x < 200; x += 7) ASSERT_EQ(t->GetPixel(x, y), kBlue) << x << "," << y;
         EXPECT_EQ(ImageLoader::diskCacheHits(), hits) << "the damaged file was used";
-        EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                                 "The picture cache " + kept.string() + " changed or is damaged; drawing square again"));
+        EXPECT_TRUE(log.Contains(
+            LogLevel::Warning, "The picture cache " + kept.string() + " changed or is damaged; drawing square again"));
     }
     // Written anew: the next start reads it ahead and uses it.
     auto t = ImageLoader::LoadTexture(svg_);
@@ -201,8 +201,9 @@ TEST_F(RasterCacheTest, ABigPictureReadAheadFromADamagedFileIsDrawnAnew) {
 }
 
 TEST_F(RasterCacheTest, AKeptPictureWithTransparencyIsNotTakenForOpaque) {
-    WriteSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"4\" height=\"8\" "
-             "fill=\"#ff0000\"/></svg>");
+    WriteSvg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"4\" height=\"8\" "
+        "fill=\"#ff0000\"/></svg>");
     {
         auto first = ImageLoader::LoadTexture(svg_);
         ASSERT_TRUE(first);

@@ -71,7 +71,11 @@ TEST_F(SceneRenderTest, DemoSceneDrawsEveryLayerWhereItBelongs) {
     ASSERT_TRUE(renderer_->SavePNG(out.string()));
 
     // Tiled background at the lower left, away from everything else.
-    EXPECT_GT(Share(20, 1100, 90, 1160, [](Color32 p) { return Near(p, kCream, 12) || Near(p, {0xF6, 0xE7, 0xC8, 255}, 12); }), 0.95f);
+    EXPECT_GT(Share(20, 1100, 90, 1160,
+                    [](Color32 p) {
+                        return Near(p, kCream, 12) || Near(p, {0xF6, 0xE7, 0xC8, 255}, 12);
+                    }),
+              0.95f);
     // CapA at world (-2.6, 3.9): screen (115, 277); its red cap.
     EXPECT_GT(Share(112, 282, 124, 292, [](Color32 p) { return Near(p, kCapRed); }), 0.8f);
     // CapD is tinted leaf green (red times green is dark olive, green above red).
@@ -93,7 +97,9 @@ TEST_F(SceneRenderTest, DemoSceneDrawsEveryLayerWhereItBelongs) {
     for (int row : {420, 500, 580, 660}) {
         EXPECT_GT(Share(150, row - 22, 600, row + 22, [](Color32 p) { return Near(p, kCream, 30); }), 0.02f) << row;
         // Ink in the right half too: the last characters (kana, hanzi, "!") were found somewhere.
-        EXPECT_GT(Share(400, row - 22, 560, row + 22, [](Color32 p) { return Near(p, kCream, 30) || Near(p, kEmber, 30); }), 0.02f)
+        EXPECT_GT(
+            Share(400, row - 22, 560, row + 22, [](Color32 p) { return Near(p, kCream, 30) || Near(p, kEmber, 30); }),
+            0.02f)
             << row;
     }
     // The rich-text tag coloured "clear!" ember.
@@ -246,15 +252,15 @@ TEST_F(SceneRenderTest, TilesOfOneColourMeetWithoutASeamAtAnyCameraPosition) {
         float camX, camY;     // where the camera stands, in units
     };
     const Case cases[] = {
-        {32, 0, 0},                                   // 1:1, joints on pixel edges
-        {32, 0.5f / 32, 0.5f / 32},                   // 1:1, joints on pixel centres
-        {32, (0.5f + 100) / 32, 0.25f},               // 1:1, a joint on a centre at the screen's left edge
-        {32, 0.37f / 32, -0.81f / 32},                // 1:1, between
-        {64, 0, 0},                                   // scaled up twice
-        {64, 0.5f / 64, 0.5f / 64},                   // scaled up, joints on pixel centres
-        {50, 0.013f, 0.4f},                           // scaled up by an odd factor
+        {32, 0, 0},                      // 1:1, joints on pixel edges
+        {32, 0.5f / 32, 0.5f / 32},      // 1:1, joints on pixel centres
+        {32, (0.5f + 100) / 32, 0.25f},  // 1:1, a joint on a centre at the screen's left edge
+        {32, 0.37f / 32, -0.81f / 32},   // 1:1, between
+        {64, 0, 0},                      // scaled up twice
+        {64, 0.5f / 64, 0.5f / 64},      // scaled up, joints on pixel centres
+        {50, 0.013f, 0.4f},              // scaled up by an odd factor
         {50, 1.01f, -0.3f},
-        {23.7f, 0.3f, 0.11f},                         // scaled down
+        {23.7f, 0.3f, 0.11f},  // scaled down
         {23.7f, -2.0f + 0.5f / 23.7f, 0.5f / 23.7f},
         {117.3f, 0.21f, 0.77f},
     };

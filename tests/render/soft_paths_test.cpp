@@ -29,9 +29,8 @@ std::shared_ptr<Texture2D> Noise(int w, int h, uint32_t seed, TextureFormat form
             uint8_t a = static_cast<uint8_t>(v >> 24);
             if (v % 3 == 0) a = 255;
             if (v % 5 == 0) a = 0;
-            t->SetPixel(
-                x, y,
-                {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), a});
+            t->SetPixel(x, y,
+                        {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), a});
         }
     return t;
 }
@@ -312,9 +311,8 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
                     ++wrong;
                     first = std::min(first, i);
                 }
-            EXPECT_EQ(wrong, 0u) << s.name << (window ? " (window)" : "") << ": first difference at pixel "
-                                 << first / 4 << " (x " << (first / 4) % W << ", y " << (first / 4) / W
-                                 << ")";
+            EXPECT_EQ(wrong, 0u) << s.name << (window ? " (window)" : "") << ": first difference at pixel " << first / 4
+                                 << " (x " << (first / 4) % W << ", y " << (first / 4) / W << ")";
         }
     if (windows) SDL_VideoQuit();
 }
@@ -335,8 +333,16 @@ TEST(SoftPathsTest, OneColourQuadsDrawWhatSamplingDraws) {
         {"whole target, texel centres", [](Vector2 q[4]) { Rect4(0, 0, W, H, q); }, kTexelCentres, false},
         {"whole target, out to the border", [](Vector2 q[4]) { Rect4(0, 0, W, H, q); }, kUV, false},
         {"fractional, clipped", [](Vector2 q[4]) { Rect4(-7.3f, 3.6f, 141.9f, 50.2f, q); }, kUV, true},
-        {"rotated", [](Vector2 q[4]) { Rotated({80, 30}, 61.5f, 22.2f, 13, q); }, kUV, false},
-        {"rotated, clipped", [](Vector2 q[4]) { Rotated({70, 35}, 40.1f, 30.7f, -71, q); }, kTexelCentres, true},
+        {"rotated",
+         [](Vector2 q[4]) {
+             Rotated({80, 30}, 61.5f, 22.2f, 13, q);
+         },
+         kUV, false},
+        {"rotated, clipped",
+         [](Vector2 q[4]) {
+             Rotated({70, 35}, 40.1f, 30.7f, -71, q);
+         },
+         kTexelCentres, true},
     };
     struct Picture {
         const char* name;
@@ -377,11 +383,10 @@ TEST(SoftPathsTest, OneColourQuadsDrawWhatSamplingDraws) {
                                 ++wrong;
                                 first = std::min(first, i);
                             }
-                        EXPECT_EQ(wrong, 0u) << quad.name << ", " << pic.name << ", blend "
-                                             << static_cast<int>(blend) << ", tint " << int(colour.r) << ","
-                                             << int(colour.g) << "," << int(colour.b) << "," << int(a)
-                                             << ": first difference at x " << (first / 4) % W << ", y "
-                                             << (first / 4) / W;
+                        EXPECT_EQ(wrong, 0u)
+                            << quad.name << ", " << pic.name << ", blend " << static_cast<int>(blend) << ", tint "
+                            << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << "," << int(a)
+                            << ": first difference at x " << (first / 4) % W << ", y " << (first / 4) / W;
                     }
 }
 

@@ -53,7 +53,8 @@ TEST(FontTest, EverySizeSharesOneOpenFacePerFile) {
     auto look = [&](int size) {
         const Glyph& h = FontLibrary::GetGlyph(*font, size, U'H');
         const Glyph& a = FontLibrary::GetGlyph(*font, size, U'あ');
-        return Seen{font->Ascent(size), font->Descent(size), font->LineHeight(size), h.advance, a.advance, h.rect, a.rect};
+        return Seen{
+            font->Ascent(size), font->Descent(size), font->LineHeight(size), h.advance, a.advance, h.rect, a.rect};
     };
     const std::vector<int> sizes = {11, 24, 37, 96, 300, 512};
     std::vector<Seen> alone;

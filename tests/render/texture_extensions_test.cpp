@@ -48,7 +48,8 @@ TEST(TextureExtensionsTest, IsBogusKnowsThePlaceholderAndNothingElse) {
     ph->SetPixel(0, 0, {1, 2, 3, 255});
     EXPECT_FALSE(TextureExtensions::isBogus(ph));
     // A real PNG round trip stays a real picture.
-    std::ofstream(dir / "real.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#f0f"/></svg>)";
+    std::ofstream(dir / "real.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#f0f"/></svg>)";
     EXPECT_FALSE(TextureExtensions::isBogus(ImageLoader::LoadTexture(dir / "real.svg")));
     std::filesystem::remove_all(dir);
 }
@@ -59,10 +60,7 @@ TEST(TextureExtensionsTest, EquivalentComparesLengthAndBytes) {
         bool equal;
     };
     const Case cases[] = {
-        {{}, {}, true},
-        {{1, 2, 3}, {1, 2, 3}, true},
-        {{1, 2, 3}, {1, 2}, false},
-        {{1, 2, 3}, {1, 2, 4}, false},
+        {{}, {}, true},   {{1, 2, 3}, {1, 2, 3}, true}, {{1, 2, 3}, {1, 2}, false}, {{1, 2, 3}, {1, 2, 4}, false},
         {{}, {0}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(TextureExtensions::Equivalent(c.a, c.b), c.equal);

@@ -105,7 +105,8 @@ TEST_F(ResolutionTest, SlowPlaysShrinkBySteppedRatesDownToHalfTheStartingSize) {
     };
     // Each slow play shrinks the current size by 0.8 and the saved rate with it; the halves of
     // the starting 1080 × 1920 are the floor.
-    const Step steps[] = {{864, 1536, 0.8f}, {691, 1228, 0.64f}, {552, 982, 0.512f}, {540, 960, 0.4096f}, {540, 960, 0.32768f}};
+    const Step steps[] = {
+        {864, 1536, 0.8f}, {691, 1228, 0.64f}, {552, 982, 0.512f}, {540, 960, 0.4096f}, {540, 960, 0.32768f}};
     for (const Step& s : steps) {
         auto* r = Add();
         Frame();

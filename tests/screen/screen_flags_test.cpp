@@ -65,12 +65,15 @@ TEST_F(ScreenFlags, HelpNamesBothFlags) {
 
 TEST_F(ScreenFlags, AHeadlessRunDrawsAtTheSizeAskedFor) {
     const auto png = dir_ / "shot.png";
-    ASSERT_EQ(Run("--headless --size 300x640 --safe-area 40,30,0,0 --frames 3 --screenshot 3:" + png.string()), 0) << err_;
+    ASSERT_EQ(Run("--headless --size 300x640 --safe-area 40,30,0,0 --frames 3 --screenshot 3:" + png.string()), 0)
+        << err_;
     std::ifstream in(png, std::ios::binary);
     unsigned char header[24] = {};
     ASSERT_TRUE(in.read(reinterpret_cast<char*>(header), sizeof header));
     // The PNG's IHDR: width and height, big-endian, at bytes 16 and 20.
-    auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    auto be32 = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
     EXPECT_EQ(be32(16), 300);
     EXPECT_EQ(be32(20), 640);
 }

@@ -8,10 +8,10 @@
 #include "screen_test_support.h"
 #include "services/canvas_fitter.h"
 #include "services/device_bridge.h"
-#include "tests/support/recording_device_bridge.h"
 #include "services/device_orientation_checker.h"
 #include "services/safe_area.h"
 #include "services/screen_extensions.h"
+#include "tests/support/recording_device_bridge.h"
 
 namespace zelvint::screentest {
 namespace {
@@ -30,8 +30,16 @@ TEST(ScreenShape, NarrowMeansLongerThanAboutSixteenToNine) {
         float w, h;
         bool narrow;
     };
-    for (Case c : {Case{1080, 1920, false}, {1080, 2160, true}, {1920, 1080, false}, {2160, 1080, true}, {750, 1334, false},
-                   {1125, 2436, true}, {1536, 2048, false}, {1000, 1788, false}, {1000, 1789, true}, {0, 1920, false},
+    for (Case c : {Case{1080, 1920, false},
+                   {1080, 2160, true},
+                   {1920, 1080, false},
+                   {2160, 1080, true},
+                   {750, 1334, false},
+                   {1125, 2436, true},
+                   {1536, 2048, false},
+                   {1000, 1788, false},
+                   {1000, 1789, true},
+                   {0, 1920, false},
                    {1080, -5, false}})
         EXPECT_EQ(ScreenExtensions::IsNarrowScreen(c.w, c.h), c.narrow) << c.w << " x " << c.h;
 }
@@ -51,12 +59,19 @@ TEST_F(Layout, OrientationFollowsTheSizeAndTheSensor) {
         int w, h, sensor, stored, storedW, storedH, want;
     };
     const Case cases[] = {
-        {1080, 2400, 1, 0, 0, 0, 1},    {2400, 1080, 1, 0, 0, 0, 3},    {1080, 2400, 2, 0, 0, 0, 2},
-        {2400, 1080, 2, 0, 0, 0, 3},    {1080, 2400, 4, 0, 0, 0, 1},    {2400, 1080, 4, 0, 0, 0, 4},
+        {1080, 2400, 1, 0, 0, 0, 1},
+        {2400, 1080, 1, 0, 0, 0, 3},
+        {1080, 2400, 2, 0, 0, 0, 2},
+        {2400, 1080, 2, 0, 0, 0, 3},
+        {1080, 2400, 4, 0, 0, 0, 1},
+        {2400, 1080, 4, 0, 0, 0, 4},
         {2400, 1080, 3, 0, 0, 0, 3},
         // Flat or unknown: what was known for this very size stays, anything else is read from it.
-        {2400, 1080, 5, 4, 2400, 1080, 4}, {1080, 2400, 0, 2, 1080, 2400, 2}, {1080, 2400, 6, 4, 2400, 1080, 1},
-        {2400, 1080, 0, 0, 2400, 1080, 3}, {1000, 1000, 0, 0, 0, 0, 3},
+        {2400, 1080, 5, 4, 2400, 1080, 4},
+        {1080, 2400, 0, 2, 1080, 2400, 2},
+        {1080, 2400, 6, 4, 2400, 1080, 1},
+        {2400, 1080, 0, 0, 2400, 1080, 3},
+        {1000, 1000, 0, 0, 0, 0, 3},
         {1080, 2400, 9, 0, 0, 0, 9},
     };
     for (const Case& c : cases)
@@ -195,7 +210,8 @@ TEST_F(Layout, TheCanvasFitsTheWidthOnlyOnNarrowUprightScreens) {
         int w, h;
         float match;
     };
-    for (Step s : {Step{1080, 1920, 1}, {1080, 2400, 0}, {2400, 1080, 1}, {1536, 2048, 1}, {1125, 2436, 0}, {1080, 1920, 1}}) {
+    for (Step s :
+         {Step{1080, 1920, 1}, {1080, 2400, 0}, {2400, 1080, 1}, {1536, 2048, 1}, {1125, 2436, 0}, {1080, 1920, 1}}) {
         engine::Screen::SetSize(s.w, s.h);
         Frame();
         EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, s.match) << s.w << "x" << s.h;

@@ -46,10 +46,9 @@ TEST_F(AnalyticsEventsTest, StageClearIsSampledAfterStageThirty) {
         int32_t stage;
         bool sent;
     };
-    const Case cases[] = {{1, true},    {2, true},    {29, true},   {30, true},    {31, false},
-                          {39, false},  {40, true},   {190, true},  {200, true},   {205, false},
-                          {210, false}, {250, false}, {300, true},  {1000, true},  {1010, false},
-                          {12300, true}};
+    const Case cases[] = {{1, true},   {2, true},    {29, true},    {30, true},   {31, false},  {39, false},
+                          {40, true},  {190, true},  {200, true},   {205, false}, {210, false}, {250, false},
+                          {300, true}, {1000, true}, {1010, false}, {12300, true}};
     for (const Case& c : cases) {
         sink_->events.clear();
         AnalyticsManager::StageClear(c.stage, 1, 0);
@@ -99,7 +98,8 @@ TEST_F(AnalyticsEventsTest, DataSaveWarningPutsPositionAndStateApartByOneSpace) 
     AnalyticsManager::DataSaveWarning("GameData", SaveState::BackupFailed);
     ASSERT_EQ(sink_->events.size(), 2u);
     EXPECT_EQ(sink_->events[0].name, "DataSaveWarning");
-    EXPECT_EQ(sink_->events[0].parameters, (AnalyticsParameters{{"state", std::string("GameData MainAndBackupFailed")}}));
+    EXPECT_EQ(sink_->events[0].parameters,
+              (AnalyticsParameters{{"state", std::string("GameData MainAndBackupFailed")}}));
     EXPECT_EQ(sink_->events[1].parameters, (AnalyticsParameters{{"state", std::string("GameData BackupFailed")}}));
 }
 
@@ -161,7 +161,8 @@ TEST_F(AnalyticsEventsTest, TheRecordsWarningsReachAnalyticsAndTheLogOnceConnect
 
     ASSERT_EQ(sink_->events.size(), 2u);
     EXPECT_EQ(sink_->events[0].name, "DataLoadWarning");
-    EXPECT_EQ(sink_->events[0].parameters, (AnalyticsParameters{{"state", std::string("DeserializeFailed_Succeeded")}}));
+    EXPECT_EQ(sink_->events[0].parameters,
+              (AnalyticsParameters{{"state", std::string("DeserializeFailed_Succeeded")}}));
     EXPECT_EQ(sink_->events[1].name, "DataSaveWarning");
     EXPECT_EQ(sink_->events[1].parameters, (AnalyticsParameters{{"state", std::string("GameData BackupFailed")}}));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Load Warning :DeserializeFailed_Succeeded"));

@@ -108,8 +108,8 @@ TEST_F(AnalyticsInitTest, ReturningFromTheBackgroundActivatesAndReconnectsGoingT
     EXPECT_TRUE(calls_.list.empty());
     engine::Engine::NotifyApplicationPause(false);
     engine::Engine::Frame(1.0f / 60.0f);
-    EXPECT_EQ(calls_.list, (std::vector<std::string>{"social activate", "attribution connect " +
-                                                                            OutsideSdkKeys::AttributionApiKey()}));
+    EXPECT_EQ(calls_.list, (std::vector<std::string>{"social activate",
+                                                     "attribution connect " + OutsideSdkKeys::AttributionApiKey()}));
 }
 
 TEST_F(AnalyticsInitTest, AFailedCrashReportCheckIsLoggedAndTheRestGoesOn) {
@@ -155,10 +155,10 @@ TEST_F(AnalyticsInitTest, TheDesktopServicesLogWhatTheyDoButNeverAKey) {
     engine::Engine::Frame(1.0f / 60.0f);
     engine::Engine::NotifyApplicationPause(false);
     engine::Engine::Frame(1.0f / 60.0f);
-    for (const char* line : {"Marketing measurement: developer key set", "Social network: initialised",
-                             "Social network: app activated", "Deep link: session started",
-                             "Crash report: dependencies checked", "Crash report: default app ready",
-                             "Attribution: connected"})
+    for (const char* line :
+         {"Marketing measurement: developer key set", "Social network: initialised", "Social network: app activated",
+          "Deep link: session started", "Crash report: dependencies checked", "Crash report: default app ready",
+          "Attribution: connected"})
         EXPECT_TRUE(log.Contains(engine::LogLevel::Info, line)) << line;
     for (const auto& l : log.lines()) {
         EXPECT_EQ(l.text.find(OutsideSdkKeys::MarketingDeveloperKey()), std::string::npos) << l.text;

@@ -22,13 +22,13 @@ namespace servicestest {
 class FakeNtpServer {
 public:
     enum class Reply {
-        Correct,            // a proper server reply
-        Silent,             // reads the request, answers nothing
-        WrongOrigin,        // origin timestamp differs from what was sent
-        ClientMode,         // mode 3
-        StratumZero,        // a "kiss of death"
-        Unsynchronised,     // leap indicator 3
-        Short,              // 47 bytes
+        Correct,         // a proper server reply
+        Silent,          // reads the request, answers nothing
+        WrongOrigin,     // origin timestamp differs from what was sent
+        ClientMode,      // mode 3
+        StratumZero,     // a "kiss of death"
+        Unsynchronised,  // leap indicator 3
+        Short,           // 47 bytes
         VersionZero,
     };
 

@@ -82,20 +82,22 @@ TEST_F(GameRunTest, TheReportNamesTheResultOfTheClockCheckAgainstTheGivenServer)
     };
     // The fake server's clock is set relative to this machine's; a minute of margin on each side
     // of the boundary keeps the test independent of how long the run takes.
-    const Case cases[] = {{0, "Success"}, {6 * 60000, "HardwareTimeShiftLater"}, {-6 * 60000, "HardwareTimeShiftFaster"}};
+    const Case cases[] = {
+        {0, "Success"}, {6 * 60000, "HardwareTimeShiftLater"}, {-6 * 60000, "HardwareTimeShiftFaster"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         servicestest::FakeNtpServer silent;
         silent.SetReplies({servicestest::FakeNtpServer::Reply::Silent});
         servicestest::FakeNtpServer server;
-        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::system_clock::now().time_since_epoch()).count();
+        const int64_t now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         server.SetTime(now - c.deviceAheadMs + NtpEpochToUnixMilliseconds);
         const fs::path report = dir_ / "report.json";
         fs::remove(report);
         // The primary answers, so the silent second server is never needed.
-        ASSERT_EQ(Run({"--headless", "--frames", "90", "--data-dir", (dir_ / "data").string(), "--report", report.string(),
-                       "--ntp-server", server.address(), "--ntp-server", silent.address()}),
+        ASSERT_EQ(Run({"--headless", "--frames", "90", "--data-dir", (dir_ / "data").string(), "--report",
+                       report.string(), "--ntp-server", server.address(), "--ntp-server", silent.address()}),
                   0);
         EXPECT_NE(Read(report).find(std::string("\"timeValidation\": \"") + c.result + "\"}"), std::string::npos)
             << Read(report);
@@ -106,7 +108,8 @@ TEST_F(GameRunTest, TheReportNamesTheResultOfTheClockCheckAgainstTheGivenServer)
 
 TEST_F(GameRunTest, AHeadlessRunWithoutAServerAsksNobodyAndReportsNoCheck) {
     const fs::path report = dir_ / "report.json";
-    ASSERT_EQ(Run({"--headless", "--frames", "30", "--data-dir", (dir_ / "data").string(), "--report", report.string()}), 0);
+    ASSERT_EQ(
+        Run({"--headless", "--frames", "30", "--data-dir", (dir_ / "data").string(), "--report", report.string()}), 0);
     const std::string text = Read(report);
     EXPECT_NE(text.find("\"frames\": 30"), std::string::npos) << text;
     EXPECT_EQ(text.find("timeValidation"), std::string::npos) << text;
@@ -114,7 +117,8 @@ TEST_F(GameRunTest, AHeadlessRunWithoutAServerAsksNobodyAndReportsNoCheck) {
 
 TEST_F(GameRunTest, ABadServerAddressIsRefused) {
     for (const char* bad : {"host:0", "host:99999", ":123", "a b"})
-        EXPECT_EQ(Run({"--headless", "--frames", "1", "--data-dir", (dir_ / "data").string(), "--ntp-server", bad}), 2) << bad;
+        EXPECT_EQ(Run({"--headless", "--frames", "1", "--data-dir", (dir_ / "data").string(), "--ntp-server", bad}), 2)
+            << bad;
 }
 
 // Every load warning of the record reaches analytics.jsonl and zelvint.log alike. A damaged main
@@ -149,7 +153,8 @@ TEST_F(GameRunTest, TheRecordsLoadWarningsReachAnalyticsAndTheLog) {
         std::istringstream analytics(Read(data / "analytics.jsonl"));
         const std::string eventHead = "{\"event\":\"DataLoadWarning\",\"params\":{\"state\":\"";
         for (std::string line; std::getline(analytics, line);)
-            if (line.rfind(eventHead, 0) == 0) events.push_back(line.substr(eventHead.size(), line.size() - eventHead.size() - 3));
+            if (line.rfind(eventHead, 0) == 0)
+                events.push_back(line.substr(eventHead.size(), line.size() - eventHead.size() - 3));
         std::istringstream log(Read(data / "zelvint.log"));
         for (std::string line; std::getline(log, line);)
             if (auto at = line.find("Load Warning :"); at != std::string::npos) logged.push_back(line.substr(at + 14));
@@ -183,7 +188,8 @@ TEST_F(GameRunTest, ClearedStagesAreReportedUpToThirtyInTheGoalFlow) {
         engine::PlayerPrefs::Close();
         engine::Application::SetPersistentDataPath(previous);
     }
-    ASSERT_EQ(Run({"--headless", "--autoplay", "--stages", "2", "--offers", "decline", "--data-dir", data.string()}), 0);
+    ASSERT_EQ(Run({"--headless", "--autoplay", "--stages", "2", "--offers", "decline", "--data-dir", data.string()}),
+              0);
     std::vector<std::string> clears;
     std::istringstream analytics(Read(data / "analytics.jsonl"));
     for (std::string line; std::getline(analytics, line);)

@@ -35,7 +35,8 @@ public:
     }
     BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) override {
         std::string call = std::to_string(object) + " " + method;
-        for (const auto& a : args) call += a.kind == BridgeValue::Kind::Bool ? (a.i ? " true" : " false") : " '" + a.s + "'";
+        for (const auto& a : args)
+            call += a.kind == BridgeValue::Kind::Bool ? (a.i ? " true" : " false") : " '" + a.s + "'";
         calls.push_back(call);
         return {};
     }
@@ -116,8 +117,10 @@ TEST_F(ShareTest, TheHostGetsTheServiceTheMessageAndThePicture) {
 
 TEST_F(ShareTest, TheLatestRequestTakesEveryAnswer) {
     std::vector<std::string> got;
-    share_->ShareTwitter("a", "/a.png", [&got](bool ok) { got.push_back(std::string("first ") + (ok ? "yes" : "no")); });
-    share_->ShareFacebook("b", "/b.png", [&got](bool ok) { got.push_back(std::string("second ") + (ok ? "yes" : "no")); });
+    share_->ShareTwitter("a", "/a.png",
+                         [&got](bool ok) { got.push_back(std::string("first ") + (ok ? "yes" : "no")); });
+    share_->ShareFacebook("b", "/b.png",
+                          [&got](bool ok) { got.push_back(std::string("second ") + (ok ? "yes" : "no")); });
     host_->answers.push_back({"ShareManager", "OnShareManagerResult", "0"});
     host_->answers.push_back({"ShareManager", "OnShareManagerResult", "1"});
     host_->answers.push_back({"SomeoneElse", "OnShareManagerResult", "0"});
@@ -146,8 +149,9 @@ TEST_F(ShareTest, ATextureIsWrittenAsPngBeforeItIsShared) {
 TEST_F(ShareTest, ACaptureReplacesTheOldPictureBetweenTheCallersSteps) {
     std::ofstream(shot_->ImagePath(), std::ios::binary) << "old picture";
     std::vector<std::string> steps;
-    shot_->CaptureScreenShot([&] { steps.push_back(std::string("before, file there: ") + (shot_->ExistsScreenShot() ? "yes" : "no")); },
-                             [&] { steps.push_back("after"); }, [&] { steps.push_back("done"); });
+    shot_->CaptureScreenShot(
+        [&] { steps.push_back(std::string("before, file there: ") + (shot_->ExistsScreenShot() ? "yes" : "no")); },
+        [&] { steps.push_back("after"); }, [&] { steps.push_back("done"); });
     EXPECT_FALSE(shot_->ExistsScreenShot()) << "the old picture goes first";
     for (int i = 0; i < 6; ++i) Frame();
     EXPECT_EQ(steps, (std::vector<std::string>{"before, file there: no", "after", "done"}));
@@ -189,7 +193,8 @@ TEST(DesktopShareTest, TheSharePageCarriesThePercentEncodedMessage) {
         {true, "Stage 12 & more? \xe3\x81\x8d", true,
          "https://twitter.com/intent/tweet?text=Stage%2012%20%26%20more%3F%20%E3%81%8D", "0"},
         {true, "a-b_c.d~e/f", false, "https://twitter.com/intent/tweet?text=a-b_c.d~e%2Ff", "1"},
-        {false, "", true, "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fwww.facebook.com%2Fzelvint.game", "0"},
+        {false, "", true, "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fwww.facebook.com%2Fzelvint.game",
+         "0"},
     };
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
     for (const Case& c : cases) {
@@ -217,12 +222,15 @@ TEST(DesktopShareTest, AHeadlessRunLogsTheShareAndOpensNothing) {
     host.SetUrlOpener([&](const std::string&) { return ++opened > 0; });
     const PlatformHandle worker = host.NewObject(DesktopDeviceBridge::HostActivityClass, {});
     engine::ScopedLogCapture log;
-    host.Call(worker, "postTwitterOrFacebook",
-              {BridgeValue::Bool(true), BridgeValue::String("hi"), BridgeValue::String(""), BridgeValue::String("/p.png")});
+    host.Call(
+        worker, "postTwitterOrFacebook",
+        {BridgeValue::Bool(true), BridgeValue::String("hi"), BridgeValue::String(""), BridgeValue::String("/p.png")});
     EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info,
-                             "Share: Twitter with the picture /p.png and the message \"hi\"; a headless run opens nothing"));
-    EXPECT_EQ(host.TakeHostMessages(), (std::vector<DeviceBridge::HostMessage>{{"ShareManager", "OnShareManagerResult", "1"}}));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Info,
+                     "Share: Twitter with the picture /p.png and the message \"hi\"; a headless run opens nothing"));
+    EXPECT_EQ(host.TakeHostMessages(),
+              (std::vector<DeviceBridge::HostMessage>{{"ShareManager", "OnShareManagerResult", "1"}}));
     // A request of the wrong form is a bridge failure, not a share.
     EXPECT_THROW(host.Call(worker, "postTwitterOrFacebook", {BridgeValue::String("hi")}), DeviceBridgeError);
     EXPECT_THROW(host.NewObject("some.other.Class", {}), DeviceBridgeError);

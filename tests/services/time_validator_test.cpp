@@ -33,7 +33,8 @@ protected:
         TimeValidator::ResetLastFinishedResult();
         primary_.SetTime(kDeviceNow + NtpEpochToUnixMilliseconds);
         fallback_.SetTime(kDeviceNow + NtpEpochToUnixMilliseconds);
-        NtpRequest::SetServers({*ParseNtpServerAddress(primary_.address()), *ParseNtpServerAddress(fallback_.address())});
+        NtpRequest::SetServers(
+            {*ParseNtpServerAddress(primary_.address()), *ParseNtpServerAddress(fallback_.address())});
     }
     void TearDown() override {
         engine::Engine::ResetWorld();
@@ -41,7 +42,8 @@ protected:
         ServiceClock::SetCurrent(nullptr);
         engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         // Every worker ends once its request is gone (stopped at once, not at its deadline).
-        for (int i = 0; i < 500 && NtpRequest::RunningWorkers() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && NtpRequest::RunningWorkers() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(NtpRequest::RunningWorkers(), 0);
     }
 
@@ -90,8 +92,8 @@ TEST_F(TimeValidatorTest, TheDeviceClockMayDifferByFiveMinutesEitherWay) {
         TimeValidator* v = Create();
         ASSERT_TRUE(Finished(v));
         EXPECT_EQ(v->result(), c.result);
-        EXPECT_EQ(v->state(), c.result == TimeValidationResult::Success ? TimeValidateState::Succeeded
-                                                                          : TimeValidateState::Failed);
+        EXPECT_EQ(v->state(),
+                  c.result == TimeValidationResult::Success ? TimeValidateState::Succeeded : TimeValidateState::Failed);
         EXPECT_EQ(TimeValidator::LastFinishedResult(), c.result);
     }
     EXPECT_EQ(fallback_.requests(), 0);
@@ -116,8 +118,8 @@ TEST_F(TimeValidatorTest, ASilentPrimaryIsLeftAfterItsTimeoutForTheFallback) {
 
 TEST_F(TimeValidatorTest, ForgedRepliesAreIgnoredAndTheRealOneCounts) {
     // A forged reply comes first and says the device is an hour ahead; only the real one counts.
-    for (Reply forged : {Reply::WrongOrigin, Reply::ClientMode, Reply::StratumZero, Reply::Unsynchronised,
-                         Reply::Short, Reply::VersionZero}) {
+    for (Reply forged : {Reply::WrongOrigin, Reply::ClientMode, Reply::StratumZero, Reply::Unsynchronised, Reply::Short,
+                         Reply::VersionZero}) {
         SCOPED_TRACE(static_cast<int>(forged));
         engine::Engine::ResetWorld();
         primary_.SetReplies({forged, Reply::Correct});
@@ -196,7 +198,8 @@ TEST_F(TimeValidatorTest, WaitingCallersAreCalledOnceUnlessTheyRemovedThemselves
     EXPECT_EQ(calls, std::vector<std::string>{"b Success"});
 
     // A caller after the check gets the stored result at once.
-    EXPECT_EQ(v->TimeValidation([&](TimeValidationResult r) { calls.push_back("c " + std::string(ToString(r))); }), nullptr);
+    EXPECT_EQ(v->TimeValidation([&](TimeValidationResult r) { calls.push_back("c " + std::string(ToString(r))); }),
+              nullptr);
     EXPECT_EQ(calls.back(), "c Success");
 }
 
@@ -227,9 +230,12 @@ TEST_F(TimeValidatorTest, AStoppedRequestNeverPublishesItsTime) {
 
     auto request = std::make_shared<NtpRequest>();
     int succeeded = 0, failed = 0;
-    RoutineHandle h = request->GetNetworkTime(owner, [&](int64_t) { ++succeeded; }, [&] { ++failed; }, 500);
+    RoutineHandle h = request->GetNetworkTime(
+        owner, [&](int64_t) { ++succeeded; }, [&] { ++failed; }, 500);
     ASSERT_TRUE(h);
-    EXPECT_FALSE(request->GetNetworkTime(owner, [](int64_t) {}, [] {})) << "one request at a time";
+    EXPECT_FALSE(request->GetNetworkTime(
+        owner, [](int64_t) {}, [] {}))
+        << "one request at a time";
     request->CloseRequest();
     // The server answers; the stopped request takes nothing, and its worker ends at once.
     ASSERT_TRUE(FramesUntil([&] { return primary_.requests() > before || NtpRequest::RunningWorkers() == 0; }));
@@ -284,10 +290,12 @@ TEST(NtpPacketTest, RepliesPassOnlyWithEveryCheck) {
         bool accepted;
     };
     const Case cases[] = {
-        {"mode 3", 0, 0x23, false},       {"mode 5", 0, 0x25, false},     {"version 0", 0, 0x04, false},
-        {"version 5", 0, 0x2C, false},    {"version 1", 0, 0x0C, true},   {"version 3", 0, 0x1C, true},
-        {"leap 3", 0, 0xE4, false},       {"leap 1", 0, 0x64, true},      {"stratum 0", 1, 0, false},
-        {"stratum 16", 1, 16, false},     {"stratum 15", 1, 15, true},    {"stratum 1", 1, 1, true},
+        {"mode 3", 0, 0x23, false},          {"mode 5", 0, 0x25, false},
+        {"version 0", 0, 0x04, false},       {"version 5", 0, 0x2C, false},
+        {"version 1", 0, 0x0C, true},        {"version 3", 0, 0x1C, true},
+        {"leap 3", 0, 0xE4, false},          {"leap 1", 0, 0x64, true},
+        {"stratum 0", 1, 0, false},          {"stratum 16", 1, 16, false},
+        {"stratum 15", 1, 15, true},         {"stratum 1", 1, 1, true},
         {"origin differs", 24, 0x02, false}, {"origin low byte", 31, 0xEE, false},
     };
     for (const Case& c : cases) {
@@ -328,13 +336,20 @@ TEST(NtpServerAddressTest, HostAndPortAreReadStrictly) {
         uint16_t port;
     };
     const Case cases[] = {
-        {"127.0.0.1:1234", true, "127.0.0.1", 1234}, {"time.example.net", true, "time.example.net", 123},
-        {"[::1]:5000", true, "::1", 5000},           {"[::1]", true, "::1", 123},
-        {"host:65535", true, "host", 65535},         {"host:0", false, "", 0},
-        {"host:65536", false, "", 0},                {"host:", false, "", 0},
-        {":123", false, "", 0},                      {"", false, "", 0},
-        {"host:12x", false, "", 0},                  {"::1", false, "", 0},
-        {"a b:1", false, "", 0},                     {"[::1]x", false, "", 0},
+        {"127.0.0.1:1234", true, "127.0.0.1", 1234},
+        {"time.example.net", true, "time.example.net", 123},
+        {"[::1]:5000", true, "::1", 5000},
+        {"[::1]", true, "::1", 123},
+        {"host:65535", true, "host", 65535},
+        {"host:0", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:", false, "", 0},
+        {":123", false, "", 0},
+        {"", false, "", 0},
+        {"host:12x", false, "", 0},
+        {"::1", false, "", 0},
+        {"a b:1", false, "", 0},
+        {"[::1]x", false, "", 0},
     };
     for (const Case& c : cases) {
         auto a = ParseNtpServerAddress(c.text);

@@ -21,9 +21,7 @@
 // unwinder reads stack garbage as return addresses beyond it, every such stack is new, and the
 // sanitizer's stack store grew by gigabytes and slowed the run tenfold. Three frames still name
 // the caller; ASAN_OPTIONS=malloc_context_size=30 overrides it to study a finding.
-extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16:malloc_context_size=3:detect_leaks=1";
-}
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=3:detect_leaks=1"; }
 
 namespace {
 

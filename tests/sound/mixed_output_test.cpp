@@ -25,7 +25,8 @@ protected:
     // First stereo frame whose level exceeds a small threshold at or after `from`; -1 if none.
     static long FirstSound(const std::vector<float>& interleaved, size_t from = 0) {
         for (size_t i = from * 2; i + 1 < interleaved.size(); i += 2)
-            if (std::fabs(interleaved[i]) > 0.01f || std::fabs(interleaved[i + 1]) > 0.01f) return static_cast<long>(i / 2);
+            if (std::fabs(interleaved[i]) > 0.01f || std::fabs(interleaved[i + 1]) > 0.01f)
+                return static_cast<long>(i / 2);
         return -1;
     }
     std::vector<float> ReadCapture(const std::filesystem::path& wav) {

@@ -44,14 +44,16 @@ TEST_F(SoundTest, CapByMaxCount) {
 TEST_F(SoundTest, CapRestartsTheOldestCopyAndDropsTheNewCallback) {
     auto* m = NewManager();
     bool firstDone = false, thirdDone = false;
-    m->PlaySE("Sounds/SE/se_long", [&] { firstDone = true; }, 2);
+    m->PlaySE(
+        "Sounds/SE/se_long", [&] { firstDone = true; }, 2);
     Frames(10);
     m->PlaySE("Sounds/SE/se_long", 2);
     Frames(5);
     auto older = m->seSourceList[0].audioSource;
     auto newer = m->seSourceList[1].audioSource;
     const float newerTime = newer->time();
-    m->PlaySE("Sounds/SE/se_long", [&] { thirdDone = true; }, 2);
+    m->PlaySE(
+        "Sounds/SE/se_long", [&] { thirdDone = true; }, 2);
     ASSERT_EQ(m->seSourceList.size(), 2u);
     EXPECT_NEAR(older->time(), 0.0f, 1e-4f) << "the older copy starts again";
     EXPECT_FLOAT_EQ(newer->time(), newerTime) << "the newer copy is left alone";

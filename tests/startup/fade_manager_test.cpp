@@ -29,8 +29,9 @@ protected:
     }
     FadeManager* Load(bool autoFadeIn, const std::string& color = "#ff0000ff") {
         WriteFile("Scenes/Fade.json", R"({"objects": [{"name": "Fade", "components": [{"type": "FadeManager",
-            "fields": {"isAutoFadeIn": )" + std::string(autoFadeIn ? "true" : "false") +
-                                          R"(, "fadeColor": ")" + color + R"("}}]}]})");
+            "fields": {"isAutoFadeIn": )" +
+                                          std::string(autoFadeIn ? "true" : "false") + R"(, "fadeColor": ")" + color +
+                                          R"("}}]}]})");
         engine::SceneManager::LoadSceneImmediate("Fade");
         return FadeManager::Instance();
     }
@@ -71,7 +72,8 @@ TEST_F(FadeTest, FadeOutCoversTheScreenInItsColour) {
     FadeManager* f = Load(false);
     int ends = 0;
     f->onFadeOutEnd.AddListener([&] { ++ends; });
-    f->FadeOut(1.0f, [] {}, engine::Color(1, 0, 0, 1));
+    f->FadeOut(
+        1.0f, [] {}, engine::Color(1, 0, 0, 1));
     Frames(30);
     EXPECT_NEAR(f->fadeAlpha, 0.5f, 0.02f);
     EXPECT_NEAR(f->fadeColor.a, f->fadeAlpha, 1e-6f);
@@ -159,11 +161,31 @@ TEST_F(FadeTest, OnlyAFadeThatWillPaintTheWholeScreenOpaqueCoversIt) {
     const std::vector<Case> cases = {
         {"shown in an opaque colour", [](FadeManager& f) { f.Show(); }, true},
         {"hidden", [](FadeManager& f) { f.Hide(); }, false},
-        {"shown in a see-through colour", [](FadeManager& f) { f.Show(); f.fadeColor.a = 0.5f; }, false},
+        {"shown in a see-through colour",
+         [](FadeManager& f) {
+             f.Show();
+             f.fadeColor.a = 0.5f;
+         },
+         false},
         {"half faded", [](FadeManager& f) { f.fadeAlpha = 0.5f; }, false},
-        {"a fade-in about to step", [](FadeManager& f) { f.Show(); f.FadeIn(1.0f); }, false},
-        {"a fade-out about to step", [](FadeManager& f) { f.FadeOut(1.0f, [] {}); f.fadeAlpha = 1; }, false},
-        {"disabled", [](FadeManager& f) { f.Show(); f.SetEnabled(false); }, false},
+        {"a fade-in about to step",
+         [](FadeManager& f) {
+             f.Show();
+             f.FadeIn(1.0f);
+         },
+         false},
+        {"a fade-out about to step",
+         [](FadeManager& f) {
+             f.FadeOut(1.0f, [] {});
+             f.fadeAlpha = 1;
+         },
+         false},
+        {"disabled",
+         [](FadeManager& f) {
+             f.Show();
+             f.SetEnabled(false);
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

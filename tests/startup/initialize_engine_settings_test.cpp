@@ -96,7 +96,8 @@ TEST_F(InitializeTest, AMissingTemplateIsReportedAndStartUpGoesOn) {
 }
 
 TEST(AnalyticsLineTest, ParametersKeepTheirOrderAndTypes) {
-    EXPECT_EQ(JsonLinesAnalyticsSink::ToJsonLine("StageClear", {{"stage", 31}, {"daily", true}, {"name", std::string("a\"b")}}),
+    EXPECT_EQ(JsonLinesAnalyticsSink::ToJsonLine("StageClear",
+                                                 {{"stage", 31}, {"daily", true}, {"name", std::string("a\"b")}}),
               "{\"event\":\"StageClear\",\"params\":{\"stage\":31,\"daily\":true,\"name\":\"a\\\"b\"}}\n");
     EXPECT_EQ(JsonLinesAnalyticsSink::ToJsonLine("X", {}), "{\"event\":\"X\",\"params\":{}}\n");
 }
@@ -104,7 +105,8 @@ TEST(AnalyticsLineTest, ParametersKeepTheirOrderAndTypes) {
 // The game's own resource folder boots into the main scene with its services in place.
 TEST_F(InitializeTest, TheGamesResourcesBootIntoMain) {
     engine::Resources::ResetRootsToDefault();
-    if (!engine::Resources::ResolveFile("Scenes/Main", {".json"})) GTEST_SKIP() << "the main scene is not in the tree yet";
+    if (!engine::Resources::ResolveFile("Scenes/Main", {".json"}))
+        GTEST_SKIP() << "the main scene is not in the tree yet";
     engine::ScopedLogCapture log;
     InitializeEngineSettings::Initialize();
     engine::SceneManager::LoadScene(std::string(ToString(GameScenes::TransitionManager)));

@@ -76,8 +76,9 @@ TEST_F(TransitionTest, LoadSceneKeepsManualUnloadOnlyScenes) {
     EXPECT_TRUE(Loaded("Main")) << "and a fresh one came";
     EXPECT_FALSE(Loaded("SettingsDialog"));
     EXPECT_TRUE(Loaded("UnableWatchVideoDialog"));
-    EXPECT_EQ(tm->loadedSceneList, (std::vector<Entry>{{SceneType::ManualUnloadOnly, GameScenes::UnableWatchVideoDialog},
-                                                       {SceneType::Default, GameScenes::Main}}));
+    EXPECT_EQ(tm->loadedSceneList,
+              (std::vector<Entry>{{SceneType::ManualUnloadOnly, GameScenes::UnableWatchVideoDialog},
+                                  {SceneType::Default, GameScenes::Main}}));
     EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Main");
     EXPECT_TRUE(Loaded("TransitionManager")) << "the boot scene is never unloaded";
 }
@@ -226,8 +227,9 @@ TEST_F(TransitionTest, TheUnableToWatchNoticeComesUpOnceForTwoRequests) {
     for (int i = 0; i < engine::SceneManager::sceneCount(); ++i)
         if (engine::SceneManager::GetSceneAt(i)->name() == "UnableWatchVideoDialog") ++notices;
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(tm->loadedSceneList, (std::vector<Entry>{{SceneType::Default, GameScenes::Main},
-                                                       {SceneType::ManualUnloadOnly, GameScenes::UnableWatchVideoDialog}}));
+    EXPECT_EQ(tm->loadedSceneList,
+              (std::vector<Entry>{{SceneType::Default, GameScenes::Main},
+                                  {SceneType::ManualUnloadOnly, GameScenes::UnableWatchVideoDialog}}));
 }
 
 TEST(GameScenesTest, NamesAreTheMembers) {

@@ -39,7 +39,8 @@ public:
     PlatformHandle FindClass(const std::string& className) override;
     PlatformHandle CurrentActivity() override;
     int32_t GetStaticIntField(PlatformHandle cls, const std::string& field) override;
-    BridgeValue CallStatic(PlatformHandle cls, const std::string& method, const std::vector<BridgeValue>& args) override;
+    BridgeValue CallStatic(PlatformHandle cls, const std::string& method,
+                           const std::vector<BridgeValue>& args) override;
     BridgeValue Call(PlatformHandle object, const std::string& method, const std::vector<BridgeValue>& args) override;
     void Release(PlatformHandle handle) override;
 

@@ -15,7 +15,8 @@ TEST_F(UiTest, ToggleFlipsOnTapAndGroupsKeepOneOn) {
         tg->graphic = check;
         tg->SetIsOnWithoutNotify(i == 0);
         tg->group = group;
-        tg->onValueChanged.AddListener([&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        tg->onValueChanged.AddListener(
+            [&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
         t.push_back(tg);
     }
     // Joining the group happens when enabled; re-enable after setting the group.
@@ -82,12 +83,18 @@ namespace {
 
 struct DragLog : public ScrollRect {
     std::vector<std::string> log;
-    void OnBeginDrag(PointerEventData& e) override { log.push_back("begin"); ScrollRect::OnBeginDrag(e); }
+    void OnBeginDrag(PointerEventData& e) override {
+        log.push_back("begin");
+        ScrollRect::OnBeginDrag(e);
+    }
     void OnDrag(PointerEventData& e) override {
         if (log.empty() || log.back() != "drag") log.push_back("drag");
         ScrollRect::OnDrag(e);
     }
-    void OnEndDrag(PointerEventData& e) override { log.push_back("end"); ScrollRect::OnEndDrag(e); }
+    void OnEndDrag(PointerEventData& e) override {
+        log.push_back("end");
+        ScrollRect::OnEndDrag(e);
+    }
 };
 
 }  // namespace
@@ -275,10 +282,10 @@ TEST_F(UiTest, ControlsDrawTheirStateAsThePlayerSeesIt) {
         const Vector2 s = At(canvas);
         return r->ReadPixel(static_cast<int>(s.x), 1334 - static_cast<int>(s.y));
     };
-    EXPECT_GT(px({-150, 300}).r, 200);  // inside the filled quarter
-    EXPECT_LT(px({-20, 300}).r, 100);   // the rest of the track
-    EXPECT_LT(px({-100, 0}).r, 100);    // the check mark of the toggle that is on (green)
-    EXPECT_GT(px({100, 0}).r, 200);     // the empty box of the one that is off (white)
+    EXPECT_GT(px({-150, 300}).r, 200);     // inside the filled quarter
+    EXPECT_LT(px({-20, 300}).r, 100);      // the rest of the track
+    EXPECT_LT(px({-100, 0}).r, 100);       // the check mark of the toggle that is on (green)
+    EXPECT_GT(px({100, 0}).r, 200);        // the empty box of the one that is off (white)
     EXPECT_NEAR(px({0, -300}).r, 200, 3);  // pressed: white times the default pressed grey
     Up(At({0, -300}));
 }

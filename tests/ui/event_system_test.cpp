@@ -19,8 +19,8 @@ TEST_F(UiTest, RaycastAllListsEveryTargetFrontFirstAcrossCanvasesAndLayers) {
     Canvas* dialog = MakeCanvas("Dialog", -10, "Dialog");  // a higher display layer beats any order
     MakeImage("Panel", back, {750, 1334});
     Image* under = MakeImage("Under", back, {200, 200});
-    MakeImage("Over", under, {100, 100});         // children draw after (in front of) parents
-    MakeImage("Sibling", back, {300, 300});       // later siblings draw in front
+    MakeImage("Over", under, {100, 100});    // children draw after (in front of) parents
+    MakeImage("Sibling", back, {300, 300});  // later siblings draw in front
     MakeImage("Button", front, {200, 200});
     MakeImage("Sheet", dialog, {400, 400});
     Image* ghost = MakeImage("Ghost", front, {500, 500});

@@ -1,6 +1,6 @@
 // The paged scroll view: where a drag ends, the flick rule, clamping and when the page event runs.
-#include "tests/ui/ui_test_support.h"
 #include "ui/page_scroll_rect.h"
+#include "tests/ui/ui_test_support.h"
 
 using namespace uitest;
 using zelvint::PageScrollRect;
@@ -24,17 +24,16 @@ TEST_P(PageAfterDrag, GoesToTheNearestPageOrFlicksOn) {
     EXPECT_EQ(PageScrollRect::PageAfterDrag(c.contentX, 600, c.lastDeltaX, c.prevPage), c.page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageAfterDrag,
-    ::testing::Values(AfterDrag{"ShortDragSlowEndStays", -40, -4, 0, 0},
-                      AfterDrag{"ShortDragFlickLeftTurnsOn", -40, -5, 0, 1},
-                      AfterDrag{"ShortDragFlickRightTurnsBack", -1160, 5, 2, 1},
-                      AfterDrag{"FlickRightOnTheFirstPageAimsBeforeIt", 10, 6, 0, -1},
-                      AfterDrag{"PastHalfwayNeedsNoFlick", -320, 0, 0, 1},
-                      AfterDrag{"APassedPageIsNoFlick", -620, -9, 0, 1},
-                      AfterDrag{"HalfwayGoesToTheEvenPage", -900, 0, 2, 2},
-                      AfterDrag{"HalfwayFromTheOddSide", -300, 0, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PageAfterDrag,
+                         ::testing::Values(AfterDrag{"ShortDragSlowEndStays", -40, -4, 0, 0},
+                                           AfterDrag{"ShortDragFlickLeftTurnsOn", -40, -5, 0, 1},
+                                           AfterDrag{"ShortDragFlickRightTurnsBack", -1160, 5, 2, 1},
+                                           AfterDrag{"FlickRightOnTheFirstPageAimsBeforeIt", 10, 6, 0, -1},
+                                           AfterDrag{"PastHalfwayNeedsNoFlick", -320, 0, 0, 1},
+                                           AfterDrag{"APassedPageIsNoFlick", -620, -9, 0, 1},
+                                           AfterDrag{"HalfwayGoesToTheEvenPage", -900, 0, 2, 2},
+                                           AfterDrag{"HalfwayFromTheOddSide", -300, 0, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class PageScrollTest : public UiTest {
 protected:

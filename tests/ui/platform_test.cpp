@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "engine/platform/sdl/sdl_platform.h"
-#include "tests/ui/ui_test_support.h"
 #include "tests/support/temp_path.h"
+#include "tests/ui/ui_test_support.h"
 
 using namespace uitest;
 

@@ -3,9 +3,9 @@
 // pointer positions land on the game's pixels of the new size.
 #include <SDL.h>
 
-#include "engine/render/camera.h"
 #include "engine/platform/sdl/presenter_choice.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "engine/render/camera.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace uitest;
@@ -36,26 +36,41 @@ struct ChoiceCase {
 
 TEST(PresenterChoiceTest, GpuOnlyWhenItIsHardwareOrAskedFor) {
     const ChoiceCase cases[] = {
-        {"Mesa's llvmpipe under Xvfb", Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"), Presenter::Auto, Presenter::Software},
+        {"Mesa's llvmpipe under Xvfb", Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"),
+         Presenter::Auto, Presenter::Software},
         {"softpipe", Facts("x11", true, "opengl", kGpuFlags, "softpipe"), Presenter::Auto, Presenter::Software},
-        {"zink over lavapipe", Facts("wayland", true, "opengles2", kGpuFlags, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))"), Presenter::Auto, Presenter::Software},
-        {"classic swrast", Facts("x11", true, "opengl", kGpuFlags, "Software Rasterizer"), Presenter::Auto, Presenter::Software},
-        {"SwiftShader", Facts("x11", true, "opengles2", kGpuFlags, "Google SwiftShader"), Presenter::Auto, Presenter::Software},
-        {"Windows without a GL driver", Facts("windows", true, "opengl", kGpuFlags, "GDI Generic"), Presenter::Auto, Presenter::Software},
-        {"an Intel GPU", Facts("x11", true, "opengl", kGpuFlags, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), Presenter::Auto, Presenter::Gpu},
+        {"zink over lavapipe",
+         Facts("wayland", true, "opengles2", kGpuFlags, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))"),
+         Presenter::Auto, Presenter::Software},
+        {"classic swrast", Facts("x11", true, "opengl", kGpuFlags, "Software Rasterizer"), Presenter::Auto,
+         Presenter::Software},
+        {"SwiftShader", Facts("x11", true, "opengles2", kGpuFlags, "Google SwiftShader"), Presenter::Auto,
+         Presenter::Software},
+        {"Windows without a GL driver", Facts("windows", true, "opengl", kGpuFlags, "GDI Generic"), Presenter::Auto,
+         Presenter::Software},
+        {"an Intel GPU", Facts("x11", true, "opengl", kGpuFlags, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"),
+         Presenter::Auto, Presenter::Gpu},
         // Names LLVM (its shader compiler) but is a GPU.
-        {"an AMD GPU", Facts("wayland", true, "opengl", kGpuFlags, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)"), Presenter::Auto, Presenter::Gpu},
-        {"an NVIDIA GPU", Facts("x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"), Presenter::Auto, Presenter::Gpu},
+        {"an AMD GPU",
+         Facts("wayland", true, "opengl", kGpuFlags, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)"),
+         Presenter::Auto, Presenter::Gpu},
+        {"an NVIDIA GPU", Facts("x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"), Presenter::Auto,
+         Presenter::Gpu},
         {"Direct3D 11", Facts("windows", true, "direct3d11", kGpuFlags, ""), Presenter::Auto, Presenter::Gpu},
         {"Metal", Facts("cocoa", true, "metal", kGpuFlags, ""), Presenter::Auto, Presenter::Gpu},
-        {"GL whose name could not be read", Facts("x11", true, "opengl", kGpuFlags, ""), Presenter::Auto, Presenter::Gpu},
-        {"SDL's own software renderer", Facts("x11", true, "software", SDL_RENDERER_SOFTWARE, ""), Presenter::Auto, Presenter::Software},
+        {"GL whose name could not be read", Facts("x11", true, "opengl", kGpuFlags, ""), Presenter::Auto,
+         Presenter::Gpu},
+        {"SDL's own software renderer", Facts("x11", true, "software", SDL_RENDERER_SOFTWARE, ""), Presenter::Auto,
+         Presenter::Software},
         {"no GPU renderer at all", Facts("x11", false, "", 0, ""), Presenter::Auto, Presenter::Software},
         {"the dummy driver", Facts("dummy", false, "", 0, ""), Presenter::Auto, Presenter::Software},
-        {"the offscreen driver", Facts("offscreen", true, "opengles2", kGpuFlags, "Mesa Intel(R) UHD Graphics 620"), Presenter::Auto, Presenter::Software},
-        {"gpu asked for on llvmpipe", Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"), Presenter::Gpu, Presenter::Gpu},
+        {"the offscreen driver", Facts("offscreen", true, "opengles2", kGpuFlags, "Mesa Intel(R) UHD Graphics 620"),
+         Presenter::Auto, Presenter::Software},
+        {"gpu asked for on llvmpipe", Facts("x11", true, "opengl", kGpuFlags, "llvmpipe (LLVM 15.0.6, 256 bits)"),
+         Presenter::Gpu, Presenter::Gpu},
         {"gpu asked for, none made", Facts("x11", false, "", 0, ""), Presenter::Gpu, Presenter::Software},
-        {"software asked for on a GPU", Facts("x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"), Presenter::Software, Presenter::Software},
+        {"software asked for on a GPU", Facts("x11", true, "opengl", kGpuFlags, "NVIDIA GeForce RTX 3060/PCIe/SSE2"),
+         Presenter::Software, Presenter::Software},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sdl::ShouldTryGpu(c.facts, c.asked) || c.asked == Presenter::Software) << c.what;
@@ -81,8 +96,8 @@ TEST(PresenterChoiceTest, NoGpuDeviceMeansNoGpuRendererIsMadeUnlessAskedFor) {
 
 TEST(PresenterChoiceTest, ParsesTheThreeNamesOnly) {
     const std::pair<const char*, std::optional<Presenter>> cases[] = {
-        {"auto", Presenter::Auto}, {"gpu", Presenter::Gpu}, {"GPU", Presenter::Gpu}, {"Software", Presenter::Software},
-        {"", std::nullopt}, {"opengl", std::nullopt}, {"soft", std::nullopt}, {"gpu ", std::nullopt},
+        {"auto", Presenter::Auto}, {"gpu", Presenter::Gpu},  {"GPU", Presenter::Gpu}, {"Software", Presenter::Software},
+        {"", std::nullopt},        {"opengl", std::nullopt}, {"soft", std::nullopt},  {"gpu ", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         Presenter p = Presenter::Gpu;

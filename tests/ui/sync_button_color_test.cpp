@@ -24,7 +24,9 @@ void ExpectColor(Color actual, Color expected, const char* what) {
 
 // Strictly between two colours on every channel that differs: a fade under way, not a jump.
 bool Between(Color c, Color from, Color to) {
-    auto mid = [](float v, float a, float b) { return a == b ? std::fabs(v - a) < 1e-4f : (v > std::min(a, b) + 1e-4f && v < std::max(a, b) - 1e-4f); };
+    auto mid = [](float v, float a, float b) {
+        return a == b ? std::fabs(v - a) < 1e-4f : (v > std::min(a, b) + 1e-4f && v < std::max(a, b) - 1e-4f);
+    };
     return mid(c.r, from.r, to.r) && mid(c.g, from.g, to.g) && mid(c.b, from.b, to.b) && mid(c.a, from.a, to.a);
 }
 
@@ -61,7 +63,8 @@ TEST_F(SyncTint, DisabledAtStartShowsTheDisabledTintAtOnceAndEnablingFadesItBack
     Idle(3);
     ExpectColor(icon->color, kIcon * disabled, "no fade starts by itself");
     EXPECT_FLOAT_EQ(sync->fadeDuration, 0.2f) << "taken from the control";
-    ExpectColor(static_cast<Image*>(button->targetGraphic.get())->color, Color::white(), "the control's own graphic is the toolkit's");
+    ExpectColor(static_cast<Image*>(button->targetGraphic.get())->color, Color::white(),
+                "the control's own graphic is the toolkit's");
 
     button->SetInteractable(true);
     Idle(3);

@@ -62,9 +62,12 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
         if (word == "back") {
             e.kind = ScriptedInput::Kind::Back;
         } else {
-            if (word == "down") e.kind = ScriptedInput::Kind::Down;
-            else if (word == "move") e.kind = ScriptedInput::Kind::Move;
-            else if (word == "up") e.kind = ScriptedInput::Kind::Up;
+            if (word == "down")
+                e.kind = ScriptedInput::Kind::Down;
+            else if (word == "move")
+                e.kind = ScriptedInput::Kind::Move;
+            else if (word == "up")
+                e.kind = ScriptedInput::Kind::Up;
             else {
                 error = "input line " + std::to_string(lineNo) + ": unknown event \"" + word + "\"";
                 return false;
@@ -90,7 +93,8 @@ int RunHeadless(const RunOptions& o) {
     Time::SetRealtimeSource([virtualTime] { return *virtualTime; });
     size_t nextInput = 0;
     std::vector<ScriptedInput> input = o.input;
-    std::stable_sort(input.begin(), input.end(), [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
+    std::stable_sort(input.begin(), input.end(),
+                     [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
     int code = 0;
     for (int frame = 1; o.frames < 0 || frame <= o.frames; ++frame) {
         Input::BeginFrame();

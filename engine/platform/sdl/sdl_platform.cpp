@@ -52,7 +52,6 @@ bool HasGpuDevice(const std::string& videoDriver) {
 #endif
 }
 
-
 // The presenter for this window: the GPU renderer SDL makes for it when that is hardware, the
 // software renderer copied to the window's surface otherwise (see ChoosePresenter).
 std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presenter asked) {
@@ -91,7 +90,8 @@ std::unique_ptr<Renderer> CreatePresenter(SDL_Window* window, platform::Presente
     }
     // No surface to draw into: the GPU renderer, whatever it costs, still shows the game.
     gpu = Renderer::CreateForWindow(window, true);
-    if (gpu) Log::Warning("The window has no surface to draw into; drawing with the " + gpu->backendName() + " renderer");
+    if (gpu)
+        Log::Warning("The window has no surface to draw into; drawing with the " + gpu->backendName() + " renderer");
     return gpu;
 }
 
@@ -129,9 +129,9 @@ int RunWindowed(const platform::RunOptions& o) {
         Log::Error(std::string("No display: ") + SDL_GetError() + "; run with --headless");
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Zelvint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          std::max(1, o.windowWidth), std::max(1, o.windowHeight),
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("Zelvint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.windowWidth),
+                         std::max(1, o.windowHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -172,7 +172,9 @@ int RunWindowed(const platform::RunOptions& o) {
             const Vector2 win{static_cast<float>(ww), static_cast<float>(wh)};
             // Pointer positions are in the game's resolution, which may be below the window's.
             const Vector2 out{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-            auto pointer = [&](int x, int y) { return WindowToScreen({static_cast<float>(x), static_cast<float>(y)}, win, out); };
+            auto pointer = [&](int x, int y) {
+                return WindowToScreen({static_cast<float>(x), static_cast<float>(y)}, win, out);
+            };
             auto setPaused = [&](bool p) {
                 if (p == paused) return;
                 paused = p;
@@ -196,7 +198,8 @@ int RunWindowed(const platform::RunOptions& o) {
                             Input::KeyDown(KeyCode::Escape);
                         break;
                     case SDL_KEYUP:
-                        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) Input::KeyUp(KeyCode::Escape);
+                        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                            Input::KeyUp(KeyCode::Escape);
                         break;
                     case SDL_APP_WILLENTERBACKGROUND:
                         background = true;
