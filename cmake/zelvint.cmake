@@ -8,9 +8,10 @@ endif()
 if(ZELVINT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # Compressed debug sections: the statically linked test programs otherwise take 8 GB of disk.
+  # Compressed debug sections and no position-independent executables: the two dozen statically
+  # linked test programs otherwise take 8 GB of disk (a third of it dynamic relocations).
   add_compile_options(-gz)
-  add_link_options(-gz)
+  add_link_options(-gz -no-pie)
   # GCC's flow analysis reports uninitialised reads inside the standard library's own code (std::regex,
   # std::function) once the sanitizers' checks are optimised together; they are not ours to fix.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
