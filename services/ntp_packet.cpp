@@ -31,8 +31,13 @@ std::optional<int64_t> ParseNtpReply(const uint8_t* data, size_t size, uint64_t 
     const int stratum = data[1];
     if (leap == 3 || version < 1 || version > 4 || mode != 4 || stratum < 1 || stratum > 15) return std::nullopt;
     if (ReadBigEndian64(data + 24) != sentTransmitTimestamp) return std::nullopt;
-    const uint64_t seconds = ReadBigEndian32(data + 40);
+    uint64_t seconds = ReadBigEndian32(data + 40);
     const uint64_t fraction = ReadBigEndian32(data + 44);
+    // A server that has no time to give sends zero; taken as a time it would read as 1900.
+    if (seconds == 0 && fraction == 0) return std::nullopt;
+    // The seconds wrap in 2036: with the top bit clear they count from 2036-02-07 06:28:16 UTC
+    // (RFC 4330), so replies read right from 1968 to 2104.
+    if ((seconds & 0x80000000u) == 0) seconds += uint64_t{1} << 32;
     return static_cast<int64_t>(seconds * 1000 + (fraction * 1000) / (uint64_t{1} << 32));
 }
 

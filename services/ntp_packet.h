@@ -3,9 +3,10 @@
 // A request is byte 0 = 0x1B (leap indicator 0, version 3, mode 3: client) with a random transmit
 // timestamp in bytes 40..47, which a server copies into the reply's origin timestamp (bytes
 // 24..31). A reply is taken only when it is at least 48 bytes, mode 4 (server), version 1..4,
-// stratum 1..15, leap indicator not 3 (clock not synchronised), and its origin timestamp is the
-// transmit timestamp we sent: anything else (a stray, forged or replayed packet, a "kiss of death"
-// with stratum 0) counts as no answer.
+// stratum 1..15, leap indicator not 3 (clock not synchronised), its origin timestamp is the
+// transmit timestamp we sent and its own transmit timestamp is not zero: anything else (a stray,
+// forged or replayed packet, a "kiss of death" with stratum 0) counts as no answer. Seconds with
+// the top bit clear are read in the second era (from 2036-02-07), as RFC 4330 says.
 #pragma once
 
 #include <array>

@@ -24,6 +24,12 @@ namespace {
 // The attempt's hand-over slot holds a time (>= 0) or one of these.
 constexpr int64_t kNothingYet = NtpRequest::MinimumDate;
 constexpr int64_t kStopped = NtpRequest::MinimumDate + 1;
+// The machine has no way to the server (no route, the network down): no use waiting for it.
+constexpr int64_t kUnreachable = NtpRequest::MinimumDate + 2;
+
+bool IsUnreachable(int error) {
+    return error == ENETUNREACH || error == EHOSTUNREACH || error == ENETDOWN || error == EADDRNOTAVAIL;
+}
 
 std::vector<NtpServerAddress>& Servers() {
     static std::vector<NtpServerAddress> servers;
@@ -55,6 +61,7 @@ struct NtpRequest::Attempt {
         if (stopEvent >= 0) ::close(stopEvent);
     }
     bool Stopped() const { return time.load() == kStopped; }
+    bool Unreachable() const { return time.load() == kUnreachable; }
     // Returns what the slot held: a time that came in before the stop, or kNothingYet.
     int64_t Stop() {
         int64_t previous = time.exchange(kStopped);
@@ -122,6 +129,7 @@ engine::RoutineHandle NtpRequest::GetNetworkTime(engine::Behaviour* owner,
     if (threadRunning_ || owner == nullptr) return nullptr;
     timeout_ = timeout;
     retryCount_ = 0;
+    unreachable_ = false;
     servers_ = Servers();
     StartWorker();
     threadRunning_ = true;
@@ -170,11 +178,16 @@ void NtpRequest::NetworkRequest(std::shared_ptr<Attempt> attempt, NtpServerAddre
     ScopedFd socketFd{::socket(family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (socketFd.fd < 0) return;
     // Connected: the kernel drops datagrams from any other address and port.
-    if (::connect(socketFd.fd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) return;
+    if (::connect(socketFd.fd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) {
+        if (IsUnreachable(errno)) attempt->Publish(kUnreachable);
+        return;
+    }
     const uint64_t transmit = RandomNtpTransmitTimestamp();
     const NtpPacket request = BuildNtpRequest(transmit);
-    if (::send(socketFd.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+    if (::send(socketFd.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        if (IsUnreachable(errno)) attempt->Publish(kUnreachable);
         return;
+    }
 
     uint8_t buffer[512];
     for (;;) {
@@ -193,7 +206,10 @@ void NtpRequest::NetworkRequest(std::shared_ptr<Attempt> attempt, NtpServerAddre
         const ssize_t n = ::recv(socketFd.fd, buffer, sizeof buffer, 0);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-            return;  // refused or unreachable: silent, like a server that does not answer
+            // A refused port is silent, like a server that does not answer; a network that says
+            // it cannot reach the server ends the wait for it at once.
+            if (IsUnreachable(errno)) attempt->Publish(kUnreachable);
+            return;
         }
         // A reply that fails the checks is ignored and the worker keeps listening for the real one.
         if (auto time = ParseNtpReply(buffer, static_cast<size_t>(n), transmit)) {
@@ -206,10 +222,13 @@ void NtpRequest::NetworkRequest(std::shared_ptr<Attempt> attempt, NtpServerAddre
 engine::Routine NtpRequest::WaitForRequest(std::shared_ptr<NtpRequest> self,
                                            std::function<void(int64_t)> succeededCallback,
                                            std::function<void()> failedCallback) {
+    // Whether every server asked so far could not be reached at all.
+    bool allUnreachable = !self->servers_.empty();
     for (;;) {
         const int64_t start = ServiceClock::Current().TickMilliseconds();
         bool timedOut = false;
-        while (self->threadRunning_ && self->ntpDateTime() == MinimumDate) {
+        while (self->threadRunning_ && self->ntpDateTime() == MinimumDate &&
+               !(self->attempt_ && self->attempt_->Unreachable())) {
             if (ServiceClock::Current().TickMilliseconds() - start > self->timeout_) {
                 timedOut = true;
                 break;
@@ -222,12 +241,14 @@ engine::Routine NtpRequest::WaitForRequest(std::shared_ptr<NtpRequest> self,
             succeededCallback(time);
             co_return;
         }
+        if (time != kUnreachable) allUnreachable = false;
         if (static_cast<size_t>(self->retryCount_) + 1 < self->servers_.size()) {
             self->retryCount_ += 1;
             self->StartWorker();
             self->threadRunning_ = true;
             continue;
         }
+        self->unreachable_ = allUnreachable;
         failedCallback();
         co_return;
     }

@@ -61,6 +61,9 @@ public:
     bool threadRunning() const { return threadRunning_; }
     int32_t retryCount() const { return retryCount_; }
     int32_t timeout() const { return timeout_; }
+    // After a failed request: every server failed as unreachable (no route, network down), at
+    // once and without waiting out its timeout.
+    bool unreachable() const { return unreachable_; }
 
     // Live worker threads of every request (for checks that nothing is left behind).
     static int RunningWorkers();
@@ -77,6 +80,7 @@ private:
     bool threadRunning_ = false;
     int32_t timeout_ = DefaultTimeout;
     int32_t retryCount_ = 0;
+    bool unreachable_ = false;
     std::vector<NtpServerAddress> servers_;
 };
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "data/game_data.h"
+
 namespace zelvint {
 
 namespace {
@@ -13,8 +15,11 @@ std::shared_ptr<ServiceClock>& Installed() {
 }  // namespace
 
 int64_t SystemServiceClock::UtcNowMilliseconds() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    // The record's wall clock: --now moves it, and the clock check and the reminders must judge
+    // by the same time the play days and play times do.
+    const int64_t ticks = (record_time::Now() & record_time::kTicksMask) - record_time::kUnixEpochTicks;
+    constexpr int64_t kTicksPerMillisecond = record_time::kTicksPerSecond / 1000;
+    return ticks / kTicksPerMillisecond - (ticks % kTicksPerMillisecond < 0 ? 1 : 0);
 }
 
 int64_t SystemServiceClock::TickMilliseconds() const {

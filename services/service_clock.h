@@ -1,5 +1,6 @@
 // The clocks the device services read: the wall clock in UTC and a monotonic tick count. The
-// desktop reads the system's; tests install a clock they move by hand.
+// desktop reads the record's wall clock (the system's, or where --now put it) and the system's
+// tick count; tests install a clock they move by hand.
 #pragma once
 
 #include <cstdint>

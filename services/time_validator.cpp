@@ -30,9 +30,26 @@ void TimeValidator::OnApplicationPause(bool paused) {
         BehaviourExtensions::SafeStopRoutine(this, validationRoutine);
         validationRoutine = nullptr;
         state_ = TimeValidateState::Requesting;
-    } else {
-        validationRoutine = BeginTimeValidation();
+        return;
     }
+    // A player who goes away and back again and again sends one request a minute at most: within
+    // a minute of the last request, the outcome of a check that finished still holds, and a
+    // check cut short starts again when the minute is up.
+    const int64_t now = ServiceClock::Current().TickMilliseconds();
+    if (lastRequestTick_ && now - *lastRequestTick_ < MinimumRequestSpacing) {
+        if (lastFinishedState_) {
+            Finish(*lastFinishedState_, result_);
+            return;
+        }
+        validationRoutine = StartCoroutine(BeginWhenDue(*lastRequestTick_ + MinimumRequestSpacing));
+        return;
+    }
+    validationRoutine = BeginTimeValidation();
+}
+
+engine::Routine TimeValidator::BeginWhenDue(int64_t dueTick) {
+    co_await engine::WaitUntil([dueTick] { return ServiceClock::Current().TickMilliseconds() >= dueTick; });
+    validationRoutine = BeginTimeValidation();
 }
 
 std::shared_ptr<TimeValidateHandle> TimeValidator::TimeValidation(ResultCallback callback) {
@@ -53,10 +70,13 @@ RoutineHandle TimeValidator::BeginTimeValidation() {
     if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable) {
         result_ = TimeValidationResult::OffLine;
         state_ = TimeValidateState::Failed;
+        lastFinishedState_ = state_;
         LastFinished() = result_;
         return nullptr;
     }
     state_ = TimeValidateState::Requesting;
+    lastFinishedState_.reset();
+    lastRequestTick_ = ServiceClock::Current().TickMilliseconds();
     return StartCoroutine(CheckRoutine());
 }
 
@@ -75,8 +95,12 @@ engine::Routine TimeValidator::CheckRoutine() {
                 if (!alive.expired()) OnSucceeded(networkTime);
             },
             ActionExtensions::EmptyAction, timeout);
-        request.reset();  // the waiting routine holds it for as long as it runs
         co_await engine::WaitUntil([wait] { return !wait.IsRunning(); });
+        if (*timedOut && request->unreachable()) {
+            // The machine could not send to any server: no network, whatever its settings said.
+            Finish(TimeValidateState::Failed, TimeValidationResult::OffLine);
+            co_return;
+        }
         attemptsLeft -= 1;
         timeout *= 5;
     }
@@ -98,6 +122,7 @@ void TimeValidator::OnFailed() { Finish(TimeValidateState::Failed, TimeValidatio
 
 void TimeValidator::Finish(TimeValidateState state, TimeValidationResult result) {
     state_ = state;
+    lastFinishedState_ = state;
     result_ = result;
     LastFinished() = result;
     CallBack();

@@ -1,6 +1,7 @@
 // Checks whether the device clock agrees with network time, once when created and again each time
-// the game comes back from the background. Callers ask for the outcome through TimeValidation(),
-// waiting while a check is under way.
+// the game comes back from the background (at most one request a minute: a quicker return keeps
+// the last outcome). Callers ask for the outcome through TimeValidation(), waiting while a check
+// is under way.
 #pragma once
 
 #include <functional>
@@ -44,6 +45,8 @@ public:
     float boundaryMinutes = 5;
     // How long the first round waits for each server; every further round waits five times longer.
     int32_t firstTimeout = 3000;
+    // Returns from the background send at most one request in this many milliseconds.
+    static constexpr int64_t MinimumRequestSpacing = 60000;
 
     // Calls back at once with the last result when no check is under way (and returns null);
     // otherwise queues the callback and returns its handle.
@@ -67,6 +70,7 @@ private:
         ResultCallback callback;
     };
     engine::Routine CheckRoutine();
+    engine::Routine BeginWhenDue(int64_t dueTick);
     void OnSucceeded(int64_t networkTime);
     void OnFailed();
     void Finish(TimeValidateState state, TimeValidationResult result);
@@ -77,6 +81,10 @@ private:
     std::vector<Waiting> callbackList;
     int nextCallbackId_ = 0;
     RoutineHandle validationRoutine;
+    // When the last check that asked a server began (tick milliseconds), and how the last check
+    // ended while none has begun since.
+    std::optional<int64_t> lastRequestTick_;
+    std::optional<TimeValidateState> lastFinishedState_;
     // Shared with the callbacks of requests that outlive a stopped check.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -27,6 +27,7 @@
 #include "game/autoplay/autoplay_bot.h"
 #include "game/play_report.h"
 #include "services/desktop_ad_network.h"
+#include "services/network_reachability.h"
 #include "services/ntp_request.h"
 #include "services/scripted_ad_network.h"
 #include "ui/ad_manager.h"
@@ -75,7 +76,8 @@ void Usage() {
                  "                          runs ask no server unless given one\n"
                  "  --now TIME              the wall clock of this run starts at TIME, a local time such as\n"
                  "                          2027-01-05T10:00:00 (or 2027-01-05T10:00, or 2027-01-05), and runs on\n"
-                 "                          from there, so days of play can be tried\n"
+                 "                          from there, so days of play can be tried (reminders and the clock\n"
+                 "                          check go by it too)\n"
                  "  --size WxH              the screen in pixels (each side 100 to 8192): the headless surface,\n"
                  "                          its screenshots and its input (default 750x1334), or the window's\n"
                  "                          starting size (default 375x667)\n"
@@ -376,6 +378,10 @@ int main(int argc, char** argv) {
     // A headless run is a check or a recording: it reaches no outside server unless told to.
     if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();
     zelvint::NtpRequest::SetServers(std::move(ntpServers));
+    // Whether the clock check can reach its servers is the machine's to say (its interfaces and
+    // routes), asked afresh at every check.
+    engine::Application::SetInternetReachabilityProbe(
+        [] { return zelvint::MachineReachability(zelvint::NtpRequest::NTP_SERVER()); });
     engine::Application::SetPlatform(opt.headless ? engine::RuntimePlatform::Headless
                                                   : engine::RuntimePlatform::LinuxPlayer);
     // Headless runs mix on the virtual clock; a window plays through the sound card.

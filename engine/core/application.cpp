@@ -21,6 +21,7 @@ struct AppState {
     std::string dataPath;
     int targetFrameRate = -1;
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::function<NetworkReachability()> reachProbe;
     std::function<void(const std::string&)> openUrl;
     bool quit = false;
 };
@@ -114,8 +115,14 @@ void Application::SetPersistentDataPath(std::string dir) { A().dataPath = std::m
 int Application::targetFrameRate() { return A().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps; }
 
-NetworkReachability Application::internetReachability() { return A().reach; }
-void Application::SetInternetReachability(NetworkReachability r) { A().reach = r; }
+NetworkReachability Application::internetReachability() { return A().reachProbe ? A().reachProbe() : A().reach; }
+void Application::SetInternetReachability(NetworkReachability r) {
+    A().reach = r;
+    A().reachProbe = nullptr;
+}
+void Application::SetInternetReachabilityProbe(std::function<NetworkReachability()> probe) {
+    A().reachProbe = std::move(probe);
+}
 
 void Application::OpenURL(const std::string& url) {
     if (A().openUrl)

@@ -54,8 +54,11 @@ public:
     static bool isShowingSplashScreen() { return showingSplash_; }
     static void SetShowingSplashScreen(bool showing) { showingSplash_ = showing; }
 
+    // The probe's answer when one is installed (the desktop asks the machine at every call),
+    // else the value set last. Setting a value removes the probe.
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability r);
+    static void SetInternetReachabilityProbe(std::function<NetworkReachability()> probe);
 
     // Opening an address goes to the platform (the desktop opens the browser or mail client);
     // tests install a recorder.

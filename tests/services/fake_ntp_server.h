@@ -30,6 +30,7 @@ public:
         Unsynchronised,  // leap indicator 3
         Short,           // 47 bytes
         VersionZero,
+        ZeroTransmit,  // transmit timestamp 0, as an unset or forged reply carries
     };
 
     FakeNtpServer() {
@@ -90,6 +91,7 @@ public:
             p[32 + i] = p[40 + i];  // receive timestamp
             p[36 + i] = p[44 + i];
         }
+        if (kind == Reply::ZeroTransmit) std::memset(p.data() + 40, 0, 8);
         return p;
     }
 

@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include "data/game_data.h"
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/application.h"
@@ -23,6 +24,7 @@
 #include "fake_ntp_server.h"
 #include "services/ntp_packet.h"
 #include "tests/support/temp_path.h"
+#include "without_network.h"
 
 extern char** environ;
 
@@ -103,6 +105,72 @@ TEST_F(GameRunTest, TheReportNamesTheResultOfTheClockCheckAgainstTheGivenServer)
             << Read(report);
         EXPECT_EQ(server.requests(), 1);
         EXPECT_EQ(silent.requests(), 0);
+    }
+}
+
+// --now moves the clock the record goes by; the clock check compares the server with that clock,
+// not with the machine's. The server answers the real time or the run's time, as each case says;
+// March 2036 is after the network time's seconds roll over into their second era.
+TEST_F(GameRunTest, TheClockCheckGoesByTheRunsClock) {
+    struct Case {
+        const char* now;
+        bool serverAtRunsTime;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"2035-06-01T12:00:00", false, "HardwareTimeShiftLater"},
+        {"2035-06-01T12:00:00", true, "Success"},
+        {"2036-03-10T12:00:00", true, "Success"},
+        {"2020-06-01T12:00:00", false, "HardwareTimeShiftFaster"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.now) + (c.serverAtRunsTime ? " (server agrees)" : " (server at the real time)"));
+        servicestest::FakeNtpServer server;
+        const int64_t real =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        const int64_t runs = *record_time::ParseLocalIso(c.now) * 1000;
+        server.SetTime((c.serverAtRunsTime ? runs : real) + NtpEpochToUnixMilliseconds);
+        const fs::path report = dir_ / "report.json";
+        fs::remove(report);
+        ASSERT_EQ(Run({"--headless", "--frames", "90", "--data-dir", (dir_ / "data").string(), "--report",
+                       report.string(), "--now", c.now, "--ntp-server", server.address()}),
+                  0);
+        EXPECT_NE(Read(report).find(std::string("\"timeValidation\": \"") + c.result + "\"}"), std::string::npos)
+            << Read(report);
+    }
+}
+
+// On a machine without network the check ends OffLine at once: within a few frames, long before
+// the first server's three seconds are up.
+TEST_F(GameRunTest, AMachineWithoutNetworkReportsOffLineAtOnce) {
+    for (const char* server : {"127.0.0.1:9", "time.example.net"}) {
+        SCOPED_TRACE(server);
+        const fs::path report = dir_ / "report.json";
+        fs::remove(report);
+        std::vector<std::string> args = {std::string(ZELVINT_BINARY_DIR) + "/app/zelvint",
+                                         "--headless",
+                                         "--frames",
+                                         "20",
+                                         "--data-dir",
+                                         (dir_ / "data").string(),
+                                         "--report",
+                                         report.string(),
+                                         "--ntp-server",
+                                         server};
+        const int code = servicestest::WithoutNetwork([&args] {
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execv(argv[0], argv.data());
+            return 76;
+        });
+        if (code == servicestest::kNoNetworkNamespace) GTEST_SKIP() << "no network namespace can be made here";
+        ASSERT_EQ(code, 0);
+        EXPECT_NE(Read(report).find("\"timeValidation\": \"OffLine\""), std::string::npos) << Read(report);
     }
 }
 

@@ -9,8 +9,10 @@
 #include "engine/core/engine.h"
 #include "fake_ntp_server.h"
 #include "fake_service_clock.h"
+#include "services/network_reachability.h"
 #include "services/ntp_packet.h"
 #include "services/ntp_request.h"
+#include "without_network.h"
 
 namespace zelvint {
 namespace {
@@ -119,7 +121,7 @@ TEST_F(TimeValidatorTest, ASilentPrimaryIsLeftAfterItsTimeoutForTheFallback) {
 TEST_F(TimeValidatorTest, ForgedRepliesAreIgnoredAndTheRealOneCounts) {
     // A forged reply comes first and says the device is an hour ahead; only the real one counts.
     for (Reply forged : {Reply::WrongOrigin, Reply::ClientMode, Reply::StratumZero, Reply::Unsynchronised, Reply::Short,
-                         Reply::VersionZero}) {
+                         Reply::VersionZero, Reply::ZeroTransmit}) {
         SCOPED_TRACE(static_cast<int>(forged));
         engine::Engine::ResetWorld();
         primary_.SetReplies({forged, Reply::Correct});
@@ -216,11 +218,45 @@ TEST_F(TimeValidatorTest, GoingToTheBackgroundStopsTheCheckAndReturningStartsANe
     clock_->tick += 3001;
     ASSERT_TRUE(FramesUntil([&] { return fallback_.requests() == 1; }));
 
+    // Back within a minute of the check that was cut short: the new one waits for the minute.
     primary_.SetReplies({Reply::Correct});
     engine::Engine::NotifyApplicationPause(false);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(v->state(), TimeValidateState::Requesting);
+    EXPECT_EQ(primary_.requests(), 1);
+    clock_->tick += TimeValidator::MinimumRequestSpacing;
     ASSERT_TRUE(Finished(v));
     EXPECT_EQ(v->result(), TimeValidationResult::Success);
     EXPECT_EQ(primary_.requests(), 2);
+}
+
+TEST_F(TimeValidatorTest, QuickReturnsFromTheBackgroundSendOneRequestAMinute) {
+    TimeValidator* v = Create();
+    ASSERT_TRUE(Finished(v));
+    ASSERT_EQ(primary_.requests(), 1);
+    std::vector<TimeValidationResult> got;
+    for (int i = 0; i < 25; ++i) {
+        engine::Engine::NotifyApplicationPause(true);
+        Frame();
+        v->TimeValidation([&got](TimeValidationResult r) { got.push_back(r); });  // waits while away
+        engine::Engine::NotifyApplicationPause(false);
+        Frame();
+        clock_->tick += 1000;
+    }
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(primary_.requests(), 1);
+    EXPECT_EQ(v->state(), TimeValidateState::Succeeded);
+    EXPECT_EQ(got, std::vector<TimeValidationResult>(25, TimeValidationResult::Success));
+
+    // A minute after the last request, a return asks again.
+    clock_->tick += TimeValidator::MinimumRequestSpacing;
+    engine::Engine::NotifyApplicationPause(true);
+    Frame();
+    engine::Engine::NotifyApplicationPause(false);
+    Frame();
+    ASSERT_TRUE(FramesUntil([&] { return primary_.requests() == 2; }));
+    ASSERT_TRUE(Finished(v));
+    EXPECT_EQ(v->result(), TimeValidationResult::Success);
 }
 
 TEST_F(TimeValidatorTest, AStoppedRequestNeverPublishesItsTime) {
@@ -268,6 +304,42 @@ TEST_F(TimeValidatorTest, ARefusedPortCountsAsASilentServer) {
     EXPECT_EQ(v->result(), TimeValidationResult::Success);
 }
 
+// ---- A machine without network ---------------------------------------------------------------
+
+TEST(MachineReachabilityTest, OnlyAMachineThatRoutesToAServerReachesIt) {
+    using engine::NetworkReachability;
+    EXPECT_EQ(MachineReachability({{"127.0.0.1", 9}}), NetworkReachability::ReachableViaLocalAreaNetwork);
+    const int code = servicestest::WithoutNetwork([] {
+        const bool none =
+            MachineReachability({{"127.0.0.1", 9}}) == NetworkReachability::NotReachable &&
+            MachineReachability({{"time.example.net", 123}, {"::1", 9}}) == NetworkReachability::NotReachable;
+        return none ? 0 : 1;
+    });
+    if (code == servicestest::kNoNetworkNamespace) GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_EQ(code, 0);
+}
+
+// The platform says there is a network, but nothing can be sent: OffLine at once, without waiting
+// for a timeout (the clock's tick never moves here).
+TEST(TimeValidatorWithoutNetworkTest, ASendThatCannotLeaveIsOffLineAtOnce) {
+    const int code = servicestest::WithoutNetwork([] {
+        engine::Engine::ResetWorld();
+        auto clock = std::make_shared<FakeServiceClock>();
+        ServiceClock::SetCurrent(clock);
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        NtpRequest::SetServers({{"127.0.0.1", 9}, {"127.0.0.1", 10}});
+        auto* v = engine::GameObject::Create("TimeValidator")->AddComponent<TimeValidator>();
+        for (int i = 0; i < 500 && v->state() == TimeValidateState::Requesting; ++i) {
+            engine::Engine::Frame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (v->state() == TimeValidateState::Requesting) return 2;
+        return v->result() == TimeValidationResult::OffLine ? 0 : 10 + static_cast<int>(v->result());
+    });
+    if (code == servicestest::kNoNetworkNamespace) GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_EQ(code, 0);
+}
+
 // ---- The packet ------------------------------------------------------------------------------
 
 TEST(NtpPacketTest, RepliesPassOnlyWithEveryCheck) {
@@ -310,22 +382,55 @@ TEST(NtpPacketTest, RepliesPassOnlyWithEveryCheck) {
     EXPECT_TRUE(ParseNtpReply(longer.data(), longer.size(), sent));
 }
 
+// The transmit time as the reply's eight bytes give it; nothing when the reply is refused.
+std::optional<int64_t> TransmitTime(uint32_t seconds, uint32_t fraction) {
+    NtpPacket p = FakeNtpServer::Answer(BuildNtpRequest(7), 0, Reply::Correct);
+    for (int i = 0; i < 4; ++i) {
+        p[40 + i] = static_cast<uint8_t>(seconds >> (24 - 8 * i));
+        p[44 + i] = static_cast<uint8_t>(fraction >> (24 - 8 * i));
+    }
+    return ParseNtpReply(p.data(), p.size(), 7);
+}
+
 TEST(NtpPacketTest, TheFractionIsTruncatedToWholeMilliseconds) {
     struct Case {
         uint32_t fraction;
         int64_t milliseconds;
     };
     const Case cases[] = {{0, 0}, {0xFFFFFFFFu, 999}, {0x80000000u, 500}, {4294967u, 0}, {4294968u, 1}};
+    for (const Case& c : cases) EXPECT_EQ(TransmitTime(3900000000u, c.fraction), 3900000000LL * 1000 + c.milliseconds);
+}
+
+TEST(NtpPacketTest, SecondsWithTheTopBitClearCountFromTheSecondEra) {
+    constexpr int64_t kEra = int64_t{1} << 32;  // seconds from 1900 to 2036-02-07 06:28:16 UTC
+    // 2036-03-10 12:00:00 UTC, as a server sends it: its seconds since 1900, modulo 2^32.
+    constexpr int64_t kMarch2036 = 2088763200LL * 1000 + NtpEpochToUnixMilliseconds;
+    struct Case {
+        uint32_t seconds;
+        uint32_t fraction;
+        std::optional<int64_t> milliseconds;
+    };
+    const Case cases[] = {
+        {0, 0, std::nullopt},  // no transmit time at all: refused like a forged reply
+        {0, 1, kEra * 1000},
+        {0x80000000u, 0, int64_t{0x80000000u} * 1000},  // 1968-01-20: the first of era 0 we accept
+        {0xFFFFFFFFu, 0, int64_t{0xFFFFFFFFu} * 1000},  // the last second of era 0
+        {1, 0, (kEra + 1) * 1000},
+        {static_cast<uint32_t>(kMarch2036 / 1000 - kEra), 0, kMarch2036},
+        {0x7FFFFFFFu, 0, (kEra + 0x7FFFFFFF) * 1000},  // 2104-02-26, the end of what can be told
+    };
     for (const Case& c : cases) {
-        NtpPacket p = FakeNtpServer::Answer(BuildNtpRequest(7), 0, Reply::Correct);
-        for (int i = 0; i < 4; ++i) {
-            p[40 + i] = static_cast<uint8_t>(uint32_t{10} >> (24 - 8 * i));
-            p[44 + i] = static_cast<uint8_t>(c.fraction >> (24 - 8 * i));
-        }
-        auto t = ParseNtpReply(p.data(), p.size(), 7);
-        ASSERT_TRUE(t);
-        EXPECT_EQ(*t, 10000 + c.milliseconds) << c.fraction;
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(TransmitTime(c.seconds, c.fraction), c.milliseconds);
     }
+}
+
+TEST_F(TimeValidatorTest, ACorrectServerAfterTheEraRollsOverAgreesWithTheDevice) {
+    clock_->utc = 2088763200000LL;  // 2036-03-10 12:00:00 UTC
+    primary_.SetTime(clock_->utc + NtpEpochToUnixMilliseconds);
+    TimeValidator* v = Create();
+    ASSERT_TRUE(Finished(v));
+    EXPECT_EQ(v->result(), TimeValidationResult::Success);
 }
 
 TEST(NtpServerAddressTest, HostAndPortAreReadStrictly) {
