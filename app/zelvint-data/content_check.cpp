@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -393,7 +394,12 @@ std::vector<std::string> ComponentTypes(const Json& node) {
     return types;
 }
 
-void CheckLabels(const Json& file, const std::string& where, Report& report) {
+// A label's literal and where it stands: the same in every language, so every font draws it.
+struct Literal {
+    std::string text, where;
+};
+
+void CheckLabels(const Json& file, const std::string& where, Report& report, std::vector<Literal>& literals) {
     static const engine::TypeInfo* textType = engine::TypeRegistry::Find("Text");
     if (!textType) return;
     // A template's objects may also be named by the path below its root ("Panel/Title").
@@ -425,7 +431,9 @@ void CheckLabels(const Json& file, const std::string& where, Report& report) {
             const Json fields = c.value("fields", Json::object());
             if (!fields.is_object() || !fields.contains("text") || !fields["text"].is_string()) continue;
             const std::string text = fields["text"].get<std::string>();
-            if (!HasLetters(text) || bound.count(node)) continue;
+            if (bound.count(node)) continue;
+            literals.push_back({text, where + ", object " + path});
+            if (!HasLetters(text)) continue;
             report.Add(where + ", object " + path,
                        "the label shows the literal \"" + text +
                            "\" in every language: fill it with a UI word through a TextLocalizer (or leave it empty "
@@ -492,7 +500,7 @@ void CheckControls(const Json& file, const std::string& where, Report& report) {
 // ---------------------------------------------------------------- files
 
 // Every resource path, template, sound file and word id named inside the resource files.
-void CheckFileReferences(const Words& words, Report& report, int& files) {
+void CheckFileReferences(const Words& words, Report& report, int& files, std::vector<Literal>& literals) {
     std::set<fs::path> seen;
     for (const fs::path& root : engine::Resources::Roots()) {
         if (!fs::is_directory(root)) continue;
@@ -545,27 +553,78 @@ void CheckFileReferences(const Words& words, Report& report, int& files) {
                     }
                 };
             walk(j, "", "");
-            CheckLabels(j, rel.string(), report);
+            CheckLabels(j, rel.string(), report, literals);
             CheckControls(j, rel.generic_string(), report);
         }
     }
 }
 
+// A font asset: its shipped files open, and its first family (when it names one) is installed.
 void CheckFont(const std::string& name, const std::string& where, Report& report) {
     auto file = engine::Resources::ResolveFile("Fonts/" + name, {".json", ".ttf", ".otf"});
     if (!file) return report.Add(where, "no font asset Fonts/" + name);
     if (file->extension() != ".json") return;
-    std::vector<std::string> families;
+    std::vector<std::string> families, files;
     try {
         Json j = Json::parse(engine::ReadFileBytes(*file).value_or(""));
+        for (const auto& f : j.value("files", Json::array())) files.push_back(f.get<std::string>());
         for (const auto& f : j.value("families", Json::array())) families.push_back(f.get<std::string>());
     } catch (const Json::exception& e) {
         return report.Add("Fonts/" + name + ".json", std::string("does not read as a font asset: ") + e.what());
     }
-    if (families.empty()) return report.Add("Fonts/" + name + ".json", "\"families\" names no font family");
-    if (engine::FontLibrary::FindFamily(families[0]).path.empty())
+    if (families.empty() && files.empty())
+        return report.Add("Fonts/" + name + ".json", "names neither \"files\" nor \"families\"");
+    for (const std::string& f : files) {
+        const fs::path path = file->parent_path() / f;
+        if (!fs::is_regular_file(path))
+            report.Add("Fonts/" + name + ".json", "the font file " + f + " is not beside it");
+        else if (!engine::FontLibrary::FileHasGlyph({path.string(), 0, path.string()}, U'0'))
+            report.Add("Fonts/" + name + ".json", "the font file " + f + " does not open as a font with digits");
+    }
+    if (!families.empty() && engine::FontLibrary::FindFamily(families[0]).path.empty())
         report.Add("Fonts/" + name + ".json",
                    "the font family \"" + families[0] + "\" is not installed (scripts/bootstrap installs it)");
+}
+
+// The files a font asset draws the game's text from: the ones it ships when it has any (the
+// system's last resort must not hide a character they lack), else what its families found.
+std::vector<engine::FontFile> DrawingFiles(const std::string& name) {
+    auto font = engine::Resources::Load<engine::Font>("Fonts/" + name);
+    if (!font) return {};
+    std::vector<engine::FontFile> shipped = font->shippedFiles();
+    return shipped.empty() ? font->files() : shipped;
+}
+
+// Every character the game shows is in the fonts that draw it: each language's words in that
+// language's font, and labels' literals (shown in every language) in every font. One report per
+// missing character and font, at its first use.
+void CheckGlyphs(const Words& words, const std::vector<Literal>& literals, Report& report) {
+    std::map<std::string, std::vector<engine::FontFile>> fonts;
+    std::set<std::pair<std::string, char32_t>> reported;
+    auto need = [&](const std::string& fontName, const std::string& text, const std::string& where) {
+        auto it = fonts.find(fontName);
+        if (it == fonts.end()) it = fonts.emplace(fontName, DrawingFiles(fontName)).first;
+        if (it->second.empty()) return;  // CheckFont reported the asset
+        for (char32_t c : engine::DecodeUtf8(text)) {
+            if (c < 0x20 || reported.count({fontName, c})) continue;
+            bool found = false;
+            for (const auto& f : it->second) found = found || engine::FontLibrary::FileHasGlyph(f, c);
+            if (found) continue;
+            reported.insert({fontName, c});
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            report.Add(where, "needs \"" + engine::EncodeUtf8(std::u32string(1, c)) + "\" (" + code +
+                                  "), which the files of Fonts/" + fontName +
+                                  " lack (make the fonts again: python3 tools/fonts/subset_fonts.py)");
+        }
+    };
+    for (size_t lang = 0; lang < Const::LanguageFontArray.size(); ++lang) {
+        const std::string font(Const::LanguageFontArray[lang]);
+        for (const auto* sheet : {&words.content[lang], &words.ui[lang]})
+            for (const auto& [id, word] : sheet->words) need(font, word, sheet->name + " id " + std::to_string(id));
+    }
+    for (const Literal& l : literals)
+        for (std::string_view font : Const::LanguageFontArray) need(std::string(font), l.text, l.where);
 }
 
 // ---------------------------------------------------------------- sheets
@@ -816,7 +875,9 @@ int Check(const CheckOptions& options, std::ostream& out) {
     for (std::string_view font : Const::LanguageFontArray)
         CheckFont(std::string(font), "Const.LanguageFontArray", report);
     int files = 0;
-    CheckFileReferences(words, report, files);
+    std::vector<Literal> literals;
+    CheckFileReferences(words, report, files, literals);
+    CheckGlyphs(words, literals, report);
 
     engine::Engine::ResetWorld();
     engine::Resources::SetRoots([&] {

@@ -24,7 +24,16 @@
 namespace engine {
 namespace {
 
-const std::vector<std::string> kLastResort = {"DejaVu Sans", "Noto Sans CJK JP"};
+// The game's words come from the fonts it ships (a font asset's "files"); these only catch text
+// that comes from elsewhere. DejaVu comes with fontconfig itself.
+const std::vector<std::string> kLastResort = {"DejaVu Sans"};
+// A family written "file:<path>" is a font file of its own, opened without fontconfig.
+constexpr std::string_view kFilePrefix = "file:";
+bool IsFile(const std::string& family) { return family.rfind(kFilePrefix, 0) == 0; }
+FontFile AsFile(const std::string& family) {
+    const std::string path = family.substr(kFilePrefix.size());
+    return {path, 0, path};
+}
 // Glyph pages are small: a page drawn scaled or turned (a dialog's pop) also gets a
 // premultiplied copy, rebuilt whenever a glyph is added, so a page costs twice its texels.
 constexpr int kAtlasSize = 512;
@@ -179,7 +188,7 @@ void Prepare(Preparation* p) {
             p->queued.erase(p->queued.begin());
             if (p->found.count(family)) continue;
             lock.unlock();
-            FontFile f = MatchFamily(fc, family);
+            FontFile f = IsFile(family) ? AsFile(family) : MatchFamily(fc, family);
             lock.lock();
             // SDL_ttf is started here once: the main thread touches no font before it has
             // waited for this thread.
@@ -375,11 +384,11 @@ AtlasPage* Place(int w, int h, int& outX, int& outY) {
             if (ext == ".json") {
                 auto bytes = ReadFileBytes(f);
                 if (!bytes) return nullptr;
-                return Font::FromJson(*bytes, name);
+                return Font::FromJson(*bytes, name, f.parent_path());
             }
             // A font file shipped in the resource folder: it comes first, the last resort after it.
             auto font = Font::FromFamilies({}, name);
-            font->families.insert(font->families.begin(), "file:" + f.string());
+            font->families.insert(font->families.begin(), std::string(kFilePrefix) + f.string());
             return font;
         });
     return true;
@@ -387,10 +396,24 @@ AtlasPage* Place(int w, int h, int& outX, int& outY) {
 
 }  // namespace
 
-std::shared_ptr<Font> Font::FromJson(const std::string& json, const std::string& name) {
+std::shared_ptr<Font> Font::FromJson(const std::string& json, const std::string& name,
+                                     const std::filesystem::path& folder) {
     std::vector<std::string> fams;
     try {
         auto j = nlohmann::json::parse(json);
+        if (j.contains("files")) {
+            if (!j["files"].is_array()) throw std::runtime_error("\"files\" is not a list");
+            for (auto& v : j["files"]) {
+                // A file beside the asset, by its bare name: an asset cannot point out of its folder.
+                const std::string file = v.is_string() ? v.get<std::string>() : std::string();
+                if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
+                    file == "." || file == "..") {
+                    Log::Warning("Font " + name + ": \"files\" holds " + v.dump() + ", which is no file name");
+                    continue;
+                }
+                fams.push_back(std::string(kFilePrefix) + (folder / file).string());
+            }
+        }
         for (const char* key : {"families", "fallback"}) {
             if (!j.contains(key)) continue;
             if (!j[key].is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not a list");
@@ -413,10 +436,10 @@ std::shared_ptr<Font> Font::FromFamilies(std::vector<std::string> fams, const st
     if (auto& p = L().preparation) {
         {
             std::lock_guard lock(p->mutex);
+            // Shipped files need no matching, but the primary's face is opened there all the same.
             for (const auto& fam : f->families)
-                if (fam.rfind("file:", 0) != 0) p->queued.push_back(fam);
-            if (!f->families.empty() && f->families.front().rfind("file:", 0) != 0)
-                p->primaries.insert(f->families.front());
+                if (!IsFile(fam) || fam == f->families.front()) p->queued.push_back(fam);
+            if (!f->families.empty()) p->primaries.insert(f->families.front());
         }
         p->wake.notify_one();
     }
@@ -433,8 +456,8 @@ const std::vector<FontFile>& Font::files() const {
         resolved_ = true;
         for (const auto& fam : families) {
             FontFile ff;
-            if (fam.rfind("file:", 0) == 0)
-                ff = {fam.substr(5), 0, fam.substr(5)};
+            if (IsFile(fam))
+                ff = AsFile(fam);
             else
                 ff = FontLibrary::FindFamily(fam);
             if (ff.path.empty()) continue;
@@ -448,6 +471,13 @@ const std::vector<FontFile>& Font::files() const {
         }
     }
     return files_;
+}
+
+std::vector<FontFile> Font::shippedFiles() const {
+    std::vector<FontFile> out;
+    for (const auto& fam : families)
+        if (IsFile(fam)) out.push_back(AsFile(fam));
+    return out;
 }
 
 int Font::Ascent(int size) const {
@@ -500,8 +530,13 @@ void FontLibrary::PrepareInBackground() {
 
 bool FontLibrary::HasGlyph(const Font& font, char32_t cp) {
     for (auto& f : font.files())
-        if (TTF_Font* t = AnyFace(f); t && TTF_GlyphIsProvided32(t, cp)) return true;
+        if (FileHasGlyph(f, cp)) return true;
     return false;
+}
+
+bool FontLibrary::FileHasGlyph(const FontFile& file, char32_t cp) {
+    TTF_Font* t = AnyFace(file);
+    return t && TTF_GlyphIsProvided32(t, cp);
 }
 
 const Glyph& FontLibrary::GetGlyph(const Font& font, int size, char32_t cp) {

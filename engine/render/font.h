@@ -2,11 +2,14 @@
 // first family are taken from the next one that has them, glyph by glyph, so a label mixing
 // Latin digits, kana and Chinese characters shows every character.
 //
-// A font asset is "Fonts/<Name>.json": {"families": ["Klee One"], "fallback": ["Noto Sans CJK JP"]}.
-// "families" come first, then "fallback" (the CJK faces, which usually carry no Latin glyphs of
-// their own style), then the engine's last resort (DejaVu Sans, Noto Sans CJK JP).
+// A font asset is "Fonts/<Name>.json":
+//   {"files": ["KleeOne-Regular-Subset.ttf"], "families": ["Klee One"], "fallback": ["Noto Sans CJK JP"]}.
+// "files" (font files beside the asset, by bare name: the fonts the game ships) come first, then
+// "families", then "fallback" (both found through fontconfig), then the engine's last resort
+// (DejaVu Sans).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +28,9 @@ struct FontFile {
 class Font {
 public:
     // Parses a font asset; throws nothing: bad JSON gives a font of the last-resort families.
-    static std::shared_ptr<Font> FromJson(const std::string& json, const std::string& name);
+    // "files" are looked for in `folder` (the asset's own folder when loaded as a resource).
+    static std::shared_ptr<Font> FromJson(const std::string& json, const std::string& name,
+                                          const std::filesystem::path& folder = {});
     static std::shared_ptr<Font> FromFamilies(std::vector<std::string> families, const std::string& name = {});
     // The engine's default font (a label without a font uses it).
     static std::shared_ptr<Font> Default();
@@ -35,6 +40,8 @@ public:
 
     // The font files the families resolved to (families fontconfig does not know are skipped).
     const std::vector<FontFile>& files() const;
+    // The files the asset ships ("files"), without looking anything up.
+    std::vector<FontFile> shippedFiles() const;
 
     // Metrics of the primary face at a pixel size.
     int Ascent(int pixelSize) const;
@@ -69,6 +76,8 @@ public:
     static const Glyph& GetGlyph(const Font& font, int pixelSize, char32_t codepoint);
     // Whether any face of the font has the codepoint.
     static bool HasGlyph(const Font& font, char32_t codepoint);
+    // Whether one file of a font has the codepoint (false when the file cannot be opened).
+    static bool FileHasGlyph(const FontFile& file, char32_t codepoint);
     static size_t cachedGlyphCount();
     static size_t atlasPageCount();
     // Font files held open: one face per file, whatever sizes text is drawn at.

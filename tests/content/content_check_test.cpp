@@ -50,6 +50,9 @@ public:
         dir = fs::temp_directory_path() / ("zelvint_content_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir);
         fs::copy(fs::path(ZELVINT_TEST_DIR) / "content" / "fixtures" / "minimal", dir, fs::copy_options::recursive);
+        // The fixture's fonts draw with the font files the game ships.
+        for (const char* font : {"KleeOne-Regular-Subset.ttf", "LXGWWenKai-Regular-Subset.ttf"})
+            fs::copy_file(fs::path(ZELVINT_RESOURCE_DIR) / "Fonts" / font, dir / "resources" / "Fonts" / font);
         for (const char* s :
              {"se_fly", "se_stick", "se_ChickenVoice", "se_ChickenVoiceMini", "se_zabun", "se_fire", "se_fall"})
             WriteWav(dir / "resources" / "Sounds" / "SE" / (std::string(s) + ".wav"));
@@ -237,6 +240,20 @@ const BrokenCase kBroken[] = {
          f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "Close"}})", "SettingsDialog/Panel/Other");
      },
      "object SettingsDialog/Panel/Label: the label shows the literal \"Close\""},
+    {"WordNeedsACharacterNoShippedFontHas",
+     [](ContentCheckFixture& f) { f.EditSheet("LangJapanData", [](Json& rows) { rows[0]["word"] = "鬱きのこ"; }); },
+     "LangJapanData id 1: needs \"鬱\" (U+9B31), which the files of Fonts/KTEGAKI lack (make the fonts again: "
+     "python3 tools/fonts/subset_fonts.py)"},
+    {"LiteralNeedsACharacterNoShippedFontHas",
+     [](ContentCheckFixture& f) { f.WriteLabelScene(R"({"type": "Text", "fields": {"text": "★2"}})"); },
+     "Scenes/SettingsDialog.json, object SettingsDialog/Panel/Label: needs \"★\" (U+2605), which the files of "
+     "Fonts/"},
+    {"ShippedFontFileMissing",
+     [](ContentCheckFixture& f) { fs::remove(f.dir / "resources" / "Fonts" / "LXGWWenKai-Regular-Subset.ttf"); },
+     "Fonts/KTEGAKI.json: the font file LXGWWenKai-Regular-Subset.ttf is not beside it"},
+    {"ShippedFontFileDamaged",
+     [](ContentCheckFixture& f) { f.WriteResource("Fonts/KleeOne-Regular-Subset.ttf", "not a font"); },
+     "Fonts/KTEGAKI.json: the font file KleeOne-Regular-Subset.ttf does not open as a font with digits"},
     {"SilentButton", [](ContentCheckFixture& f) { f.WriteControlScene(kButton); },
      "Scenes/SettingsDialog.json, object SettingsDialog/Panel/Control: the Button is silent: give it a "
      "ButtonEventReceiver (se_button, or se_cancel when it closes or goes back) on the same object"},
@@ -298,7 +315,7 @@ TEST_F(ContentCheckFixture, ATemplatesLabelMayBeFilledByAPathBelowItsRoot) {
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ContentCheckLabels,
                          ::testing::Values(LabelCase{"Empty", "", ""}, LabelCase{"Version", "1.0.0", ""},
-                                           LabelCase{"Symbols", "？？？ ×2 +% — ★ {0}/{1}", ""},
+                                           LabelCase{"Symbols", "？？？ ！2 +% {0}/{1}", ""},
                                            LabelCase{"Localized", "OK", "SettingsDialog/Panel/Label"},
                                            LabelCase{"LocalizedByComponent", "OK",
                                                      "SettingsDialog/Panel/Label#TextWithFontChanger"}),

@@ -13,6 +13,10 @@ namespace {
 
 std::shared_ptr<Font> Latin() { return Font::FromJson(R"({"families": ["DejaVu Sans"]})", "Latin"); }
 
+// The Japanese font the game ships (only the characters its words use).
+const std::string kKana = std::string("file:") + ZELVINT_RESOURCE_DIR + "/Fonts/KleeOne-Regular-Subset.ttf";
+std::shared_ptr<Font> Kana() { return Font::FromFamilies({kKana}, "Kana"); }
+
 TextSettings Settings(const Font* f, float width, int size = 20) {
     TextSettings s;
     s.font = f;
@@ -26,10 +30,10 @@ TextSettings Settings(const Font* f, float width, int size = 20) {
 TEST(FontTest, MixedScriptsFallBackGlyphByGlyph) {
     // The CJK face comes first but carries its own Latin; a Latin-first font must still find kana
     // and hanzi in the fallback.
-    auto font = Font::FromJson(R"({"families": ["DejaVu Sans"], "fallback": ["Noto Sans CJK JP"]})", "Mixed");
+    auto font = Font::FromFamilies({"DejaVu Sans", kKana}, "Mixed");
     ASSERT_GE(font->files().size(), 2u);
     std::set<int> faces;
-    for (char32_t c : std::u32string(U"12あア漢关關")) {
+    for (char32_t c : std::u32string(U"12あア七中国")) {
         const Glyph& g = FontLibrary::GetGlyph(*font, 24, c);
         EXPECT_GE(g.fileIndex, 0) << static_cast<uint32_t>(c);
         EXPECT_TRUE(g.visible()) << static_cast<uint32_t>(c);
@@ -42,7 +46,7 @@ TEST(FontTest, MixedScriptsFallBackGlyphByGlyph) {
 TEST(FontTest, EverySizeSharesOneOpenFacePerFile) {
     // Text scaled by an animation passes through every pixel size. Each file stays open once,
     // switched between sizes, and what a size gives must not depend on the sizes used before.
-    auto font = Font::FromJson(R"({"families": ["DejaVu Sans"], "fallback": ["Noto Sans CJK JP"]})", "Sweep");
+    auto font = Font::FromFamilies({"DejaVu Sans", kKana}, "Sweep");
     ASSERT_GE(font->files().size(), 2u);
     struct Seen {
         int ascent, descent, lineHeight;
@@ -75,17 +79,17 @@ TEST(FontTest, EverySizeSharesOneOpenFacePerFile) {
 }
 
 TEST(FontTest, GlyphPagesOverTheirBudgetAreDroppedBetweenFrames) {
-    auto font = Font::FromJson(R"({"families": ["Noto Sans CJK JP"]})", "Pages");
+    auto font = Kana();
     FontLibrary::Clear();
     EXPECT_FALSE(FontLibrary::TrimToBudget());  // nothing kept: nothing to drop
     // A long run of sizes, as text growing through an animation rasterises.
-    const std::u32string text = U"あいうえおかきくけこさしすせそ漢字関係語";
+    const std::u32string text = U"あいうえおかきくけこさしすせそ七中国会天";
     int size = 30;
     for (; size <= 512 && FontLibrary::atlasPageCount() <= FontLibrary::kAtlasPageBudget; ++size)
         for (char32_t c : text) FontLibrary::GetGlyph(*font, size, c);
     ASSERT_GT(FontLibrary::atlasPageCount(), FontLibrary::kAtlasPageBudget);
     // This frame's glyphs stay until the frame is over.
-    EXPECT_TRUE(FontLibrary::GetGlyph(*font, size - 1, U'漢').visible());
+    EXPECT_TRUE(FontLibrary::GetGlyph(*font, size - 1, U'七').visible());
     const uint64_t before = FontLibrary::generation();
     const size_t faces = FontLibrary::openFaceCount();
     EXPECT_TRUE(FontLibrary::TrimToBudget());
@@ -94,7 +98,7 @@ TEST(FontTest, GlyphPagesOverTheirBudgetAreDroppedBetweenFrames) {
     EXPECT_NE(FontLibrary::generation(), before);  // layouts made before are laid out again
     EXPECT_EQ(FontLibrary::openFaceCount(), faces);
     EXPECT_FALSE(FontLibrary::TrimToBudget());
-    EXPECT_TRUE(FontLibrary::GetGlyph(*font, 24, U'漢').visible());
+    EXPECT_TRUE(FontLibrary::GetGlyph(*font, 24, U'七').visible());
     EXPECT_EQ(FontLibrary::atlasPageCount(), 1u);
 }
 
@@ -105,6 +109,24 @@ TEST(FontTest, UnknownFamiliesAndBadAssetsFallBackToTheDefaults) {
     EXPECT_FALSE(bad->files().empty());
     auto wrong = Font::FromJson(R"({"families": "DejaVu Sans"})", "Wrong");
     EXPECT_FALSE(wrong->files().empty());
+}
+
+TEST(FontTest, AnAssetsFilesComeFirstAndStayInItsFolder) {
+    const std::string folder = std::string(ZELVINT_RESOURCE_DIR) + "/Fonts";
+    auto font =
+        Font::FromJson(R"({"files": ["KleeOne-Regular-Subset.ttf"], "families": ["DejaVu Sans"]})", "Shipped", folder);
+    ASSERT_EQ(font->shippedFiles().size(), 1u);
+    EXPECT_EQ(font->files().at(0).path, folder + "/KleeOne-Regular-Subset.ttf");
+    EXPECT_EQ(FontLibrary::GetGlyph(*font, 24, U'あ').fileIndex, 0);
+    // Names that leave the folder, or are no names, are skipped: the families and last resort remain.
+    for (const char* files : {R"(["../KleeOne-Regular-Subset.ttf"])", R"(["Fonts/x.ttf"])", R"([3])", R"([".."])"}) {
+        auto bad = Font::FromJson(std::string(R"({"files": )") + files + "}", "Bad", folder);
+        EXPECT_TRUE(bad->shippedFiles().empty()) << files;
+        EXPECT_FALSE(bad->files().empty()) << files;
+    }
+    auto notAList = Font::FromJson(R"({"files": "KleeOne-Regular-Subset.ttf"})", "NotAList", folder);
+    EXPECT_TRUE(notAList->shippedFiles().empty());
+    EXPECT_FALSE(notAList->files().empty());
 }
 
 TEST(TextLayoutTest, WrapsAtSpacesAndBetweenCjkCharacters) {
@@ -118,7 +140,7 @@ TEST(TextLayoutTest, WrapsAtSpacesAndBetweenCjkCharacters) {
     EXPECT_EQ(h3.line, 1);
     EXPECT_FLOAT_EQ(h3.pen.x, 0);
 
-    auto cjk = Font::FromJson(R"({"families": ["Noto Sans CJK JP"]})", "J");
+    auto cjk = Kana();
     const float one = LayoutText("あ", Settings(cjk.get(), 0)).width;
     auto j = LayoutText("あいうえおかきくけこ", Settings(cjk.get(), one * 4.5f));
     EXPECT_EQ(j.lineCount, 3);  // 4 + 4 + 2, no spaces needed

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the pictures that carry words (the goal banner in each language) with the letters as
 outlines taken from the font files, so the art never depends on the fonts of the machine that
-shows it. Needs fontTools (Debian: python3-fonttools) and the game's fonts (scripts/bootstrap).
+shows it. Needs fontTools (Debian: python3-fonttools) and the full fonts (Debian: fonts-klee,
+fonts-lxgw-wenkai; the game itself ships only cut-down copies, so bootstrap installs neither).
 
     python3 tools/lettering/lettering.py [RESOURCES_DIR]
 """
