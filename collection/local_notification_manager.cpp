@@ -48,6 +48,9 @@ void LocalNotificationManager::Awake() {
 }
 
 void LocalNotificationManager::Start() {
+    // A reminder that came due while the game was closed is shown once now, before this visit
+    // cancels the rest.
+    NotificationCenter::Current().DeliverMissed();
     if (!RecordExists())
         RegisterNotification();  // the first launch: nothing to cancel yet
     else
@@ -66,6 +69,14 @@ void LocalNotificationManager::OnApplicationPause(bool paused) {
         beginTime = Now();
         CancelAllNotifications();
     }
+}
+
+void LocalNotificationManager::OnApplicationQuit() {
+    // Closing the game is leaving it: the reminder is scheduled as for the background, unless
+    // going there already did. The record in memory counts: the quit saves it.
+    if (isPause || (!RecordExists() && !GameDataManager::IsLoaded())) return;
+    isPause = true;
+    SetNotification();
 }
 
 void LocalNotificationManager::RegisterNotification() { isEnable = true; }

@@ -1,6 +1,8 @@
-// Schedules one reminder whenever the player leaves the game, timed one day after the visit
-// began (less five seconds), and cancels every reminder when the player comes back. The text
-// names the skin that tomorrow's play day would unlock, if there is one not owned yet.
+// Schedules one reminder whenever the player leaves the game (to the background, or closing it),
+// timed one day after the visit began (less five seconds), and cancels every reminder when the
+// player comes back; a start first has the platform show what came due while the game was
+// closed. The text names the skin that tomorrow's play day would unlock, if there is one not
+// owned yet.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,7 @@ public:
     void Start() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     void SetNotification();

@@ -156,7 +156,7 @@ void SliderEventReceiver::Awake() {
 }
 
 // An empty name finds no clip, which the sound manager skips.
-void SliderEventReceiver::OnValueChanged(float) { SoundHooks::PlaySE(onClickPlaySEFilename); }
+void SliderEventReceiver::OnValueChanged(float) { SoundHooks::PlaySE(onClickPlaySEFilename, maxCount); }
 
 void ToggleEventReceiver::Awake() {
     if (auto* toggle = GetComponent<engine::Toggle>()) {
@@ -232,7 +232,8 @@ ENGINE_REGISTER(zelvint::ButtonEventReceiver, engine::Behaviour,
                     .Field("vibrationType", &zelvint::ButtonEventReceiver::vibrationType))
 
 ENGINE_REGISTER(zelvint::SliderEventReceiver, engine::Behaviour,
-                .Field("onClickPlaySEFilename", &zelvint::SliderEventReceiver::onClickPlaySEFilename))
+                .Field("onClickPlaySEFilename", &zelvint::SliderEventReceiver::onClickPlaySEFilename)
+                    .Field("maxCount", &zelvint::SliderEventReceiver::maxCount))
 
 ENGINE_REGISTER(zelvint::ToggleEventReceiver, engine::Behaviour,
                 .Field("onClickPlaySEFilename", &zelvint::ToggleEventReceiver::onClickPlaySEFilename)

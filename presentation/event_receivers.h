@@ -94,10 +94,12 @@ public:
     void OnClick();
 };
 
-// An effect on every change of the slider's value.
+// An effect on every change of the slider's value. A drag changes it every frame, so the effect
+// is capped per clip: a change while `maxCount` copies sound restarts the oldest.
 class SliderEventReceiver : public engine::Behaviour {
 public:
     std::string onClickPlaySEFilename;
+    int maxCount = 1;
     void Awake() override;
     void OnValueChanged(float value);
 };

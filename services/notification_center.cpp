@@ -293,6 +293,12 @@ void DesktopNotificationCenter::Update() {
     ShowDue(ServiceClock::Current().UtcNowMilliseconds());
 }
 
+void DesktopNotificationCenter::DeliverMissed() {
+    ShowDue(ServiceClock::Current().UtcNowMilliseconds());
+    // The game cancels its reminders right after this; what the player missed stays on screen.
+    if (presenter_) presenter_->KeepShown();
+}
+
 void DesktopNotificationCenter::ShowDue(int64_t nowUtcMilliseconds) {
     Load();
     std::vector<Scheduled> due;

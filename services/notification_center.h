@@ -4,7 +4,9 @@
 // notifications.json in the data folder (rewritten atomically on every change; a damaged file is
 // moved aside and the reminders start empty), and shows a reminder once it is due, while the game
 // runs (a game in the background still runs its frames): through the desktop's notification
-// service when there is one, otherwise as a line in the log. Headless runs only log.
+// service when there is one, otherwise as a line in the log. Headless runs only log. A reminder
+// that came due while the game was closed is shown at the next start (DeliverMissed), where a
+// phone would have shown it on time.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,9 @@ public:
     virtual void CancelAllNotifications() = 0;
     // The package's turn, once a frame: shows what has come due.
     virtual void Update() {}
+    // At start, before the game cancels its reminders: shows, once, those that came due while
+    // the game was not running, and leaves them up. A phone's platform showed them on time.
+    virtual void DeliverMissed() {}
 
     // The center in use: the desktop's unless one was installed.
     static NotificationCenter& Current();
@@ -57,6 +62,8 @@ public:
     virtual bool Show(const NotificationChannel& channel, const LocalNotification& notification) = 0;
     // Takes down what this presenter has shown.
     virtual void CloseAll() {}
+    // What was shown so far stays up: a later CloseAll leaves it.
+    virtual void KeepShown() {}
 };
 
 // The freedesktop notification service on the session bus (org.freedesktop.Notifications), asked
@@ -67,6 +74,7 @@ public:
     explicit FreedesktopNotificationPresenter(std::string busAddress = "") : busAddress_(std::move(busAddress)) {}
     bool Show(const NotificationChannel& channel, const LocalNotification& notification) override;
     void CloseAll() override;
+    void KeepShown() override { shownIds_.clear(); }
 
 private:
     std::string busAddress_;
@@ -89,6 +97,7 @@ public:
     void SendNotification(const LocalNotification& notification, const std::string& channelId) override;
     void CancelAllNotifications() override;
     void Update() override;
+    void DeliverMissed() override;
     // Shows everything due at `nowUtcMilliseconds` and forgets it.
     void ShowDue(int64_t nowUtcMilliseconds);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "../localization/ui_world_test.h"
 #include "../services/fake_service_clock.h"
@@ -317,6 +318,88 @@ TEST_F(DesktopCenterTest, EntriesOfAWrongFormAreDroppedOneByOne) {
     ASSERT_TRUE(round);
     EXPECT_EQ(round->channels, contents->channels);
     EXPECT_EQ(round->scheduled, contents->scheduled);
+}
+
+// ---- One reminder across quit and restart ----------------------------------------------------
+
+// What the desktop shows and what stays on it.
+class ScreenPresenter final : public NotificationPresenter {
+public:
+    bool Show(const NotificationChannel& channel, const LocalNotification& n) override {
+        shown.push_back(channel.id + ": " + n.title);
+        ours.push_back(shown.back());
+        return true;
+    }
+    void CloseAll() override { ours.clear(); }
+    void KeepShown() override {
+        kept.insert(kept.end(), ours.begin(), ours.end());
+        ours.clear();
+    }
+    std::vector<std::string> shown;  // every showing
+    std::vector<std::string> ours;   // up, and closed by a cancel
+    std::vector<std::string> kept;   // up, and left up
+};
+
+// The window closes half an hour into a visit: the reminder is scheduled as for leaving, in the
+// desktop's file. The next start finds it: shown once, through the same service, when it came due
+// while the game was closed, and left up; cancelled unseen when it is not due yet. Either way the
+// new visit leaves nothing scheduled and nothing is shown twice.
+TEST_F(ReminderTest, OneReminderIsFollowedAcrossQuitAndRestart) {
+    const auto dir = testsupport::TempPath("zelvint_reminder_quit");
+    struct Case {
+        const char* what;
+        int64_t restart;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {"two days later", Utc(2026, 12, 26, 9, 0, 0), 1},
+        {"at the second it is due", Utc(2026, 12, 25, 9, 59, 55), 1},
+        {"a second before it is due", Utc(2026, 12, 25, 9, 59, 54), 0},
+        {"an hour later", Utc(2026, 12, 24, 11, 30, 0), 0},
+    };
+    SaveRecord(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto presenter = std::make_shared<ScreenPresenter>();
+        auto start = [&](int64_t now) {
+            engine::Engine::ResetWorld();
+            NotificationCenter::SetCurrent(
+                std::make_shared<DesktopNotificationCenter>((dir / "notifications.json").string(), presenter));
+            clock_->utc = now;
+            NewObject("Language")->AddComponent<LanguageManager>();
+            Create();
+            Frame();
+        };
+        start(Utc(2026, 12, 24, 10, 0, 0));
+        clock_->utc = Utc(2026, 12, 24, 10, 30, 0);
+        engine::Engine::NotifyApplicationQuit();
+        ASSERT_EQ(DesktopNotificationCenter((dir / "notifications.json").string(), nullptr).scheduled().size(), 1u);
+        EXPECT_TRUE(presenter->shown.empty());
+
+        start(c.restart);
+        ASSERT_EQ(presenter->shown.size(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(presenter->shown[0], "tavlo-zelvint-notification: Your mushroom misses you!");
+            EXPECT_EQ(presenter->kept, presenter->shown) << "the cancel of the new visit leaves it up";
+        }
+        EXPECT_TRUE(DesktopNotificationCenter((dir / "notifications.json").string(), nullptr).scheduled().empty());
+        for (int i = 0; i < 5; ++i) Frame();
+        start(c.restart + 3 * 86400000LL);
+        EXPECT_EQ(presenter->shown.size(), c.shown) << "shown once";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A quit after the game already went to the background schedules nothing more.
+TEST_F(ReminderTest, AQuitFromTheBackgroundKeepsTheOneReminder) {
+    SaveRecord(1);
+    Create();
+    Frame();
+    Pause(true);
+    engine::Engine::NotifyApplicationQuit();
+    EXPECT_EQ(center_->sent.size(), 1u);
 }
 
 }  // namespace

@@ -106,18 +106,23 @@ TEST_F(SoundHooksTest, AToggleSoundsAndVibratesOnlyWhenItTurnsOn) {
     EXPECT_EQ(bridge_->vibrations.size(), 1u);
 }
 
-TEST_F(SoundHooksTest, ASliderSoundsOnEveryChangeAndAnEmptyNameIsSilent) {
+// A dragged slider changes its value every frame: each change restarts the slider's one copy of
+// its sound instead of stacking another (thirty copies held the mix at the limiter for seconds).
+TEST_F(SoundHooksTest, ADraggedSliderRestartsItsOneSoundAndAnEmptyNameIsSilent) {
     auto* go = Dormant("Slider");
     auto* slider = go->AddComponent<engine::Slider>();
     auto* receiver = go->AddComponent<SliderEventReceiver>();
-    receiver->onClickPlaySEFilename = "se_beep";
+    receiver->onClickPlaySEFilename = "se_long";
     go->SetActive(true);
-    slider->SetValue(0.3f);
-    slider->SetValue(0.6f);
-    EXPECT_EQ(Effects("se_beep"), 2);
+    for (int i = 1; i <= 30; ++i) slider->SetValue(static_cast<float>(i) / 30.0f);
+    EXPECT_EQ(Effects("se_long"), 1);
+    // A scene may allow more copies.
+    receiver->maxCount = 3;
+    for (int i = 29; i >= 0; --i) slider->SetValue(static_cast<float>(i) / 30.0f);
+    EXPECT_EQ(Effects("se_long"), 3);
     receiver->onClickPlaySEFilename.clear();
-    slider->SetValue(0.9f);
-    EXPECT_EQ(AllEffects(), 2);
+    slider->SetValue(0.5f);
+    EXPECT_EQ(AllEffects(), 3);
 }
 
 TEST_F(SoundHooksTest, RandomFormsPlayOnlyForAnIndexInsideTheArray) {

@@ -174,6 +174,43 @@ TEST_F(GameRunTest, AMachineWithoutNetworkReportsOffLineAtOnce) {
     }
 }
 
+// One reminder across quit and restart, the way a player meets it: a run that ends (the game
+// quits) leaves the reminder scheduled; a start after it came due shows it once (a headless run
+// writes it to the log), and the starts after that show nothing more.
+TEST_F(GameRunTest, AReminderThatCameDueWhileTheGameWasClosedIsShownOnceAtTheNextStart) {
+    const fs::path data = dir_ / "data";
+    auto reminders = [&] {
+        size_t n = 0;
+        std::istringstream log(Read(data / "zelvint.log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("Reminder: ") != std::string::npos) ++n;
+        return n;
+    };
+    auto run = [&](const char* now) {
+        return Run({"--headless", "--frames", "30", "--data-dir", data.string(), "--now", now});
+    };
+    // How many reminders the file holds.
+    auto scheduled = [&] {
+        const std::string text = Read(data / "notifications.json");
+        size_t n = 0;
+        for (size_t at = text.find("\"fireTime\""); at != std::string::npos; at = text.find("\"fireTime\"", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(run("2027-03-01T10:00:00"), 0);
+    ASSERT_EQ(run("2027-03-01T10:05:00"), 0);  // a returning player: the record exists now
+    EXPECT_EQ(scheduled(), 1u) << Read(data / "notifications.json");
+    EXPECT_EQ(reminders(), 0u);
+    // Two days later: the reminder came due while the game was closed.
+    ASSERT_EQ(run("2027-03-03T09:00:00"), 0);
+    EXPECT_EQ(reminders(), 1u) << Read(data / "zelvint.log");
+    EXPECT_EQ(scheduled(), 1u) << "only the one this quit scheduled: " << Read(data / "notifications.json");
+    // Later that day: nothing more to show; the visit before was too recent.
+    ASSERT_EQ(run("2027-03-03T12:00:00"), 0);
+    EXPECT_EQ(reminders(), 1u) << Read(data / "zelvint.log");
+    EXPECT_EQ(scheduled(), 1u);
+}
+
 TEST_F(GameRunTest, AHeadlessRunWithoutAServerAsksNobodyAndReportsNoCheck) {
     const fs::path report = dir_ / "report.json";
     ASSERT_EQ(

@@ -1,5 +1,5 @@
-// The SDL window backend on SDL's dummy video driver: pointer and back key reach Input, focus
-// loss reaches components as a pause, and --screenshot frames are written.
+// The SDL window backend on SDL's dummy video driver: pointer and back key reach Input, a window
+// nobody sees reaches components as a pause, and --screenshot frames are written.
 #include <SDL.h>
 
 #include <filesystem>
@@ -59,10 +59,6 @@ TEST_F(UiTest, WindowedRunFeedsInputPausesAndCaptures) {
             e.button.x = x;
             e.button.y = y;
         };
-        auto window = [&](Uint8 what) {
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = what;
-        };
         switch (frame) {
             case 1: mouse(SDL_MOUSEBUTTONDOWN, 180, 300); break;
             case 2: mouse(SDL_MOUSEBUTTONUP, 182, 302); break;
@@ -70,8 +66,14 @@ TEST_F(UiTest, WindowedRunFeedsInputPausesAndCaptures) {
                 e.type = SDL_KEYDOWN;
                 e.key.keysym.sym = SDLK_AC_BACK;
                 break;
-            case 4: window(SDL_WINDOWEVENT_FOCUS_LOST); break;
-            case 5: window(SDL_WINDOWEVENT_FOCUS_GAINED); break;
+            case 4:
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+                break;
+            case 5:
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_RESTORED;
+                break;
             default: return;
         }
         Push(e);
@@ -83,4 +85,52 @@ TEST_F(UiTest, WindowedRunFeedsInputPausesAndCaptures) {
     ASSERT_TRUE(std::filesystem::exists(shot));
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
     std::filesystem::remove(shot);
+}
+
+// Going to the background is a window nobody can see: minimised, hidden, or the application sent
+// away. A window that only loses the focus (another window in front, an alt-tab) stays in the
+// foreground, and a hide and show within one frame (SDL does so as it sets up a renderer) is no
+// pause at all.
+TEST_F(UiTest, OnlyAWindowNobodySeesGoesToTheBackground) {
+    SDL_SetHint("SDL_VIDEODRIVER", "dummy");
+    if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+    SDL_VideoQuit();
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Uint32>> frames;  // per frame, the events polled (window events, or SDL_APP_*)
+        std::vector<bool> pauses;
+    };
+    const Uint32 kLost = SDL_WINDOWEVENT_FOCUS_LOST, kGained = SDL_WINDOWEVENT_FOCUS_GAINED,
+                 kHidden = SDL_WINDOWEVENT_HIDDEN, kShown = SDL_WINDOWEVENT_SHOWN,
+                 kMinimized = SDL_WINDOWEVENT_MINIMIZED, kRestored = SDL_WINDOWEVENT_RESTORED;
+    const Case cases[] = {
+        {"focus lost and back", {{kLost}, {kGained}, {kLost}, {kGained}}, {}},
+        {"minimised and restored", {{kLost, kMinimized}, {kRestored, kGained}}, {true, false}},
+        {"hidden and shown", {{kHidden}, {}, {kShown}}, {true, false}},
+        {"hidden and shown in one frame", {{kHidden, kShown}}, {}},
+        {"minimised, then hidden, then back", {{kMinimized}, {kHidden}, {kRestored}, {kShown}}, {true, false}},
+        {"sent to the background", {{SDL_APP_WILLENTERBACKGROUND}, {SDL_APP_DIDENTERFOREGROUND}}, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::ResetWorld();
+        auto* log = NewObject("Log")->AddComponent<PauseLog>();
+        platform::RunOptions o;
+        o.frames = static_cast<int>(c.frames.size()) + 2;
+        o.afterFrame = [&c](int frame) {
+            if (frame < 1 || frame > static_cast<int>(c.frames.size())) return;
+            for (Uint32 what : c.frames[static_cast<size_t>(frame - 1)]) {
+                SDL_Event e{};
+                if (what == SDL_APP_WILLENTERBACKGROUND || what == SDL_APP_DIDENTERFOREGROUND) {
+                    e.type = what;
+                } else {
+                    e.type = SDL_WINDOWEVENT;
+                    e.window.event = static_cast<Uint8>(what);
+                }
+                Push(e);
+            }
+        };
+        EXPECT_EQ(sdl::RunWindowed(o), 0);
+        EXPECT_EQ(log->pauses, c.pauses);
+    }
 }

@@ -175,11 +175,6 @@ int RunWindowed(const platform::RunOptions& o) {
             auto pointer = [&](int x, int y) {
                 return WindowToScreen({static_cast<float>(x), static_cast<float>(y)}, win, out);
             };
-            auto setPaused = [&](bool p) {
-                if (p == paused) return;
-                paused = p;
-                Engine::NotifyApplicationPause(p);
-            };
             // One look at the system's queue a frame (every SDL_PollEvent looks again: on X11 a
             // system call or two each), then what it brought is taken one by one.
             SDL_PumpEvents();
@@ -201,31 +196,17 @@ int RunWindowed(const platform::RunOptions& o) {
                         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                             Input::KeyUp(KeyCode::Escape);
                         break;
-                    case SDL_APP_WILLENTERBACKGROUND:
-                        background = true;
-                        setPaused(true);
-                        break;
-                    case SDL_APP_DIDENTERFOREGROUND:
-                        background = false;
-                        setPaused(false);
-                        break;
+                    case SDL_APP_WILLENTERBACKGROUND: background = true; break;
+                    case SDL_APP_DIDENTERFOREGROUND: background = false; break;
                     case SDL_WINDOWEVENT:
                         switch (e.window.event) {
-                            case SDL_WINDOWEVENT_MINIMIZED:
-                                minimized = true;
-                                setPaused(true);
-                                break;
+                            case SDL_WINDOWEVENT_MINIMIZED: minimized = true; break;
                             case SDL_WINDOWEVENT_RESTORED:
-                            case SDL_WINDOWEVENT_MAXIMIZED:
-                                minimized = false;
-                                setPaused(false);
-                                break;
-                            // Not a pause: SDL hides and shows the window again while it sets
-                            // up the renderer. Only the drawing stops.
+                            case SDL_WINDOWEVENT_MAXIMIZED: minimized = false; break;
                             case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
                             case SDL_WINDOWEVENT_SHOWN: hidden = false; break;
-                            case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(true); break;
-                            case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(false); break;
+                            // Losing the focus is not going away: the player still sees the
+                            // game (another window in front, an alt-tab), and its dialogs stay.
                             case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(window, *renderer); break;
                             default: break;
                         }
@@ -233,11 +214,18 @@ int RunWindowed(const platform::RunOptions& o) {
                     default: break;
                 }
             }
+            // The background is a window nobody sees: minimised, hidden or the application sent
+            // away. Decided once the frame's events are all in, so the hide and show SDL makes
+            // while it sets up a renderer is no pause.
+            const bool unseen = minimized || hidden || background;
+            if (unseen != paused) {
+                paused = unseen;
+                Engine::NotifyApplicationPause(paused);
+            }
             // A lost window still runs its frames (and so its pause callbacks) but less often.
             const auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            const bool unseen = minimized || hidden || background;
             const bool drawing = RenderSystem::enabled();
             if (unseen) RenderSystem::SetEnabled(false);
             if (o.beforeFrame) o.beforeFrame();
