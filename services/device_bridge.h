@@ -3,7 +3,8 @@
 // NativeUtils reaches the device through this small interface: look up a platform class, get the
 // current host activity, read a static int field, call a static or an instance method, release
 // every handle obtained. A failed call throws DeviceBridgeError; the caller releases its handles
-// (ScopedHandle does it) and lets the failure go on.
+// (ScopedHandle does it). The bridge's callers (NativeUtils, ShareManager) are its edge: they
+// catch the error, log it and carry on, so no DeviceBridgeError reaches the game.
 //
 // Implementations:
 //   - DesktopDeviceBridge: the desktop host. It answers the few platform classes the game uses as
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -136,6 +138,13 @@ public:
     static DeviceBridge& Current();
     // Installs a bridge (tests); null goes back to the desktop host.
     static void SetCurrent(std::shared_ptr<DeviceBridge> bridge);
+
+    // True the first time a call of this name is reported as failed on this bridge, so the edge
+    // logs each broken call once.
+    bool FirstFailureOf(const std::string& call) { return failedCalls_.insert(call).second; }
+
+private:
+    std::set<std::string> failedCalls_;
 };
 
 // Releases a handle when it goes out of scope, also when a call in between throws.

@@ -79,23 +79,17 @@ void DeviceOrientationChecker::Update() {
         Report();
         return;
     }
-    // The host may have turned without the engine noticing: bring it back in line.
-    int hostOrientation = 0;
-    try {
-        hostOrientation = OrientationFor(NativeUtils::getWidth(), NativeUtils::getHeight(), Sensor(), deviceOrientation,
-                                         screenWidth, screenHeight);
-    } catch (const std::exception&) {
-        return;  // the host's size cannot be read this frame; the engine side is tracked already
-    }
+    // The host may have turned without the engine noticing: bring it back in line. A size of 0
+    // is a host that could not be read this frame; the engine side is tracked already.
+    const int hostWidth = NativeUtils::getWidth(), hostHeight = NativeUtils::getHeight();
+    if (hostWidth <= 0 || hostHeight <= 0) return;
+    const int hostOrientation =
+        OrientationFor(hostWidth, hostHeight, Sensor(), deviceOrientation, screenWidth, screenHeight);
     if (hostOrientation == o) return;
-    try {
-        if (IsPortrait(hostOrientation))
-            NativeUtils::forceOrientationPortrait();
-        else
-            NativeUtils::forceOrientationLandscape();
-    } catch (const std::exception&) {
-        // Turning the host is a courtesy; the engine's own layout is already right.
-    }
+    if (IsPortrait(hostOrientation))
+        NativeUtils::forceOrientationPortrait();
+    else
+        NativeUtils::forceOrientationLandscape();
 }
 
 void DeviceOrientationChecker::Report() {

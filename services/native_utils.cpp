@@ -17,6 +17,21 @@ int TruncateToInt(float v) {
     if (v <= -2147483648.0f) return -2147483647 - 1;
     return static_cast<int>(v);
 }
+
+// The bridge's edge: a failed call is logged the first time this call fails on the current
+// bridge and gives the fallback.
+template <typename R, typename F>
+R AtTheEdge(const char* call, R fallback, F&& body) {
+    DeviceBridge& bridge = DeviceBridge::Current();
+    try {
+        return body(bridge);
+    } catch (const DeviceBridgeError& e) {
+        if (bridge.FirstFailureOf(call))
+            engine::Log::Warning(std::string("Device: ") + call + " failed (" + e.what() +
+                                 "); the game goes on without it, and later failures of it are not logged");
+        return fallback;
+    }
+}
 }  // namespace
 
 void NativeUtils::PlayVibration(VibrationType type) {
@@ -31,31 +46,36 @@ void NativeUtils::PlayVibration(VibrationType type) {
     }
 }
 
-void NativeUtils::PlayVibrationOnce() { _VibrationAndroid(vEffectClick, 20); }
-void NativeUtils::PlayVibrationOnceStrong() { _VibrationAndroid(vEffectHClick, 50); }
-void NativeUtils::PlayVibrationOnceWeak() { _VibrationAndroid(vEffectTick, 10); }
-void NativeUtils::PlayVibrationDoubleStrong() { _VibrationAndroid(vEffectDClick, 80); }
-void NativeUtils::PlayVibrationDoubleWeak() { _VibrationAndroid(vEffectOneShot, 100); }
-void NativeUtils::PlayVibrationTriple() { _VibrationAndroid(vEffectOneShot, 200); }
+void NativeUtils::PlayVibrationOnce() { VibrationAndroid(vEffectClick, 20); }
+void NativeUtils::PlayVibrationOnceStrong() { VibrationAndroid(vEffectHClick, 50); }
+void NativeUtils::PlayVibrationOnceWeak() { VibrationAndroid(vEffectTick, 10); }
+void NativeUtils::PlayVibrationDoubleStrong() { VibrationAndroid(vEffectDClick, 80); }
+void NativeUtils::PlayVibrationDoubleWeak() { VibrationAndroid(vEffectOneShot, 100); }
+void NativeUtils::PlayVibrationTriple() { VibrationAndroid(vEffectOneShot, 200); }
 
-int NativeUtils::androidOSVersion() {
-    DeviceBridge& bridge = DeviceBridge::Current();
+int NativeUtils::androidOSVersion(DeviceBridge& bridge) {
     ScopedHandle cls(bridge, bridge.FindClass(kVersionClass));
     return bridge.GetStaticIntField(cls.get(), "SDK_INT");
 }
 
 int NativeUtils::getAndroidApiLevel() {
-    int level = androidOSVersion();
+    const int level = AtTheEdge("API level", 0, [](DeviceBridge& bridge) { return androidOSVersion(bridge); });
     engine::Log::Info("Android API level " + std::to_string(level));
     return level;
 }
 
-void NativeUtils::_VibrationAndroid(const std::string& effectType, int64_t msec) {
-    DeviceBridge& bridge = DeviceBridge::Current();
+void NativeUtils::VibrationAndroid(const std::string& effectType, int64_t msec) {
+    AtTheEdge("vibration", 0, [&](DeviceBridge& bridge) {
+        Vibrate(bridge, effectType, msec);
+        return 0;
+    });
+}
+
+void NativeUtils::Vibrate(DeviceBridge& bridge, const std::string& effectType, int64_t msec) {
     ScopedHandle activity(bridge, bridge.CurrentActivity());
     ScopedHandle vibrator(
         bridge, bridge.Call(activity.get(), "getSystemService", {BridgeValue::String("vibrator")}).AsObject());
-    const int sdk = androidOSVersion();
+    const int sdk = androidOSVersion(bridge);
     if (sdk < 26) {
         bridge.Call(vibrator.get(), "vibrate", {BridgeValue::Long(msec)});
         return;
@@ -75,9 +95,18 @@ void NativeUtils::_VibrationAndroid(const std::string& effectType, int64_t msec)
 }
 
 float NativeUtils::CallHostFloat(const char* method) {
-    DeviceBridge& bridge = DeviceBridge::Current();
-    ScopedHandle activity(bridge, bridge.CurrentActivity());
-    return bridge.Call(activity.get(), method, {}).AsFloat();
+    return AtTheEdge(method, 0.0f, [method](DeviceBridge& bridge) {
+        ScopedHandle activity(bridge, bridge.CurrentActivity());
+        return bridge.Call(activity.get(), method, {}).AsFloat();
+    });
+}
+
+void NativeUtils::CallHost(const char* method) {
+    AtTheEdge(method, 0, [method](DeviceBridge& bridge) {
+        ScopedHandle activity(bridge, bridge.CurrentActivity());
+        bridge.Call(activity.get(), method, {});
+        return 0;
+    });
 }
 
 // The host's float, truncated toward zero.
@@ -86,22 +115,14 @@ int NativeUtils::getWidth() { return TruncateToInt(CallHostFloat("getWidthPixels
 int NativeUtils::getPointHeight() { return TruncateToInt(CallHostFloat("getPointHeight")); }
 int NativeUtils::getPointWidth() { return TruncateToInt(CallHostFloat("getPointWidth")); }
 
-void NativeUtils::forceOrientationPortrait() {
-    DeviceBridge& bridge = DeviceBridge::Current();
-    ScopedHandle activity(bridge, bridge.CurrentActivity());
-    bridge.Call(activity.get(), "forceOrientationPortrait", {});
-}
-
-void NativeUtils::forceOrientationLandscape() {
-    DeviceBridge& bridge = DeviceBridge::Current();
-    ScopedHandle activity(bridge, bridge.CurrentActivity());
-    bridge.Call(activity.get(), "forceOrientationLandscape", {});
-}
+void NativeUtils::forceOrientationPortrait() { CallHost("forceOrientationPortrait"); }
+void NativeUtils::forceOrientationLandscape() { CallHost("forceOrientationLandscape"); }
 
 int64_t NativeUtils::systemClockTime() {
-    DeviceBridge& bridge = DeviceBridge::Current();
-    ScopedHandle activity(bridge, bridge.CurrentActivity());
-    return bridge.Call(activity.get(), "elapsedRealtime", {}).AsLong() / 1000;
+    return AtTheEdge("elapsedRealtime", int64_t{0}, [](DeviceBridge& bridge) {
+        ScopedHandle activity(bridge, bridge.CurrentActivity());
+        return bridge.Call(activity.get(), "elapsedRealtime", {}).AsLong() / 1000;
+    });
 }
 
 }  // namespace zelvint

@@ -2,14 +2,17 @@
 //
 // Every call goes through DeviceBridge::Current() and asks the device afresh; nothing is cached.
 // NativeUtils never reads the vibration setting: its callers read "Vibration" (default true).
-// A failure inside a bridged call is not caught here: the handles are released and the
-// DeviceBridgeError reaches the caller.
+// This is the bridge's edge: a DeviceBridgeError inside a call releases the call's handles, is
+// logged (once per call for each bridge, so a broken vibrator does not fill the log) and goes no
+// further. The call then does nothing, and a metric, the clock or the API level reads 0.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace zelvint {
+
+class DeviceBridge;
 
 enum class VibrationType : int32_t {
     None = 0,
@@ -42,6 +45,7 @@ public:
     // The platform's API level; also written to the log.
     static int getAndroidApiLevel();
 
+    // The host's size in pixels (0 when it cannot be read).
     static int getHeight();
     static int getWidth();
     static int getPointHeight();
@@ -51,20 +55,12 @@ public:
     // Seconds since the device booted (the host's elapsed-time clock).
     static int64_t systemClockTime();
 
-    // Kept so that callers stay the same on every platform; they do nothing on the phone.
-    static bool enableReviewWindow() { return false; }
-    static void reviewWindow(const std::string& appid) {}
-    static void InitNotification() {}
-    static void RegisterNotification() {}
-    static void ScheduleNotification(int triggerInSeconds, const std::string& title, const std::string& message,
-                                     int id) {}
-    static void CancelAllNotifications() {}
-    static void ShowAlert(const std::string& title, const std::string& message) {}
-
 private:
-    static void _VibrationAndroid(const std::string& effectType, int64_t msec = 100);
-    static int androidOSVersion();
+    static void VibrationAndroid(const std::string& effectType, int64_t msec = 100);
+    static void Vibrate(DeviceBridge& bridge, const std::string& effectType, int64_t msec);
+    static int androidOSVersion(DeviceBridge& bridge);
     static float CallHostFloat(const char* method);
+    static void CallHost(const char* method);
 };
 
 }  // namespace zelvint

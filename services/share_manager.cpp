@@ -53,9 +53,15 @@ void ShareManager::Post(bool twitter, const std::string& message, const std::str
         engine::Log::Error("Share: the host cannot share");
         return;
     }
-    DeviceBridge::Current().Call(
-        worker, "postTwitterOrFacebook",
-        {BridgeValue::Bool(twitter), BridgeValue::String(message), BridgeValue::String(""), BridgeValue::String(path)});
+    try {
+        DeviceBridge::Current().Call(worker, "postTwitterOrFacebook",
+                                     {BridgeValue::Bool(twitter), BridgeValue::String(message), BridgeValue::String(""),
+                                      BridgeValue::String(path)});
+    } catch (const DeviceBridgeError& e) {
+        // The host never answers a request it refused: the caller hears "not shared" now.
+        engine::Log::Error(std::string("Share: the host refused the request (") + e.what() + ")");
+        callback(false);
+    }
 }
 
 bool ShareManager::SaveTexture(const std::shared_ptr<engine::Texture2D>& texture, const std::string& path) {

@@ -1,9 +1,12 @@
 #include "ui/back_button_manager.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/core/input.h"
 #include "engine/core/reflection.h"
+#include "engine/io/log.h"
 
 namespace zelvint {
 
@@ -32,11 +35,14 @@ void BackButtonManager::PopAction(bool isPressedBackButton) {
     if (backActionStack.empty()) return;
     ActionBool action = std::move(backActionStack.back());
     backActionStack.pop_back();
+    // A broken back action must not take the key down with it; the next press acts on the next
+    // entry. Nothing above the data layer should throw, so what arrives here is a fault: logged.
     try {
         action(isPressedBackButton);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("BackButton: a back action threw (") + e.what() + "); the key goes on");
     } catch (...) {
-        // A broken back action must not take the key down with it; the next press acts on the
-        // next entry.
+        engine::Log::Error("BackButton: a back action threw something other than a std::exception; the key goes on");
     }
 }
 

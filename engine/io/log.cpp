@@ -74,6 +74,12 @@ bool ScopedLogCapture::Contains(LogLevel level, std::string_view text) const {
     return false;
 }
 
+bool ScopedLogCapture::Mentions(LogLevel level, std::string_view part) const {
+    for (const auto& l : lines_)
+        if (l.level == level && l.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
 size_t ScopedLogCapture::Count(LogLevel level) const {
     size_t n = 0;
     for (const auto& l : lines_)

@@ -37,7 +37,9 @@ public:
     ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
 
     const std::vector<LogLine>& lines() const { return lines_; }
+    // A line of this level that is exactly the text, or that holds it.
     bool Contains(LogLevel level, std::string_view text) const;
+    bool Mentions(LogLevel level, std::string_view part) const;
     size_t Count(LogLevel level) const;
     void Clear() { lines_.clear(); }
 

@@ -254,6 +254,38 @@ bool Faulty(WriteFault step, int error) {
 
 void SetWriteFault(WriteFault fault) { CurrentWriteFault() = fault; }
 
+namespace {
+std::function<void(SyncedStep, const fs::path&)>& SyncObserver() {
+    static std::function<void(SyncedStep, const fs::path&)> observer;
+    return observer;
+}
+
+// The one place that syncs, so a test that watches it sees exactly the syncs that were made.
+bool Sync(int fd, SyncedStep step, const fs::path& path) {
+    if (::fsync(fd) != 0) return false;
+    if (SyncObserver()) SyncObserver()(step, path);
+    return true;
+}
+
+// Makes the rename durable. A folder that cannot be opened or synced is a failed write: the new
+// bytes are in place but a power cut may still take them. Filesystems that cannot sync a folder
+// at all (EINVAL) are taken as they are.
+bool SyncFolder(const fs::path& folder) {
+    if (Faulty(WriteFault::FolderSync, EIO)) return false;
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    const bool synced = Sync(dfd, SyncedStep::Folder, folder) || errno == EINVAL;
+    const int error = errno;
+    ::close(dfd);
+    errno = error;
+    return synced;
+}
+}  // namespace
+
+void SetSyncObserver(std::function<void(SyncedStep, const std::filesystem::path&)> observer) {
+    SyncObserver() = std::move(observer);
+}
+
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, bool sync) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -279,16 +311,10 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, bool sync
         }
         off += static_cast<size_t>(n);
     }
-    if (sync && (Faulty(WriteFault::Sync, EIO) || ::fsync(fd) != 0)) return fail(true);
+    if (sync && (Faulty(WriteFault::Sync, EIO) || !Sync(fd, SyncedStep::File, tmp))) return fail(true);
     if (::close(fd) != 0) return fail(false);
     if (Faulty(WriteFault::Rename, EIO) || ::rename(tmp.c_str(), file.c_str()) != 0) return fail(false);
-    if (sync && file.has_parent_path()) {
-        int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
+    if (sync && !SyncFolder(file.has_parent_path() ? file.parent_path() : fs::path("."))) return false;
     return true;
 }
 

@@ -87,15 +87,24 @@ private:
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 
-// Writes a file atomically: a temporary file in the same folder ("<file>.tmp.<pid>"), flushed and
-// synced, renamed over the old one. Returns false with errno set (and leaves the old file
-// untouched, the temporary file removed) on any failure.
+// Writes a file atomically: a temporary file in the same folder ("<file>.tmp.<pid>"), written,
+// synced, renamed over the old one, and the folder synced so the rename itself survives a power
+// cut. `sync` false skips both syncs (files that may be lost, such as caches). Returns false with
+// errno set on any failure. Up to the rename the old file is left untouched and the temporary
+// file removed; when only the folder's sync fails, the new bytes are already in place but not
+// yet durable, and false tells the caller to treat the save as failed (and try again).
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, bool sync = true);
 
 // Fault points of WriteFileAtomically, so tests can make a save fail without relying on file
 // permissions (tests run as root): the named step fails as a read-only, full or broken disk makes
-// it fail (EROFS, ENOSPC, EIO, EIO). None, the default, writes normally.
-enum class WriteFault { None, Create, Write, Sync, Rename };
+// it fail (EROFS, ENOSPC, EIO, EIO, EIO). None, the default, writes normally.
+enum class WriteFault { None, Create, Write, Sync, Rename, FolderSync };
 void SetWriteFault(WriteFault fault);
+
+// Sees every sync of WriteFileAtomically that succeeded (tests: a dropped sync is otherwise
+// invisible): the temporary file's, then its folder's after the rename. Empty, the default, sees
+// nothing.
+enum class SyncedStep { File, Folder };
+void SetSyncObserver(std::function<void(SyncedStep, const std::filesystem::path&)> observer);
 
 }  // namespace engine

@@ -42,6 +42,14 @@ struct RunOptions {
 // Returns false with a message naming the line on a bad line.
 bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>& out, std::string& error);
 
+// Exit code of a run that ended because an exception escaped a frame.
+constexpr int kExitUncaughtException = 70;
+
+// One frame's work (the hooks and the engine frame) for the runners. Nothing below them catches,
+// so an exception that escapes is logged here, once, with the frame number and what it was;
+// false then tells the runner to stop and exit with kExitUncaughtException.
+bool RunFrameGuarded(int frame, const std::function<void()>& work);
+
 // The headless runner: same loop, virtual clock, scripted input. Returns the exit code.
 int RunHeadless(const RunOptions& options);
 

@@ -1,12 +1,15 @@
 // The autoplay bot: how it imagines a throw, and whole runs of the real game (cleared stages,
 // the report, the same report for the same seed).
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/autoplay/throw_planner.h"
+#include "services/device_bridge.h"
 #include "tests/autoplay/autoplay_test_support.h"
+#include "tests/support/recording_device_bridge.h"
 
 namespace {
 
@@ -170,6 +173,28 @@ TEST_F(AutoplayRunTest, GoesHomeAfterItsThrowsAndGivesUpAfterItsAttempts) {
     EXPECT_EQ(report["stages"][0]["attempts"], 3);
     EXPECT_EQ(report["stages"][0]["throws"], 0);
     EXPECT_EQ(zelvint::GameDataManager::GameData().stage, 1);
+}
+
+// The character vibrates as it sticks and at the goal; a phone whose vibrator fails must not end
+// the play: the failure is logged once and the stage is cleared as ever.
+TEST_F(AutoplayRunTest, AVibratorThatFailsIsLoggedOnceAndThePlayGoesOn) {
+    auto bridge = std::make_shared<zelvint::RecordingDeviceBridge>();
+    bridge->failOn = "vibrate";
+    zelvint::DeviceBridge::SetCurrent(bridge);
+    engine::ScopedLogCapture log;
+    AutoplayOptions o;
+    o.stages = 1;
+    AutoplayBot bot(o);
+    Play(bot);
+    zelvint::DeviceBridge::SetCurrent(nullptr);
+    EXPECT_TRUE(bot.allCleared());
+    EXPECT_GT(std::count(bridge->calls.begin(), bridge->calls.end(), "Call vibrator.vibrate"), 1)
+        << "it was asked to vibrate more than once";
+    size_t reported = 0;
+    for (const auto& line : log.lines())
+        if (line.text.find("Device: vibration failed (vibrate failed)") != std::string::npos) ++reported;
+    EXPECT_EQ(reported, 1u);
+    EXPECT_EQ(bridge->openHandles(), 0u);
 }
 
 TEST_F(AutoplayRunTest, StopsWhenTheFramesRunOut) {

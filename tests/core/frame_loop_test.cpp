@@ -1,8 +1,11 @@
 // The frame order, component lifecycle, handles and destruction.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/runtime.h"
+#include "engine/io/log.h"
+#include "engine/platform/platform.h"
 #include "tests/core/core_test_support.h"
 
 namespace {
@@ -296,6 +299,33 @@ TEST_F(FrameLoopTest, SiblingOrderAndFind) {
     EXPECT_EQ(a->transform()->GetSiblingIndex(), 1);
     EXPECT_NE(p->transform()->Find("b/deep"), nullptr);
     EXPECT_EQ(p->transform()->Find("a/deep"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Throws from its Update on the third frame.
+class ThrowsOnFrame3 : public engine::Behaviour {
+public:
+    int frames = 0;
+    void Update() override {
+        if (++frames == 3) throw std::logic_error("a fault in Update");
+    }
+};
+
+TEST_F(FrameLoopTest, AnExceptionEscapingAFrameIsLoggedAndTheRunEndsNonZero) {
+    auto* thrower = NewObject("Thrower")->AddComponent<ThrowsOnFrame3>();
+    engine::ScopedLogCapture log;
+    engine::platform::RunOptions o;
+    o.headless = true;
+    o.frames = 10;
+    EXPECT_EQ(engine::platform::RunHeadless(o), engine::platform::kExitUncaughtException);
+    EXPECT_EQ(thrower->frames, 3) << "no frame runs after the one that threw";
+    EXPECT_TRUE(log.Mentions(engine::LogLevel::Error,
+                             "Engine: frame 3 ended with an exception nothing caught (a fault in Update)"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    engine::Time::SetRealtimeSource([this] { return realTime_; });
 }
 
 }  // namespace

@@ -231,12 +231,34 @@ TEST_F(StorageFaultTest, ANewRecordIsSavedOnceTheUnreadableCopyTurnsOutEmpty) {
     EXPECT_EQ(BackupStage(), 3);
 }
 
+// A record save is durable: the main file's bytes are synced before the rename and its folder
+// after it (a dropped sync is otherwise seen by nothing short of a power cut).
+TEST_F(StorageFaultTest, ARecordSaveSyncsTheFileAndThenItsFolder) {
+    std::vector<std::pair<engine::SyncedStep, fs::path>> synced;
+    engine::SetSyncObserver([&](engine::SyncedStep step, const fs::path& p) { synced.emplace_back(step, p); });
+    PlayTo(4);
+    engine::SetSyncObserver(nullptr);
+    const fs::path main = TavloStorageManager::ToPath(kMain);
+    std::vector<std::pair<engine::SyncedStep, fs::path>> ofMain;
+    for (size_t i = 0; i < synced.size(); ++i)
+        if (synced[i].first == engine::SyncedStep::File &&
+            synced[i].second.string().rfind(main.string() + ".tmp.", 0) == 0 && i + 1 < synced.size())
+            ofMain = {synced[i], synced[i + 1]};
+    ASSERT_EQ(ofMain.size(), 2u) << "the main file's bytes were synced";
+    EXPECT_EQ(ofMain[1].first, engine::SyncedStep::Folder) << "and then the folder it was renamed in";
+    EXPECT_EQ(fs::weakly_canonical(ofMain[1].second), fs::weakly_canonical(main.parent_path()));
+    EXPECT_EQ(MainStage(), 4);
+}
+
 // A failed write of the main file (full disk, failed rename or sync) leaves it older than the
-// backup; the next start takes the newer backup, and the next save brings both level.
+// backup; the next start takes the newer backup, and the next save brings both level. A failed
+// folder sync comes after the rename: the new bytes are there, yet the save is reported failed
+// (they may not survive a power cut) and the next save writes them again.
 TEST_F(StorageFaultTest, AFailedMainWriteLosesNothing) {
     for (engine::WriteFault fault : {engine::WriteFault::Create, engine::WriteFault::Write, engine::WriteFault::Sync,
-                                     engine::WriteFault::Rename}) {
+                                     engine::WriteFault::Rename, engine::WriteFault::FolderSync}) {
         SCOPED_TRACE(static_cast<int>(fault));
+        const int mainAfterFault = fault == engine::WriteFault::FolderSync ? 11 : 10;
         fs::remove_all(dir);
         fs::create_directories(dir);
         Restart();
@@ -250,7 +272,7 @@ TEST_F(StorageFaultTest, AFailedMainWriteLosesNothing) {
                   (std::vector<std::pair<std::string, SaveState>>{{"GameData", SaveState::MainFailed}}));
         EXPECT_TRUE(reports.dialogs.empty());
         engine::SetWriteFault(engine::WriteFault::None);
-        EXPECT_EQ(MainStage(), 10);
+        EXPECT_EQ(MainStage(), mainAfterFault);
         EXPECT_EQ(BackupStage(), 11);
         for (const auto& name : Names()) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
         Restart();

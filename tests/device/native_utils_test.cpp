@@ -73,11 +73,34 @@ TEST_F(NativeUtilsTest, NoneAndOutOfRangeValuesTouchNothing) {
     }
 }
 
-TEST_F(NativeUtilsTest, AFailingCallReleasesItsHandlesAndReachesTheCaller) {
+// The bridge's edge: a failing call releases its handles, is logged the first time and goes no
+// further; what it should have read is 0.
+TEST_F(NativeUtilsTest, AFailingCallReleasesItsHandlesIsLoggedOnceAndGoesNoFurther) {
     for (const char* failing : {"vibrate", "createPredefined", "EFFECT_CLICK", "SDK_INT"}) {
         SCOPED_TRACE(failing);
+        SetUp();  // a fresh bridge, which has logged nothing yet
         bridge_->failOn = failing;
-        EXPECT_THROW(NativeUtils::PlayVibrationOnce(), DeviceBridgeError);
+        engine::ScopedLogCapture log;
+        EXPECT_NO_THROW(NativeUtils::PlayVibrationOnce());
+        EXPECT_NO_THROW(NativeUtils::PlayVibrationOnce());
+        EXPECT_EQ(bridge_->openHandles(), 0u);
+        EXPECT_TRUE(bridge_->vibrations.empty());
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u) << "logged once";
+        EXPECT_TRUE(log.Mentions(engine::LogLevel::Warning, std::string("Device: vibration failed (") + failing));
+    }
+    for (const char* failing : {"getWidthPixels", "elapsedRealtime", "SDK_INT", "forceOrientationPortrait"}) {
+        SCOPED_TRACE(failing);
+        SetUp();
+        bridge_->failOn = failing;
+        bridge_->hostFloats = {{"getWidthPixels", 600}};
+        bridge_->elapsedRealtimeMs = 5000;
+        engine::ScopedLogCapture log;
+        const bool widthFails = std::string(failing) == "getWidthPixels";
+        EXPECT_EQ(NativeUtils::getWidth(), widthFails ? 0 : 600);
+        EXPECT_EQ(NativeUtils::systemClockTime(), std::string(failing) == "elapsedRealtime" ? 0 : 5);
+        EXPECT_EQ(NativeUtils::getAndroidApiLevel(), std::string(failing) == "SDK_INT" ? 0 : 29);
+        EXPECT_NO_THROW(NativeUtils::forceOrientationPortrait());
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
         EXPECT_EQ(bridge_->openHandles(), 0u);
     }
 }

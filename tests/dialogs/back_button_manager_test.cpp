@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/io/log.h"
 #include "tests/localization/ui_world_test.h"
 
 using namespace zelvint;
@@ -58,12 +59,14 @@ TEST_F(BackButtonTest, DisabledKeyDoesNothing) {
     EXPECT_EQ(log, "dialog;") << "the generic action is off too";
 }
 
-TEST_F(BackButtonTest, AFailingActionIsSwallowedAndTheNextPressActsOnTheNextEntry) {
+TEST_F(BackButtonTest, AFailingActionIsLoggedAndTheNextPressActsOnTheNextEntry) {
+    engine::ScopedLogCapture capture;
     back->SetAction(Record("lower"));
     back->SetAction([]() { throw std::runtime_error("broken dialog"); });
     PressBack();
     EXPECT_EQ(back->ActionCount(), 1);
     EXPECT_EQ(log, "");
+    EXPECT_TRUE(capture.Mentions(engine::LogLevel::Error, "BackButton: a back action threw (broken dialog)"));
     PressBack();
     EXPECT_EQ(log, "lower;");
 }

@@ -28,6 +28,20 @@ int RunWindowed(const RunOptions& o) {
     return Windowed()(o);
 }
 
+bool RunFrameGuarded(int frame, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error("Engine: frame " + std::to_string(frame) + " ended with an exception nothing caught (" + e.what() +
+                   "); the game stops");
+    } catch (...) {
+        Log::Error("Engine: frame " + std::to_string(frame) +
+                   " ended with an exception nothing caught (not a std::exception); the game stops");
+    }
+    return false;
+}
+
 Vector2 ReferenceToScreen(Vector2 p, int refW, int refH) {
     float sx = static_cast<float>(Screen::width()) / static_cast<float>(refW);
     float sy = static_cast<float>(Screen::height()) / static_cast<float>(refH);
@@ -108,12 +122,18 @@ int RunHeadless(const RunOptions& o) {
                 case ScriptedInput::Kind::Back: Input::KeyDown(KeyCode::Escape); break;
             }
         }
-        if (o.beforeFrame) o.beforeFrame();
-        *virtualTime += o.frameTime;
-        Engine::Frame(o.frameTime);
-        for (const auto& [f, path] : o.screenshots)
-            if (f == frame && !CaptureScreenshot(path)) code = 1;
-        if (o.afterFrame) o.afterFrame(frame);
+        const bool ok = RunFrameGuarded(frame, [&] {
+            if (o.beforeFrame) o.beforeFrame();
+            *virtualTime += o.frameTime;
+            Engine::Frame(o.frameTime);
+            for (const auto& [f, path] : o.screenshots)
+                if (f == frame && !CaptureScreenshot(path)) code = 1;
+            if (o.afterFrame) o.afterFrame(frame);
+        });
+        if (!ok) {
+            code = kExitUncaughtException;
+            break;
+        }
         if (Application::quitRequested()) break;
     }
     Engine::NotifyApplicationQuit();

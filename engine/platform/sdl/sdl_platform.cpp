@@ -228,12 +228,19 @@ int RunWindowed(const platform::RunOptions& o) {
             last = now;
             const bool drawing = RenderSystem::enabled();
             if (unseen) RenderSystem::SetEnabled(false);
-            if (o.beforeFrame) o.beforeFrame();
-            Engine::Frame(std::clamp(dt, 0.0f, 1.0f));
-            if (unseen) RenderSystem::SetEnabled(drawing);
-            for (const auto& [f, path] : o.screenshots)
-                if (f == frame && !renderer->SavePNG(path)) code = 1;
-            if (o.afterFrame) o.afterFrame(frame);
+            const bool ok = platform::RunFrameGuarded(frame, [&] {
+                if (o.beforeFrame) o.beforeFrame();
+                Engine::Frame(std::clamp(dt, 0.0f, 1.0f));
+                if (unseen) RenderSystem::SetEnabled(drawing);
+                for (const auto& [f, path] : o.screenshots)
+                    if (f == frame && !renderer->SavePNG(path)) code = 1;
+                if (o.afterFrame) o.afterFrame(frame);
+            });
+            if (!ok) {
+                if (unseen) RenderSystem::SetEnabled(drawing);
+                code = platform::kExitUncaughtException;
+                break;
+            }
             if (!unseen) renderer->Present();
             if (Application::quitRequested()) break;
             const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
