@@ -4,8 +4,8 @@
 //     (and a new record when neither copy reads), a copy that cannot be written a save report;
 //   - MasterDataSheets, for the master data: a sheet that cannot be read gives no rows and keeps
 //     its reason (SheetError), and the play shows it (MasterDataNotice);
-//   - the readers of single settings (TavloStorageManager::LoadOrDefault and Save callers): a
-//     setting that cannot be read counts as its default, one that cannot be saved is logged.
+//   - single settings: a setting that cannot be read counts as its default (LoadOrDefault and its
+//     readers), one that cannot be stored is logged by TavloStorageManager::TrySave.
 #pragma once
 
 #include <stdexcept>

@@ -325,6 +325,11 @@ std::vector<TavloStorageManager::DataSet> TavloStorageManager::DeserializeList(s
     return list;
 }
 
+void TavloStorageManager::LogFailedSave(TavloStorageFilename filename, std::string_view tag, const char* why) {
+    engine::Log::Warning("Could not store " + std::string(tag) + " in " + std::string(ToString(filename)) + " (" + why +
+                         "); it holds for this run only.");
+}
+
 std::vector<TavloStorageManager::DataSet>& TavloStorageManager::GetDataSetList(TavloStorageFilename filename) {
     auto& cache = Cache();
     std::string_view key = ToString(filename);

@@ -13,6 +13,7 @@
 // data folder's lock (RemoveStaleTemporaries), never by a mere reader.
 #pragma once
 
+#include <exception>
 #include <map>
 #include <string>
 #include <string_view>
@@ -88,6 +89,19 @@ public:
         Save<std::string>(filename, tag, std::string(value));
     }
 
+    // The writer of single settings: a value that cannot be stored (a full disk, the file made a
+    // folder) is logged and the caller goes on, the value holding for this run. Nothing leaves it.
+    template <class T>
+    static bool TrySave(TavloStorageFilename filename, std::string_view tag, const T& value) {
+        try {
+            Save<T>(filename, tag, value);
+            return true;
+        } catch (const std::exception& e) {
+            LogFailedSave(filename, tag, e.what());
+            return false;
+        }
+    }
+
     template <class T>
     static T Load(TavloStorageFilename filename, std::string_view tag) {
         const DataSet* d = LoadDataSet(filename, tag);
@@ -160,6 +174,7 @@ public:
     static std::vector<DataSet> DeserializeList(std::string_view json);
 
 private:
+    static void LogFailedSave(TavloStorageFilename filename, std::string_view tag, const char* why);
     static std::vector<DataSet>& GetDataSetList(TavloStorageFilename filename);
     static const DataSet* LoadDataSet(TavloStorageFilename filename, std::string_view tag);
     static void SaveList(TavloStorageFilename filename, const std::vector<DataSet>& list);

@@ -145,11 +145,7 @@ engine::Routine SoundManager::ReturnPause() {
 
 template <class T>
 void SoundManager::SaveSetting(const char* tag, const T& value) {
-    try {
-        TavloStorageManager::Save<T>(TavloStorageFilename::Settings_Data, tag, value);
-    } catch (const DataError& e) {
-        engine::Log::Warning(std::string("SoundManager: could not save ") + tag + ": " + e.what());
-    }
+    TavloStorageManager::TrySave<T>(TavloStorageFilename::Settings_Data, tag, value);
 }
 
 float SoundManager::GetVolume(SoundType type) const {

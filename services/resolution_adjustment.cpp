@@ -77,7 +77,8 @@ void ResolutionAdjustment::OnDestroy() {
         ApplySavedRate();
     } else if (downResolution) {
         ChangeResolution(kStepRate);
-        TavloStorageManager::Save(kSettings, SavedRateTag, SavedRate() * kStepRate);
+        // A step that cannot be stored still holds for this run; the next launch measures again.
+        TavloStorageManager::TrySave(kSettings, SavedRateTag, SavedRate() * kStepRate);
         // The screen already stands at the saved step: applying it again in this process (the
         // next scene's instance) would shrink the screen twice for one slow play.
         isLoadedRate = true;

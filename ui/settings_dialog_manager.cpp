@@ -32,12 +32,8 @@ bool ReadVibration() {
 
 template <class T>
 void Store(std::string_view tag, const T& value) {
-    try {
-        TavloStorageManager::Save<T>(kSettings, tag, value);
-    } catch (const DataError& e) {
-        // The setting still holds for this run; the player loses nothing else.
-        engine::Log::Warning("Settings: could not store " + std::string(tag) + ": " + e.what());
-    }
+    // The setting still holds for this run; the player loses nothing else.
+    TavloStorageManager::TrySave<T>(kSettings, tag, value);
 }
 
 LanguageDataType LanguageInForce() {

@@ -141,7 +141,7 @@ void Engine::ResetWorld() {
     // Unload every scene, the persistent one's objects too.
     while (rt.scenes.size() > 1) rt.UnloadSceneNow(rt.scenes.back().get());
     Scene* p = rt.persistent();
-    while (p->rootCount() > 0) rt.DestroyNow(p->GetRootGameObjects().back());
+    rt.DestroyRoots(p);
     rt.FlushDestroys();
     rt.activeScene = nullptr;
     RoutineScheduler::Clear();

@@ -1,10 +1,36 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <exception>
+#include <typeinfo>
 
+#include "engine/core/type_info.h"
 #include "engine/io/log.h"
 
 namespace engine {
+namespace {
+
+// A teardown hook (OnDisable, OnDestroy) that throws must not stop the rest of the teardown: the
+// other components' hooks (the record's save among them) still run, and the tree is still freed.
+template <class Hook>
+void RunTeardownHook(Component* c, const char* hook, Hook&& run) {
+    const char* why = nullptr;
+    std::string what;
+    try {
+        run();
+        return;
+    } catch (const std::exception& e) {
+        what = e.what();
+        why = what.c_str();
+    } catch (...) {
+        why = "an exception of an unknown type";
+    }
+    const TypeInfo* info = TypeInfoFor(typeid(*c));
+    Log::Error(std::string(hook) + " of " + (info ? info->name : std::string("a component")) + " on \"" + c->name() +
+               "\" failed (" + why + "); the teardown goes on.");
+}
+
+}  // namespace
 
 Runtime& Runtime::Get() {
     static Runtime* rt = new Runtime();  // lives for the process; never destroyed at exit
@@ -131,7 +157,10 @@ void Runtime::Deactivate(GameObject* go) {
         if (c->isBehaviour()) RoutineScheduler::StopAllOf(static_cast<Behaviour*>(c));
         if (!c->activeAndEnabled_) continue;
         c->activeAndEnabled_ = false;
-        if (c->isBehaviour()) static_cast<Behaviour*>(c)->OnDisable();
+        if (c->isBehaviour()) {
+            auto* b = static_cast<Behaviour*>(c);
+            RunTeardownHook(b, "OnDisable", [b] { b->OnDisable(); });
+        }
         c->OnEngineDeactivate();
     }
     for (size_t i = 0; i < go->children_.size(); ++i) {
@@ -214,10 +243,10 @@ void Runtime::DestroyComponent(Component* c, bool removeFromOwner) {
         RoutineScheduler::StopAllOf(b);
         if (b->activeAndEnabled_) {
             b->activeAndEnabled_ = false;
-            b->OnDisable();
+            RunTeardownHook(b, "OnDisable", [b] { b->OnDisable(); });
             b->OnEngineDeactivate();
         }
-        if (b->everEnabled_) b->OnDestroy();
+        if (b->everEnabled_) RunTeardownHook(b, "OnDestroy", [b] { b->OnDestroy(); });
     } else if (c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
         c->OnEngineDeactivate();
@@ -251,6 +280,19 @@ void Runtime::DestroyObjectTree(GameObject* go) {
     }
 }
 
+void Runtime::FinishTree(GameObject* go) {
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->destroying_ = true;
+        for (size_t i = 0; i < g->components_.size(); ++i)
+            if (g->components_[i]->IsAlive()) DestroyComponent(g->components_[i].get(), false);
+        g->MarkDead();
+        for (auto& child : g->children_) stack.push_back(child.get());
+    }
+}
+
 void Runtime::DestroyNow(Object* o) {
     if (!o || !o->IsAlive()) return;
     if (auto* go = dynamic_cast<GameObject*>(o)) {
@@ -280,6 +322,22 @@ void Runtime::DestroyNow(Object* o) {
     DestroyComponent(c, true);
 }
 
+void Runtime::DestroyRoots(Scene* s) {
+    auto& roots = s->roots_;
+    // Back to front, as the tree was built. A root that is still there after its destruction
+    // (its teardown left early) is taken out all the same: the loop must always end.
+    while (!roots.empty()) {
+        GameObject* root = roots.back().get();
+        DestroyNow(root);
+        if (!roots.empty() && roots.back().get() == root) {
+            Log::Error("Destroy: the object \"" + root->name() + "\" outlived its teardown; it is finished now.");
+            FinishTree(root);
+            std::unique_ptr<GameObject> dead = std::move(roots.back());
+            roots.pop_back();
+        }
+    }
+}
+
 // ---- Scenes -------------------------------------------------------------------------------
 Scene* Runtime::CreateScene(const std::string& name) {
     auto s = std::make_unique<Scene>();
@@ -294,8 +352,7 @@ void Runtime::UnloadSceneNow(Scene* s) {
     if (!s || s == persistent()) return;
     s->unloading_ = true;
     std::string name = s->name_;
-    // Destroy roots back to front, as the tree was built.
-    while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
+    DestroyRoots(s);
     s->loaded_ = false;
     auto it = std::find_if(scenes.begin(), scenes.end(), [s](const auto& p) { return p.get() == s; });
     if (activeScene == s) activeScene = nullptr;

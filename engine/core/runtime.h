@@ -23,6 +23,8 @@ public:
     void QueueDestroy(Object* o);
     void DestroyNow(Object* o);
     void FlushDestroys();
+    // Destroys every root of the scene; always ends with none left.
+    void DestroyRoots(Scene* s);
     void FlushStarts();
 
     // Hook lists.
@@ -59,6 +61,8 @@ public:
 private:
     Runtime();
     void DestroyObjectTree(GameObject* go);
+    // Tears down what is still alive in a tree whose destruction stopped half-way.
+    void FinishTree(GameObject* go);
     void DestroyComponent(Component* c, bool removeFromOwner);
     std::vector<Component*> lists_[4];
     std::vector<Ref<Component>> pendingStart_;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/io/log.h"
 #include "screen_test_support.h"
 #include "services/resolution_adjustment.h"
 
@@ -163,6 +164,24 @@ TEST_F(ResolutionTest, AnUnusableSavedRateChangesNothing) {
     std::ofstream(root_ / "data" / "Settings_Data.tavlo") << "{not json";
     NewProcess();
     EXPECT_FLOAT_EQ(ResolutionAdjustment::SavedRate(), 1.0f);
+}
+
+// A step that cannot be stored (the settings file made a folder; a full disk is the same error)
+// still holds for this run, and the teardown of the scene goes on.
+TEST_F(ResolutionTest, AStepThatCannotBeStoredStillHoldsForTheRun) {
+    std::filesystem::create_directories(root_ / "data" / "Settings_Data.tavlo");
+    NewProcess();
+    Display(1080, 1920);
+    auto* r = Add();
+    Frame();
+    r->downResolution = true;
+    engine::ScopedLogCapture log;
+    EXPECT_NO_THROW(engine::DestroyImmediate(r->gameObject()));
+    EXPECT_EQ(engine::Screen::width(), 864);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
+    EXPECT_NE(log.lines()[0].text.find("Could not store SavedRate"), std::string::npos) << log.lines()[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "data" / "Settings_Data.tavlo"));
 }
 
 }  // namespace
