@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: play test build bench fuzz soak embed-check clean bootstrap
+.PHONY: play test build bench fuzz soak embed-check clean bootstrap web web-test
 
 bootstrap:
 	@bash scripts/bootstrap
@@ -65,6 +65,23 @@ soak: bootstrap $(BUILD)/soak/build.ninja $(BUILD)/soak-plain/build.ninja
 # A host project that includes ours with add_subdirectory, built with the tests on and off.
 embed-check: bootstrap
 	JOBS=$(JOBS) bash scripts/embed-check $(BUILD)/embed
+
+# The game as a page (build/web): the browser libraries from Debian's sources (scripts/web-deps,
+# cached outside the clone), the resources packed for the page from the desktop build
+# (scripts/web-pack), then emscripten's build of the tree.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: build
+	@bash scripts/bootstrap web
+	@set -e; prefix=$$(bash scripts/web-deps); packed=$$(bash scripts/web-pack $(BUILD)/release); \
+	  $(WEB_ENV) emcmake cmake -S . -B $(BUILD)/web-cmake $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	    -DZELVINT_TESTS=OFF -DZELVINT_WEB_PREFIX="$$prefix" -DZELVINT_WEB_PACKED="$$packed" \
+	    -DZELVINT_WEB_GENERATED="$(CURDIR)/$(BUILD)/release/resources" -DZELVINT_WEB_OUT="$(CURDIR)/$(BUILD)/web"
+	$(WEB_ENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
+
+# The page in Debian's Chromium, headless, as a phone (tests/web; playwright-core from npm).
+web-test: web
+	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
+	node --test --test-reporter=spec tests/web/
 
 clean:
 	rm -rf $(BUILD) compile_commands.json

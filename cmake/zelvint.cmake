@@ -22,6 +22,15 @@ endif()
 # zelvint_library(NAME DIR [DEPS...]): a static library of every .cpp under DIR.
 function(zelvint_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${zelvint_SOURCE_DIR}/${dir}/*.cpp")
+  # Sources of one platform only: the page's (web/ folders, web_*.cpp) or the desktop's (listed in
+  # cmake/web.cmake).
+  if(EMSCRIPTEN)
+    foreach(desktop_only ${ZELVINT_DESKTOP_ONLY_SOURCES})
+      list(REMOVE_ITEM srcs "${zelvint_SOURCE_DIR}/${desktop_only}")
+    endforeach()
+  else()
+    list(FILTER srcs EXCLUDE REGEX "/web/|/web_[^/]*\\.cpp$")
+  endif()
   if(NOT srcs)
     set(stub "${zelvint_BINARY_DIR}/stubs/${name}_empty.cpp")
     file(WRITE "${stub}" "// ${dir} has no sources yet.\nnamespace { [[maybe_unused]] int empty_unit = 0; }\n")

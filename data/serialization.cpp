@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "foundation/float_text.h"
+
 namespace zelvint::json_values {
 
 double FloatForJson(float f) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [end, ec] = FloatToChars(buf, buf + sizeof buf, f);
     if (ec != std::errc()) return f;
     *end = '\0';
     double d = std::strtod(buf, nullptr);

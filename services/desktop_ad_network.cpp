@@ -1,7 +1,12 @@
 #include "services/desktop_ad_network.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +26,12 @@ class DesktopAdNetwork::Courier {
 public:
     enum class Kind { Opened, Started, Rewarded, Closed, ShowFailed, Loaded };
 
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: the browser's timers bring the notifications between frames, as
+    // the network's own thread would.
+    Courier() { Live().insert(this); }
+    ~Courier() { Live().erase(this); }
+#else
     Courier() : thread_([this] { Run(); }) {}
     ~Courier() {
         {
@@ -30,6 +41,7 @@ public:
         wake_.notify_all();
         thread_.join();
     }
+#endif
 
     void SetEvents(RewardedVideoEvents events) {
         // Held by the thread while it calls a handler: once this returns, the old ones are done.
@@ -45,6 +57,9 @@ public:
             queue_.insert(at, item);
         }
         wake_.notify_all();
+#ifdef __EMSCRIPTEN__
+        emscripten_async_call(&Courier::Pump, this, static_cast<int>(delay.count()));
+#endif
     }
     // Throws away a pending load (a new show request makes the network busy again).
     void DropLoads() {
@@ -60,6 +75,29 @@ private:
         Kind kind;
     };
 
+#ifdef __EMSCRIPTEN__
+    static std::set<void*>& Live() {
+        static std::set<void*> live;
+        return live;
+    }
+    // Delivers what is due, if this courier still exists.
+    static void Pump(void* courier) {
+        if (!Live().count(courier)) return;
+        auto* self = static_cast<Courier*>(courier);
+        std::unique_lock lock(self->queueMutex_);
+        while (!self->queue_.empty() && self->queue_.front().due <= Clock::now()) {
+            const Kind kind = self->queue_.front().kind;
+            self->queue_.pop_front();
+            lock.unlock();
+            self->Deliver(kind);
+            lock.lock();
+        }
+        if (!self->queue_.empty()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(self->queue_.front().due - Clock::now());
+            emscripten_async_call(&Courier::Pump, courier, static_cast<int>(std::max<int64_t>(1, wait.count())));
+        }
+    }
+#endif
     void Run() {
         std::unique_lock lock(queueMutex_);
         while (!stopping_) {

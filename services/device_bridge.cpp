@@ -13,7 +13,10 @@
 #include "engine/core/reflection.h"
 #include "engine/core/screen.h"
 #include "engine/io/log.h"
+#include "services/web_services.h"
+#ifndef __EMSCRIPTEN__
 #include "services/desktop_gio.h"
+#endif
 
 namespace zelvint {
 
@@ -254,6 +257,10 @@ std::string FromEnvironment(const char* name, const char* fallback) {
     return v && *v ? v : fallback;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page opens the address as a page opens a link.
+bool OpenInBrowser(const std::string& url) { return PageOpen(url); }
+#else
 // The desktop's default handler for the address, started by the desktop's own launcher (no shell
 // and no command line built from the address).
 bool OpenInBrowser(const std::string& url) {
@@ -272,6 +279,7 @@ bool OpenInBrowser(const std::string& url) {
     }
     return ok;
 }
+#endif
 }  // namespace
 
 std::string DesktopDeviceBridge::TwitterSharePage() {
@@ -294,6 +302,12 @@ BridgeValue DesktopDeviceBridge::Share(const std::vector<BridgeValue>& args) {
     if (engine::Application::platform() == engine::RuntimePlatform::Headless) {
         engine::Log::Info(std::string("Share: ") + service + " with the picture " + (image.empty() ? "(none)" : image) +
                           " and the message \"" + message + "\"; a headless run opens nothing");
+    } else if (kInPage) {
+        // The browser's own share sheet with the picture, or else the picture downloaded.
+        const bool shared = PageShare(message, twitter ? "" : Const::FacebookURL(), image);
+        engine::Log::Info(std::string("Share: ") + service +
+                          (shared ? " handed to the browser" : " not possible here"));
+        if (shared) result = "0";
     } else {
         const std::string page = twitter ? TwitterSharePage() + PercentEncode(message)
                                          : FacebookSharePage() + PercentEncode(Const::FacebookURL());
@@ -309,6 +323,10 @@ BridgeValue DesktopDeviceBridge::Share(const std::vector<BridgeValue>& args) {
 void DesktopDeviceBridge::Vibrate(int64_t ms, float strength) {
     vibrations_.push_back({ms, strength});
     if (vibrations_.size() > 64) vibrations_.erase(vibrations_.begin());
+    if (kInPage) {
+        PageVibrate(ms);
+        return;
+    }
     if (!impl_->hapticTried) {
         impl_->hapticTried = true;
         if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {

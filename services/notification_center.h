@@ -82,6 +82,10 @@ private:
     std::vector<uint32_t> shownIds_;
 };
 
+// What shows a reminder on this system: the freedesktop service on the desktop, the browser's
+// notifications on the page (services/web_services.cpp).
+std::shared_ptr<NotificationPresenter> SystemNotificationPresenter();
+
 class DesktopNotificationCenter final : public NotificationCenter {
 public:
     struct Scheduled {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/reflection.h"
+#include "foundation/float_text.h"
 
 namespace zelvint {
 
@@ -40,7 +41,7 @@ std::string FillNumberFormat(const std::string& format, const std::string& numbe
 
 std::string FloatText(float value) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = FloatToChars(buf, buf + sizeof buf, value);
     if (ec != std::errc()) return "0";
     return std::string(buf, end);
 }

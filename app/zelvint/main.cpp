@@ -33,6 +33,9 @@
 #include "ui/ad_manager.h"
 #include "ui/initialize_engine_settings.h"
 #include "ui/transition_manager.h"
+#ifdef __EMSCRIPTEN__
+#include "app/zelvint/web_page.h"
+#endif
 
 namespace {
 
@@ -120,7 +123,7 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 // The servers of the build setting ZELVINT_NTP_SERVERS, comma-separated.
-std::vector<zelvint::NtpServerAddress> BuiltInNtpServers() {
+[[maybe_unused]] std::vector<zelvint::NtpServerAddress> BuiltInNtpServers() {
     std::vector<zelvint::NtpServerAddress> servers;
     const std::string list = ZELVINT_NTP_SERVERS;
     size_t start = 0;
@@ -152,12 +155,61 @@ bool ParseInsets(const std::string& s, int out[4]) {
     return true;
 }
 
+// What the end of a run needs. Kept outside main: on the page main returns at once and the run
+// goes on in the browser's frames, ending in Finish.
+struct RunState {
+    std::string reportPath;
+    std::unique_ptr<zelvint::autoplay::AutoplayBot> bot;
+};
+RunState& TheRun() {
+    static RunState run;
+    return run;
+}
+
+#ifdef __EMSCRIPTEN__
+// What the page's script reads: the play report, with the bot's report under "autoplay".
+std::string PageReport() {
+    std::string json = zelvint::PlayReport::ToJson(engine::Time::frameCount());
+    if (const auto& bot = TheRun().bot) {
+        json.pop_back();
+        json += ", \"autoplay\": " + bot->ReportJson() + "}";
+    }
+    return zelvint::PlayReport::WithTimeValidation(json);
+}
+#endif
+
+// The report and the saves at the end of a run, then the teardown; returns the exit code.
+int Finish(int code) {
+    auto& [reportPath, bot] = TheRun();
+    engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
+    if (bot) {
+        if (!reportPath.empty() && !bot->WriteReport(reportPath)) code = 1;
+        if (code == 0 && !bot->allCleared()) code = 3;
+    } else if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) {
+        code = 1;
+    }
+#ifdef __EMSCRIPTEN__
+    // The page's script reads the same report (it has no file to look at).
+    zelvint::web::PublishReport(PageReport());
+#endif
+    engine::Engine::ResetWorld();             // the main scene saves the record as it goes
+    zelvint::AdManager::UseNetwork(nullptr);  // the stand-in's notification thread ends here
+    // The backup copy is folded into the preference store's file before the lock is given up.
+    zelvint::TavloStorageManager::Shutdown();
+    zelvint::DataFolderLock::Release();
+    engine::Audio::Shutdown();  // finishes the --audio-out file
+    // The headless target goes before the static state it is registered in.
+    engine::RenderSystem::DropHeadlessTarget();
+    bot.reset();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::platform::RunOptions opt;
     std::string audioOut;
-    std::string reportPath;
+    std::string& reportPath = TheRun().reportPath;
     bool autoplay = false;
     zelvint::autoplay::AutoplayOptions autoplayOptions;
     bool seeded = false;
@@ -359,6 +411,7 @@ int main(int argc, char** argv) {
         if (!opt.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zelvint", message.c_str(), nullptr);
         return 4;
     }
+#ifndef __EMSCRIPTEN__  // the page has no threads: each of these is done where it is first needed
     // OpenSSL's and fontconfig's first uses are slow; they get ready on other threads while the
     // game loads, instead of on the first frames. Started in the order they are first needed.
     engine::CryptoSetup::PrepareInBackground();
@@ -368,15 +421,27 @@ int main(int argc, char** argv) {
     if (lock == zelvint::DataFolderLock::Result::Acquired) zelvint::TavloStorageManager::OpenPreferencesInBackground();
     engine::FontLibrary::PrepareInBackground();
     if (opt.headless) engine::Renderer::PrepareHeadlessPixels(opt.width, opt.height);
+#endif
     engine::Log::SetFile(dataDir + "/zelvint.log");
     if (lock == zelvint::DataFolderLock::Result::Unavailable)
         engine::Log::Warning("zelvint: the data folder cannot be locked (" + lockDetail +
                              "); nothing can be saved there, the game plays on without saving.");
+#ifdef __EMSCRIPTEN__
+    // The page draws no SVG: its pictures come from the cache the desktop build drew and packed.
+    engine::ImageLoader::SetDiskCacheFolder(zelvint::web::PictureCacheFolder());
+#else
     // Rasterised SVG art is kept in the data folder, so the next start skips drawing it.
     if (lock != zelvint::DataFolderLock::Result::Unavailable)
         engine::ImageLoader::SetDiskCacheFolder(std::filesystem::path(dataDir) / "raster-cache");
+#endif
     // A headless run is a check or a recording: it reaches no outside server unless told to.
+#ifdef __EMSCRIPTEN__
+    // A page cannot send the clock check's UDP packets: it asks nobody, and the check reports
+    // OffLine, as a desktop without a network does.
+    ntpServers.clear();
+#else
     if (ntpServers.empty() && !opt.headless) ntpServers = BuiltInNtpServers();
+#endif
     zelvint::NtpRequest::SetServers(std::move(ntpServers));
     // Whether the clock check can reach its servers is the machine's to say (its interfaces and
     // routes), asked afresh at every check.
@@ -394,7 +459,7 @@ int main(int argc, char** argv) {
         engine::Random::SeedClock(autoplayOptions.seed);
         engine::Random::SeedShared(autoplayOptions.seed);
     }
-    std::unique_ptr<zelvint::autoplay::AutoplayBot> bot;
+    auto& bot = TheRun().bot;
     if (autoplay) {
         bot = std::make_unique<zelvint::autoplay::AutoplayBot>(autoplayOptions);
         opt.beforeFrame = [&bot] { bot->BeforeFrame(); };
@@ -409,26 +474,21 @@ int main(int argc, char** argv) {
     // came in at the end of frame 1, which showed black).
     engine::SceneManager::LoadSceneImmediate(std::string(zelvint::ToString(zelvint::GameScenes::TransitionManager)));
 
+#ifdef __EMSCRIPTEN__
+    // The page's run goes on in the browser's frames after main has returned; it ends here.
+    opt.finished = [](int code) { zelvint::web::PublishExit(Finish(code)); };
+    zelvint::web::SetReportSource(PageReport);
+    opt.afterFrame = [&bot](int frame) {
+        if (bot) bot->AfterFrame();
+        zelvint::web::AfterFrame(frame);
+    };
+#endif
     int code;
     if (opt.headless) {
         code = engine::platform::RunHeadless(opt);
     } else {
         code = engine::platform::RunWindowed(opt);
     }
-    engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
-    if (bot) {
-        if (!reportPath.empty() && !bot->WriteReport(reportPath)) code = 1;
-        if (code == 0 && !bot->allCleared()) code = 3;
-    } else if (!reportPath.empty() && !zelvint::PlayReport::Write(reportPath, engine::Time::frameCount())) {
-        code = 1;
-    }
-    engine::Engine::ResetWorld();             // the main scene saves the record as it goes
-    zelvint::AdManager::UseNetwork(nullptr);  // the stand-in's notification thread ends here
-    // The backup copy is folded into the preference store's file before the lock is given up.
-    zelvint::TavloStorageManager::Shutdown();
-    zelvint::DataFolderLock::Release();
-    engine::Audio::Shutdown();  // finishes the --audio-out file
-    // The headless target goes before the static state it is registered in.
-    engine::RenderSystem::DropHeadlessTarget();
-    return code;
+    if (code == engine::platform::kRunGoesOn) return 0;
+    return Finish(code);
 }

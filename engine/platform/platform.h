@@ -36,7 +36,13 @@ struct RunOptions {
     int windowWidth = 375, windowHeight = 667;             // window size
     std::function<void()> beforeFrame;                     // per frame, before the engine frame
     std::function<void(int frame)> afterFrame;             // per frame, after the engine frame
+    // Where the run outlives its runner (the page, on the browser's frames): called once with the
+    // exit code when it ends. RunWindowed then returns kRunGoesOn at once.
+    std::function<void(int code)> finished;
 };
+
+// What a runner returns when the run goes on after it returned, and ends in RunOptions::finished.
+constexpr int kRunGoesOn = -1;
 
 // Parses an input script ("<frame> down|move|up <x> <y>", "<frame> back", '#' comments).
 // Returns false with a message naming the line on a bad line.

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,14 @@ struct AtlasPage {
     int shelfX = 0, shelfY = 0, shelfH = 0;
 };
 
+#ifdef __EMSCRIPTEN__
+// The page has no fontconfig and no system fonts: the game's words come from the font files it
+// ships (a font asset's "files"), and a family asked for by name is not there.
+struct FcConfig {};
+FcConfig* FcInitLoadConfigAndFonts() { return new FcConfig; }
+void FcConfigDestroy(FcConfig* fc) { delete fc; }
+#endif
+
 // A font file mapped into memory, shared by the faces of a collection opened from it.
 struct MappedFile {
     void* data = nullptr;
@@ -150,6 +160,9 @@ Preparation::Opened OpenAhead(const FontFile& f) {
     return o;
 }
 
+#ifdef __EMSCRIPTEN__
+FontFile MatchFamily(FcConfig*, const std::string&) { return {}; }
+#else
 FontFile MatchFamily(FcConfig* fc, const std::string& family) {
     FontFile out;
     if (!fc) return out;
@@ -177,6 +190,7 @@ FontFile MatchFamily(FcConfig* fc, const std::string& family) {
     FcPatternDestroy(pat);
     return out;
 }
+#endif
 
 void Prepare(Preparation* p) {
     FcConfig* fc = FcInitLoadConfigAndFonts();

@@ -1,8 +1,10 @@
 #include "engine/render/image_loader.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__  // the page draws no SVG: its pictures come from the packed picture cache
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#endif
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
@@ -236,6 +238,7 @@ void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
         Log::Warning("The picture cache " + file.string() + " cannot be written: " + std::strerror(errno));
 }
 
+#ifndef __EMSCRIPTEN__
 // librsvg and cairo (with pango, the XML parser, ICU and the rest they bring) are opened when a
 // picture first has to be rasterised: a start whose pictures all come from the cache never loads them.
 constexpr const char* kRasterizerLibrary = "librsvg-2.so.2";
@@ -282,6 +285,7 @@ const SvgApi* Rasterizer() {
         },
         error);
 }
+#endif
 
 bool IsSvg(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
@@ -384,6 +388,12 @@ size_t ImageLoader::cachedRasterCount() {
     return n;
 }
 
+#ifdef __EMSCRIPTEN__
+std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string&, float, const std::string& name) {
+    Log::Warning("The picture " + name + " is not in the page's picture cache; it shows as a placeholder");
+    return nullptr;
+}
+#else
 std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, float scale, const std::string& name) {
     const SvgApi* api = Rasterizer();
     if (!api) return nullptr;
@@ -458,6 +468,7 @@ std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, flo
     api->objectUnref(h);
     return tex;
 }
+#endif
 
 namespace {
 

@@ -26,7 +26,7 @@ Uint32 SdlFormat(TextureFormat f) { return f == TextureFormat::RGB24 ? SDL_PIXEL
 
 // SDL2_image (and the TIFF, WebP and JPEG readers it brings) is opened when a PNG is first read
 // or written: the art is SVG, so most runs only need it for a screenshot.
-constexpr const char* kPngLibrary = "libSDL2_image-2.0.so.0";
+[[maybe_unused]] constexpr const char* kPngLibrary = "libSDL2_image-2.0.so.0";
 
 struct PngApi {
     decltype(&IMG_LoadTyped_RW) load = nullptr;
@@ -34,6 +34,13 @@ struct PngApi {
 };
 
 // The codec's functions; null when its library cannot be loaded (said once per library).
+#ifdef __EMSCRIPTEN__
+// The page links SDL2_image itself: it has no shared libraries to open.
+const PngApi* Png() {
+    static const PngApi linked{IMG_LoadTyped_RW, IMG_SavePNG_RW};
+    return &linked;
+}
+#else
 const PngApi* Png() {
     std::string error;
     return SharedLibrary::LoadApi<PngApi>(
@@ -48,6 +55,7 @@ const PngApi* Png() {
         },
         error);
 }
+#endif
 
 }  // namespace
 

@@ -38,7 +38,11 @@ bool UnderAddressSanitizer() { return __sanitizer_get_current_allocated_bytes !=
 double HeapMegabytes() {
     if (UnderAddressSanitizer())
         return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#ifdef __EMSCRIPTEN__  // the page's C library has the older call, whose counts fit its 32 bits
+    return static_cast<double>(mallinfo().uordblks) / (1024.0 * 1024.0);
+#else
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+#endif
 }
 
 }  // namespace zelvint::autoplay
