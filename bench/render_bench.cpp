@@ -141,6 +141,49 @@ int main() {
                 pct(cpu, 0.5), pct(cpu, 0.95), pct(wall, 0.5), pct(wall, 0.95));
     bench::ReportFigure("render.software_stage_frame_p95_ms", pct(cpu, 0.95), 8.0, "ms", "lower");
 
+    // The same stage on a 2160 x 3840 display at the lowered rate 0.64 (the second slow play's
+    // step) and at the full rate: the lowered frame is drawn at its own size and scaled up, so it
+    // costs about its share of the pixels plus the scaling.
+    {
+        Screen::SetSize(2160, 3840);
+        auto big = Renderer::CreateHeadless(2160, 3840);
+        auto frameMs = [&](float rate) {
+            Screen::SetResolution(static_cast<int>(2160 * rate), static_cast<int>(3840 * rate), false);
+            std::vector<double> v;
+            for (int f = 0; f < 70; ++f) {
+                for (size_t i = 0; i < st.sprites.size(); ++i)
+                    if (i % 3 != 0)
+                        st.sprites[i]->transform()->SetLocalEulerAngles(
+                            {0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
+                const double c0 = cpuMs();
+                RenderSystem::RenderFrame();
+                big->ReadPixel(0, 0);  // the frame is finished, nothing left waiting
+                if (f >= 10) v.push_back(cpuMs() - c0);
+            }
+            std::sort(v.begin(), v.end());
+            return pct(v, 0.5);
+        };
+        const double full = frameMs(1.0f), lowered = frameMs(0.64f);
+        // For scale: the same frame on a display of the lowered size, nothing to scale up.
+        Screen::SetSize(1382, 2457);
+        auto small = Renderer::CreateHeadless(1382, 2457);
+        std::swap(big, small);
+        const double alone = frameMs(1.0f);
+        std::swap(big, small);
+        small.reset();
+        Renderer::SetCurrent(big.get());
+        std::printf(
+            "stage frame at 2160 x 3840, cpu p50: rate 1 %.2f ms, rate 0.64 %.2f ms (drawn at 1382 x 2457; that size "
+            "alone %.2f ms)\n",
+            full, lowered, alone);
+        bench::ReportFigure("render.lowered_rate_frame_ratio", lowered / full, 0.55, "ratio", "lower");
+        Screen::ResetResolution();
+        Screen::SetSize(750, 1334);
+        big.reset();
+        RenderSystem::DropHeadlessTarget();
+        Renderer::SetCurrent(renderer.get());
+    }
+
     // A full-screen fade over the frame (one colour, as the fade's texture is): what a start's
     // first frames and every scene change pay on top of the scene. Beside it, the same quad
     // sampled pixel by pixel (the shortcuts off), for scale.

@@ -14,6 +14,9 @@ namespace zelvint {
 namespace {
 constexpr float kStepRate = 0.8f;
 constexpr float kSlowFrameRate = 50;
+// A lowered rate steps back up only at nearly the full 60 frames a second, well clear of the slow
+// mark, so a play at the edge does not swing the resolution back and forth.
+constexpr float kFastFrameRate = 58;
 constexpr auto kSettings = TavloStorageFilename::Settings_Data;
 }  // namespace
 
@@ -37,6 +40,11 @@ bool ResolutionAdjustment::IsTooSlow(const std::vector<float>& samples) {
     return median > 0 && 1.0f / median < kSlowFrameRate;
 }
 
+bool ResolutionAdjustment::IsFastAgain(const std::vector<float>& samples) {
+    const float median = MedianFrameTime(samples);
+    return median > 0 && 1.0f / median >= kFastFrameRate;
+}
+
 float ResolutionAdjustment::SavedRate() {
     const float rate = TavloStorageManager::LoadOrDefault<float>(kSettings, SavedRateTag, 1.0f);
     // The step only ever shrinks from 1; anything else in the file is not ours.
@@ -56,8 +64,8 @@ void ResolutionAdjustment::Start() {
     }
     if (isLoadOnly) return;
     ApplySavedRate();
-    if (LocalCacheManager::Load<int>(DefaultScreenHalfHeightTag, 0) < engine::Screen::height())
-        StartCoroutine(Measure());
+    // Measured when the resolution can still go down, or when a lowered one may come back.
+    if (CanStepDown() || SavedRate() < 1) StartCoroutine(Measure());
 }
 
 engine::Routine ResolutionAdjustment::Measure() {
@@ -69,7 +77,14 @@ engine::Routine ResolutionAdjustment::Measure() {
         if (i > 0) co_await engine::WaitForNextFrame();
         samples.push_back(engine::Time::deltaTime());
     }
-    if (IsTooSlow(samples)) downResolution = true;
+    if (IsTooSlow(samples))
+        downResolution = CanStepDown();
+    else if (IsFastAgain(samples) && SavedRate() < 1)
+        upResolution = true;
+}
+
+bool ResolutionAdjustment::CanStepDown() {
+    return LocalCacheManager::Load<int>(DefaultScreenHalfHeightTag, 0) < engine::Screen::height();
 }
 
 void ResolutionAdjustment::OnDestroy() {
@@ -81,6 +96,22 @@ void ResolutionAdjustment::OnDestroy() {
         TavloStorageManager::TrySave(kSettings, SavedRateTag, SavedRate() * kStepRate);
         // The screen already stands at the saved step: applying it again in this process (the
         // next scene's instance) would shrink the screen twice for one slow play.
+        isLoadedRate = true;
+    } else if (upResolution) {
+        // One step back up, to the size the new rate gives the display (never below the floor).
+        // Float steps do not divide back exactly (0.64 / 0.8 is a hair under 0.8): the display's
+        // size is rounded, and a rate within a hair of 1 is 1.
+        float rate = SavedRate() / kStepRate;
+        if (rate > 0.9999f) rate = 1;
+        const int halfHeight = LocalCacheManager::Load<int>(DefaultScreenHalfHeightTag, 0);
+        const int halfWidth = LocalCacheManager::Load<int>(DefaultScreenHalfWidthTag, 0);
+        engine::Screen::SetResolution(
+            std::max(static_cast<int>(std::lround(static_cast<float>(engine::Screen::nativeWidth()) * rate)),
+                     halfWidth),
+            std::max(static_cast<int>(std::lround(static_cast<float>(engine::Screen::nativeHeight()) * rate)),
+                     halfHeight),
+            false);
+        TavloStorageManager::Save(kSettings, SavedRateTag, rate);
         isLoadedRate = true;
     }
 }

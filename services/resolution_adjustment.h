@@ -1,7 +1,9 @@
 // Adaptive rendering resolution: a measuring instance samples the frame time once, after the
 // splash screen and a short wait, and when the median frame rate is under 50 it lowers the
 // resolution by a fifth as it goes (with its scene) and remembers the step in the settings file,
-// so the next launch starts at it. The resolution never drops below half the starting size.
+// so the next launch starts at it. The resolution never drops below half the starting size. A
+// lowered step comes back up one step when a play measures 58 frames a second or more, never past
+// the display's own resolution.
 #pragma once
 
 #include <string>
@@ -18,6 +20,7 @@ public:
     float offsetTime = 2;            // seconds of game time to wait before measuring
     int measurementFrameCount = 90;  // frames sampled
     bool downResolution = false;     // the measurement found the game too slow
+    bool upResolution = false;       // the measurement found a lowered game fast again
 
     static inline const std::string SavedRateTag = "SavedRate";
     static inline const std::string DefaultScreenHalfHeightTag = "DefaultScreenHalfHeight";
@@ -33,12 +36,15 @@ public:
     static float MedianFrameTime(std::vector<float> samples);
     // Whether samples whose median is this slow should lower the resolution.
     static bool IsTooSlow(const std::vector<float>& samples);
+    // Whether samples this quick may bring a lowered resolution one step back up.
+    static bool IsFastAgain(const std::vector<float>& samples);
     // The saved rate, 1 when none is saved or the stored value is unusable.
     static float SavedRate();
 
 private:
     engine::Routine Measure();
     static void ApplySavedRate();
+    static bool CanStepDown();
 };
 
 }  // namespace zelvint

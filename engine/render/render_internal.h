@@ -29,5 +29,8 @@ void CopyRowARGB(uint32_t* out, const SDL_Surface* s, int x, int y, int n);
 void BlendRowPixelAlpha(uint32_t* dst, const uint32_t* src, int n);
 void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod);
 void FillRow(uint32_t* dst, int n, uint32_t color);
+// out[x] = in[columns[x]] for x in [0, n), columns ascending (a row scaled up to nearest pixels;
+// in holds srcWidth pixels).
+void StretchRow(uint32_t* out, const uint32_t* in, int srcWidth, const int32_t* columns, int n);
 
 }  // namespace engine::render_internal

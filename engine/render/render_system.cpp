@@ -26,6 +26,9 @@ struct State {
     std::map<int, std::function<bool()>> covers;
     bool covered = false;
     std::unique_ptr<Renderer> headless;
+    // Where the frame of a lowered resolution is drawn, at that resolution, before it is scaled
+    // up onto the display.
+    std::unique_ptr<Renderer> lowered;
     std::vector<WorldDrawItem> items;
     std::vector<LocalQuad> quads;
     // A line's ribbon, kept between frames.
@@ -271,6 +274,21 @@ Vector2 RenderSystem::WorldToTarget(const Camera& cam, Vector2 w, const Renderer
 
 Renderer* RenderSystem::headlessTarget() { return S().headless.get(); }
 
+Renderer* RenderSystem::FrameTarget(Renderer& display) {
+    const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
+    auto& lowered = S().lowered;
+    if (w >= display.width() && h >= display.height()) {
+        lowered.reset();
+        return &display;
+    }
+    if (!lowered || !lowered->ResizeHeadless(w, h)) {
+        lowered.reset();
+        lowered = Renderer::CreateHeadless(w, h);
+        Renderer::SetCurrent(&display);  // a new renderer makes itself current
+    }
+    return lowered ? lowered.get() : &display;
+}
+
 Renderer* RenderSystem::EnsureHeadlessTarget() {
     if (!S().headless) {
         S().headless = Renderer::CreateHeadless(Screen::nativeWidth(), Screen::nativeHeight());
@@ -279,7 +297,10 @@ Renderer* RenderSystem::EnsureHeadlessTarget() {
     }
     return S().headless.get();
 }
-void RenderSystem::DropHeadlessTarget() { S().headless.reset(); }
+void RenderSystem::DropHeadlessTarget() {
+    S().lowered.reset();
+    S().headless.reset();
+}
 
 bool RenderSystem::CaptureFrame(const std::string& path) {
     Renderer* r = Renderer::Current();
@@ -300,13 +321,18 @@ bool RenderSystem::CaptureFrame(const std::string& path) {
 void RenderSystem::RenderFrame() {
     if (!S().enabled) return;
     if (!Renderer::Current() && Application::platform() == RuntimePlatform::Headless) EnsureHeadlessTarget();
-    Renderer* r = Renderer::Current();
-    if (!r) return;
+    Renderer* display = Renderer::Current();
+    if (!display) return;
     // Before any text is laid out: no layout of this frame holds a glyph yet.
     FontLibrary::TrimToBudget();
-    // The headless surface is the display; a lower resolution is scaled up onto it.
-    if (r == S().headless.get() && (r->width() != Screen::nativeWidth() || r->height() != Screen::nativeHeight()))
-        r->ResizeHeadless(Screen::nativeWidth(), Screen::nativeHeight());
+    // The headless surface is the display.
+    if (display == S().headless.get() &&
+        (display->width() != Screen::nativeWidth() || display->height() != Screen::nativeHeight()))
+        display->ResizeHeadless(Screen::nativeWidth(), Screen::nativeHeight());
+    // A lowered resolution saves its pixels: the frame is drawn at that size and scaled up onto
+    // the display at the end; whatever draws meanwhile sees the smaller target as current.
+    Renderer* r = FrameTarget(*display);
+    if (r != display) Renderer::SetCurrent(r);
     auto cams = Camera::allCameras();
     // A first camera that clears clears the whole screen with its colour, so what its viewport
     // leaves uncovered (a notch's strip, the sides of a wide window) shows the scene's background
@@ -336,6 +362,10 @@ void RenderSystem::RenderFrame() {
     Engine::CallOnGUI();
     S().covered = false;
     r->Flush();
+    if (r != display) {
+        Renderer::SetCurrent(display);
+        display->DrawScaledFrame(*r);
+    }
 }
 
 }  // namespace engine

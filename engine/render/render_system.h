@@ -60,6 +60,10 @@ public:
     // Makes (once) a software target of the screen's size and draws into it from then on.
     static Renderer* EnsureHeadlessTarget();
     static void DropHeadlessTarget();
+    // Where a frame for `display` is drawn: the display itself at the display's resolution, or
+    // a software target of the lowered resolution (Screen::width × height), kept between frames,
+    // whose picture the frame's end scales up onto the display.
+    static Renderer* FrameTarget(Renderer& display);
 
     // Writes the current frame as a PNG (drawing one first when nothing has drawn yet).
     static bool CaptureFrame(const std::string& path);

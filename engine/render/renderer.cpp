@@ -642,6 +642,66 @@ void Renderer::ApplyClip() {
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
+namespace {
+// Nearest-pixel scaling of one 32-bit surface onto another of the same layout: each target
+// column's source column is worked out once, and a target row that shows the same source row as
+// the one above it is a copy of that row.
+void StretchNearest(SDL_Surface* src, SDL_Surface* dst) {
+    static thread_local std::vector<int32_t> columns;
+    const uint64_t stepX = (static_cast<uint64_t>(src->w) << 32) / static_cast<uint64_t>(dst->w);
+    const uint64_t stepY = (static_cast<uint64_t>(src->h) << 32) / static_cast<uint64_t>(dst->h);
+    columns.resize(static_cast<size_t>(dst->w));
+    for (int x = 0; x < dst->w; ++x)
+        columns[static_cast<size_t>(x)] =
+            std::min(static_cast<int32_t>((stepX / 2 + stepX * static_cast<uint64_t>(x)) >> 32), src->w - 1);
+    const size_t rowBytes = static_cast<size_t>(dst->w) * 4;
+    int previous = -1;
+    for (int y = 0; y < dst->h; ++y) {
+        const int sy = std::min(static_cast<int>((stepY / 2 + stepY * static_cast<uint64_t>(y)) >> 32), src->h - 1);
+        uint32_t* out = RowOf(dst, y);
+        if (sy == previous) {
+            std::memcpy(out, RowOf(dst, y - 1), rowBytes);
+            continue;
+        }
+        previous = sy;
+        render_internal::StretchRow(out, RowOf(src, sy), src->w, columns.data(), dst->w);
+    }
+}
+}  // namespace
+
+bool Renderer::DrawScaledFrame(Renderer& frame) {
+    frame.Flush();
+    frame.ResolveClear();
+    SDL_RenderFlush(frame.renderer_);
+    SDL_Surface* src = frame.target_;
+    if (!src || &frame == this) return false;
+    Flush();
+    clearPending_ = false;  // every pixel is covered
+    if (target_) {
+        SDL_RenderFlush(renderer_);
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        // Nearest pixels: a smooth stretch of a 4K display costs as much as drawing it whole.
+        if (src->format->format != target_->format->format || src->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target_))
+            return SDL_BlitScaled(src, nullptr, target_, nullptr) == 0;  // converts the layout
+        StretchNearest(src, target_);
+        return true;
+    }
+    int tw = 0, th = 0;
+    if (scaledFrame_) SDL_QueryTexture(scaledFrame_, nullptr, nullptr, &tw, &th);
+    if (!scaledFrame_ || tw != src->w || th != src->h) {
+        if (scaledFrame_) SDL_DestroyTexture(scaledFrame_);
+        scaledFrame_ = SDL_CreateTexture(renderer_, src->format->format, SDL_TEXTUREACCESS_STREAMING, src->w, src->h);
+        if (!scaledFrame_) return false;
+        SDL_SetTextureScaleMode(scaledFrame_, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(scaledFrame_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(scaledFrame_, nullptr, src->pixels, src->pitch);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const bool drawn = SDL_RenderCopy(renderer_, scaledFrame_, nullptr, nullptr) == 0;
+    ApplyClip();
+    return drawn;
+}
+
 void Renderer::Present() {
     Flush();
     ResolveClear();

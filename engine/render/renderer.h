@@ -93,6 +93,9 @@ public:
     void PopClip();
 
     void Flush();
+    // Covers this whole target with `frame`'s finished picture, scaled to fit: the frame of a
+    // lowered resolution, drawn at its own size by a software renderer (CreateHeadless).
+    bool DrawScaledFrame(Renderer& frame);
     // Shows the frame (windows); headless targets keep it in the surface.
     void Present();
 
@@ -135,6 +138,7 @@ private:
     uint64_t id_ = 0;
     std::vector<Rect> clips_;
     RendererStats stats_;
+    struct SDL_Texture* scaledFrame_ = nullptr;  // DrawScaledFrame's upload on a GPU renderer
 
     // On the software target a clear waits: opaque copies that come first (backgrounds, tiles)
     // cover rows without it, and only what is left is filled, when anything else draws.

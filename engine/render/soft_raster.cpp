@@ -668,4 +668,36 @@ bool Renderer::RasterQuad(const Texture2D& texture, const Vector2 corners[4], co
     return true;
 }
 
+namespace render_internal {
+
+#if defined(ZELVINT_SOFT_AVX2)
+namespace {
+// Eight target pixels at a time: the eight source pixels from the block's first column are loaded
+// at once and put in place by one permutation (growing, eight columns span at most eight).
+__attribute__((target("avx2"))) int StretchRowAvx2(uint32_t* out, const uint32_t* in, int srcWidth,
+                                                   const int32_t* columns, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const int32_t base = columns[x];
+        if (base + 8 > srcWidth || columns[x + 7] - base > 7) break;
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x)),
+                                            _mm256_set1_epi32(base));
+        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(eight, at));
+    }
+    return x;
+}
+}  // namespace
+#endif
+
+void StretchRow(uint32_t* out, const uint32_t* in, int srcWidth, const int32_t* columns, int n) {
+    int x = 0;
+#if defined(ZELVINT_SOFT_AVX2)
+    if (HasAvx2()) x = StretchRowAvx2(out, in, srcWidth, columns, n);
+#endif
+    for (; x < n; ++x) out[x] = in[columns[x]];
+}
+
+}  // namespace render_internal
+
 }  // namespace engine

@@ -117,7 +117,7 @@ TEST_F(ResolutionTest, SlowPlaysShrinkBySteppedRatesDownToHalfTheStartingSize) {
         EXPECT_EQ(engine::Screen::height(), s.height) << s.savedRate;
         EXPECT_FLOAT_EQ(TS::Load<float>(kSettings, ResolutionAdjustment::SavedRateTag), s.savedRate);
     }
-    // At the floor a new play does not even measure.
+    // At the floor a slow play steps down no further.
     auto* r = Add();
     r->offsetTime = 0;
     r->measurementFrameCount = 3;
@@ -143,6 +143,37 @@ TEST_F(ResolutionTest, TheSavedStepSurvivesALaunch) {
     EXPECT_EQ(engine::Screen::height(), 1536);
     // The halves are those of this launch's starting size, taken before the step was applied.
     EXPECT_EQ(LocalCacheManager::Load<int>(ResolutionAdjustment::DefaultScreenHalfWidthTag), 540);
+}
+
+// A lowered rate comes back when the game runs fast again: one step per play that measures fast,
+// to the size that rate gives the starting screen, and never past 1. A play neither slow nor fast
+// keeps the step.
+TEST_F(ResolutionTest, AFastPlayRaisesALoweredRateOneStepNeverPastOne) {
+    TS::Save<float>(kSettings, ResolutionAdjustment::SavedRateTag, 0.64f);
+    NewProcess();
+    Display(1080, 1920);
+    struct Play {
+        float frameTime;
+        int width, height;
+        float savedRate;
+    };
+    const Play plays[] = {
+        {1.0f / 55, 691, 1228, 0.64f},  // not slow, not fast: the step stays
+        {1.0f / 60, 864, 1536, 0.8f},
+        {1.0f / 60, 1080, 1920, 1.0f},
+        {1.0f / 60, 1080, 1920, 1.0f},  // at the top: nothing more
+    };
+    for (const Play& p : plays) {
+        SCOPED_TRACE(p.savedRate);
+        auto* r = Add();
+        r->offsetTime = 0;
+        r->measurementFrameCount = 5;
+        Frames(20, p.frameTime);
+        engine::DestroyImmediate(r->gameObject());
+        EXPECT_EQ(engine::Screen::width(), p.width);
+        EXPECT_EQ(engine::Screen::height(), p.height);
+        EXPECT_FLOAT_EQ(TS::Load<float>(kSettings, ResolutionAdjustment::SavedRateTag), p.savedRate);
+    }
 }
 
 TEST_F(ResolutionTest, AnUnusableSavedRateChangesNothing) {
