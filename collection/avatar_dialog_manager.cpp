@@ -190,8 +190,11 @@ void AvatarDialogManager::InstantiateNodes() {
                 });
             } else if (!brazier) {
                 InitializeUnownedAvatarNode(record, *node, row);
-            } else {
+            } else if (AvatarRules::EarnedWithVideos(row)) {
                 InitializeUnownedBrazierNode(record, *node, row);
+            } else {
+                // No video earns it (the content check keeps such rows out of the sheet).
+                node->Initialize(row, false, false, unReleaseColor, ActionExtensions::EmptyAction);
             }
             if (!isRandom && row.id == worn) {
                 node->Selected();
@@ -250,7 +253,7 @@ void AvatarDialogManager::InitializeUnownedAvatarNode(GameData& gameData, Avatar
                         if (watched) {
                             GameData& record = GameDataManager::GameData();
                             record.AddAvatar(row);
-                            record.adCount += 1;
+                            GameData::Increase(record.adCount);
                             record.isRandomAvatar = false;
                             if (self) {
                                 self->InstantiateNodes();
@@ -301,9 +304,9 @@ void AvatarDialogManager::OnBrazierVideo(const AvatarData& row, engine::Ref<Avat
         if (!watched) return;
         GameData& record = GameDataManager::GameData();
         auto [it, added] = record.watchedAdCountDictionary.try_emplace(row.id, 1);
-        if (!added) it->second += 1;
+        if (!added) GameData::Increase(it->second);
         const int count = it->second;
-        record.adCount += 1;
+        GameData::Increase(record.adCount);
         AnalyticsManager::ShowAd(AdManager::AdTypeBrazier);
         if (count < row.value) {
             if (slot) slot->AddGauge(count, row.value);

@@ -91,6 +91,36 @@ bool AvatarRules::CheckGetAvatar(const AvatarData& avatarData, const GameData& g
     }
 }
 
+bool AvatarRules::EarnedWithVideos(const AvatarData& avatarData) {
+    return avatarData.Category() == AvatarCategory::Brazier &&
+           avatarData.Condition() == AcquisitionCondition::AvatarAdCount && avatarData.value >= 1;
+}
+
+AvatarRules::WayToGet AvatarRules::HowToGet(const AvatarData& avatarData) {
+    const bool character = avatarData.Category() == AvatarCategory::Avatar;
+    switch (avatarData.Condition()) {
+        case AcquisitionCondition::Default: {
+            // Only the two skins the record starts with; the record owns no other Default row.
+            const bool isDefault = character ? avatarData.id == Const::DefaultAvatarId
+                                             : avatarData.Category() == AvatarCategory::Brazier &&
+                                                   avatarData.id == Const::DefaultBrazierId;
+            return isDefault ? WayToGet::OwnedFromTheStart : WayToGet::None;
+        }
+        case AcquisitionCondition::Included:
+            return character || avatarData.Category() == AvatarCategory::Brazier ? WayToGet::OwnedFromTheStart
+                                                                                 : WayToGet::None;
+        // The result and the title hand these over as the character's skin.
+        case AcquisitionCondition::Stage:
+            return character && avatarData.value >= 1 ? WayToGet::StageResult : WayToGet::None;
+        case AcquisitionCondition::PlayDays:
+            return character && avatarData.value >= 1 ? WayToGet::TitleOnADayOfPlay : WayToGet::None;
+        case AcquisitionCondition::AvatarAdCount:
+            return EarnedWithVideos(avatarData) ? WayToGet::CollectionVideos : WayToGet::None;
+        case AcquisitionCondition::NotAvailable: return WayToGet::NotListed;
+        default: return WayToGet::None;
+    }
+}
+
 std::string AvatarRules::TemplatePath(const AvatarData& avatarData) { return "Avatars/" + avatarData.prefabName; }
 
 std::string AvatarRules::BrazierTemplatePath(const AvatarData& avatarData) {

@@ -64,6 +64,20 @@ public:
     // The play-days skin whose value is exactly `dayCount`.
     static std::shared_ptr<const AvatarData> PlayDaysSkinFor(const AvatarRows& rows, int dayCount);
 
+    // The path of the game that puts a skin of this row into the player's hands. Every row a
+    // player can see in the collection needs one; `None` marks a row no rule of the game grants.
+    enum class WayToGet {
+        None,
+        OwnedFromTheStart,  // the two default skins and every Included row
+        StageResult,        // offered at the goal that reaches it, then claimed in the collection
+        TitleOnADayOfPlay,  // offered on the title of that day of play, then in the collection
+        CollectionVideos,   // the collection's grill-stand videos (and the limited-time offer)
+        NotListed,          // NotAvailable: left out of the collection, so nobody expects it
+    };
+    static WayToGet HowToGet(const AvatarData& avatarData);
+    // The grill stands the collection earns with a count of videos, one per tap.
+    static bool EarnedWithVideos(const AvatarData& avatarData);
+
     // "{0}", "{1}", … of a word replaced by the arguments; other braces stay as they are.
     static std::string Fill(std::string_view format, const std::vector<std::string>& arguments);
 };

@@ -391,7 +391,8 @@ void GameManager::ResultTapAction(const std::shared_ptr<const AvatarData>& targe
     updateAction = ActionExtensions::EmptyAction;
     SetActive(tapPrompt, false);
     LocalCacheManager::Save(RestartTag, false);
-    if (earned && GameDataManager::GameData().stage == earned->value + 1) {
+    const GameData& record = GameDataManager::GameData();
+    if (earned && record.stage == earned->value + 1 && !record.HasAvatar(*earned)) {
         GetAvatar(*earned, [](bool) { TransitionToMainFromAnywhere(false); });
         return;
     }
@@ -494,6 +495,9 @@ void GameManager::CheckGetAvatar() {
 }
 
 void GameManager::OfferOnTitle(const std::shared_ptr<const AvatarData>& skin) {
+    // A skin already owned is never offered for a video (a failed skip ends on the title of a stage
+    // whose skin was earned long ago).
+    if (GameDataManager::GameData().HasAvatar(*skin)) return;
     engine::Ref<GameManager> self = this;
     GetAvatar(*skin, [self, skin](bool isAdded) {
         if (isAdded && self) self->ChangeAvatar(*skin);
@@ -525,10 +529,13 @@ void GameManager::TransitionToMain(bool isRandomAvatar) {
     }
     // The day is counted now, with the stamp, and kept by the save as this scene goes, so it is
     // not lost if no title follows (a restart goes straight to the stage) before the game ends. A
-    // day whose skin is due opens the title instead of the restart, which offers it.
-    if (record.StampPlayTime()) {
-        LocalCacheManager::Save(NewDayTag, true);
-        if (AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount)) LocalCacheManager::Remove(RestartTag);
+    // day whose skin is due opens the title instead of the restart, which offers it. The day may
+    // have been counted before this transition by a save of this scene (the goal's), which left
+    // the tag for the title.
+    StampRecord();
+    if (LocalCacheManager::Exists(NewDayTag)) {
+        if (auto skin = AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount); skin && !record.HasAvatar(*skin))
+            LocalCacheManager::Remove(RestartTag);
     }
     if (TransitionManager::ExistsInstance())
         TransitionManager::Instance()->LoadScene(GameScenes::Main);

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "collection/avatar_rules.h"
 #include "data/avatar_data.h"
 #include "data/background_data.h"
 #include "data/const.h"
@@ -54,8 +55,9 @@ constexpr std::array kCodeScenes = {"TransitionManager",
                                     "SettingsDialog",
                                     "SaveFailedDialog",
                                     "ApplicationExitConfirmDialog"};
-constexpr std::array kCodeUiWords = {1,    2,    3,    4,    101,  102,  103,  104,  1000, 1002, 1003, 3001,  3002,
-                                     3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 4001, 4101, 4102, 100001};
+constexpr std::array kCodeUiWords = {1,    2,    3,    4,    101,  102,  103,  104,  1000,
+                                     1002, 1003, 3001, 3002, 3003, 3004, 3005, 3006, 3007,
+                                     3008, 3009, 3010, 4001, 4101, 4102, 5501, 5505, 100001};
 constexpr std::array kAssetFolders = {"Sprites/",     "Backgrounds/",   "Sounds/",    "Fonts/",      "Animations/",
                                       "Effects/",     "GimmickGroups/", "Avatars/",   "Braziers/",   "ResultFoods/",
                                       "AvatarIcons/", "BrazierIcons/",  "Timelines/", "AssetBundle/"};
@@ -629,6 +631,37 @@ void CheckGlyphs(const Words& words, const std::vector<Literal>& literals, Repor
 
 // ---------------------------------------------------------------- sheets
 
+// Every skin the collection lists has a path of the game that grants it; a row without one would
+// show its condition to a player who can never meet it.
+void CheckWayToGet(const AvatarData& r, const std::string& at, Report& report) {
+    if (AvatarRules::HowToGet(r) != AvatarRules::WayToGet::None) return;
+    if (r.Category() != AvatarCategory::Avatar && r.Category() != AvatarCategory::Brazier) return;  // said above
+    const bool character = r.Category() == AvatarCategory::Avatar;
+    switch (r.Condition()) {
+        case AcquisitionCondition::Stage:
+        case AcquisitionCondition::PlayDays:
+            if (!character)
+                return report.Add(at + ", column category",
+                                  "Stage and PlayDays skins must be character skins: the result and the title hand "
+                                  "them over as the character's skin");
+            return report.Add(at + ", column value", "a Stage or PlayDays skin needs a value of at least 1");
+        case AcquisitionCondition::AvatarAdCount:
+            if (character)
+                return report.Add(at + ", column acquisitionCondition",
+                                  "no way of the game gets this skin: the collection's videos earn grill stands only "
+                                  "(give a character skin condition 4 or 5)");
+            return report.Add(at + ", column value", "a grill stand earned with videos needs a value of at least 1");
+        case AcquisitionCondition::Default:
+            return report.Add(at + ", column acquisitionCondition",
+                              "only the default skins (ids 1 and 1001) are owned from the start; no way of the game "
+                              "gets another Default row");
+        default:
+            return report.Add(at + ", column acquisitionCondition", "no way of the game meets condition " +
+                                                                        std::to_string(r.acquisitionCondition) +
+                                                                        ", so this skin can never be had");
+    }
+}
+
 void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateChecker& templates, Report& report) {
     const std::string_view sheet = Const::AvatarDataSheet;
     std::set<int> ids;
@@ -641,13 +674,7 @@ void CheckAvatars(const RowList<AvatarData>& rows, const Words& words, TemplateC
             report.Add(Row(sheet, i, r.id, "category"), "must be 1 (character) or 2 (grill stand)");
         if (r.acquisitionCondition < 1 || r.acquisitionCondition > 10)
             report.Add(Row(sheet, i, r.id, "acquisitionCondition"), "must be a condition from 1 to 10");
-        const bool counted =
-            r.Condition() == AcquisitionCondition::Stage || r.Condition() == AcquisitionCondition::PlayDays;
-        if (counted && r.value < 1)
-            report.Add(Row(sheet, i, r.id, "value"), "a Stage or PlayDays skin needs a value of at least 1");
-        // The title and the result hand these over as the character's skin.
-        if (counted && r.Category() != AvatarCategory::Avatar)
-            report.Add(Row(sheet, i, r.id, "category"), "Stage and PlayDays skins must be character skins");
+        CheckWayToGet(r, Row(sheet, i, r.id), report);
         if (r.Condition() == AcquisitionCondition::Stage) {
             if (lastStage && r.value < lastStage->value)
                 report.Add(Row(sheet, i, r.id, "value"), "Stage skins must come in ascending value (" +

@@ -22,6 +22,7 @@
 #include "ui/ad_manager.h"
 #include "ui/back_button_manager.h"
 #include "ui/initialize_engine_settings.h"
+#include "ui/overlap_dialog_manager.h"
 #include "ui/transition_manager.h"
 
 namespace zelvint {
@@ -74,6 +75,8 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         engine::PlayerPrefs::Close();
+        // A dialog over the play that a previous test left half closed must not hold the queue.
+        OverlapDialogManager::ResetAll();
     }
     void TearDown() override {
         PlayTest::TearDown();
@@ -452,6 +455,60 @@ INSTANTIATE_TEST_SUITE_P(Ads, GrillVideo,
                          ::testing::Values(VideoCase{"Watched", ScriptedAdMode::Ready, 1},
                                            VideoCase{"ClosedEarly", ScriptedAdMode::ClosedEarly, 0},
                                            VideoCase{"NoVideo", ScriptedAdMode::None, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A video counts with the record's own saturating step: at the ceiling a counter stays there
+// (a plain +1 would overflow the 32-bit count).
+struct CeilingCase {
+    const char* name;
+    int watched;  // the grill stand's count before the video; -1: a met character skin is claimed
+};
+
+void PrintTo(const CeilingCase& c, std::ostream* os) { *os << c.name; }
+
+class CountersAtTheCeiling : public AvatarDialogTest, public ::testing::WithParamInterface<CeilingCase> {};
+
+TEST_P(CountersAtTheCeiling, StayThere) {
+    const CeilingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Boot(3));
+    Record().adCount = GameData::MaxCounter;
+    ASSERT_NO_FATAL_FAILURE(OpenByTap());
+    if (c.watched >= 0) {
+        Record().watchedAdCountDictionary[kGrill] = c.watched;
+        Dialog()->OnBrazier();
+        Frames(3);
+        Click(Node(kGrill));
+        Frames(60);  // the video (watched at once) and the gauge
+        EXPECT_EQ(Record().watchedAdCountDictionary[kGrill], std::min(c.watched + 1, GameData::MaxCounter));
+        if (Record().watchedAdCountDictionary[kGrill] >= 3) {
+            ASSERT_TRUE(WaitFor([&] { return Loaded(kHandOver); }));
+            ASSERT_TRUE(WaitFor([&] { return !Loaded(kHandOver); }));
+        }
+    } else {
+        // The first stage skin (id 2, 100 stages) is met: its slot claims it for a video.
+        Record().stage = 101;
+        Dialog()->OnAvatar();
+        Dialog()->InstantiateNodes();
+        Frames(3);
+        Click(Node(2));
+        ASSERT_TRUE(WaitFor([&] { return Loaded("GetAvatarDialog"); }));
+        Frames(20);
+        engine::Button* yes = nullptr;
+        for (engine::GameObject* root : engine::SceneManager::GetSceneByName("GetAvatarDialog")->GetRootGameObjects())
+            for (engine::Button* b : root->GetComponentsInChildren<engine::Button>())
+                for (const auto& call : b->onClick.persistentCalls)
+                    if (call.method == "OnYes") yes = b;
+        ASSERT_TRUE(yes);
+        yes->Press();
+        ASSERT_TRUE(WaitFor([&] { return Record().HasAvatar(*AvatarRules::Find(AvatarRules::Sheet(), 2)); }));
+    }
+    EXPECT_EQ(Record().adCount, GameData::MaxCounter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, CountersAtTheCeiling,
+                         ::testing::Values(CeilingCase{"AGrillStandsVideo", 1},
+                                           CeilingCase{"AGrillStandAtItsOwnCeiling", GameData::MaxCounter},
+                                           CeilingCase{"ACharacterSkinsClaim", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

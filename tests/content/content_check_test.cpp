@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -133,6 +134,25 @@ TEST_F(ContentCheckFixture, TheCompleteFixturePasses) {
         << r.out;
 }
 
+// Each way of the game to get a skin, on one row of the fixture: the check accepts them all.
+TEST_F(ContentCheckFixture, SkinsOfEveryWayToGetPass) {
+    EditSheet("AvatarData", [](Json& rows) {
+        Json grill = rows[3];
+        rows[1]["acquisitionCondition"] = 5;  // a day of play
+        rows[1]["value"] = 2;
+        rows[2]["acquisitionCondition"] = 9;  // owned from the start
+        rows[2]["value"] = 0;
+        for (auto [id, condition, value] : {std::tuple{1002, 10, 3}, {1003, 9, 0}, {1004, 3, 0}}) {
+            grill["id"] = id;
+            grill["acquisitionCondition"] = condition;
+            grill["value"] = value;
+            rows.push_back(grill);
+        }
+    });
+    Result r = Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(ContentCheckFixture&)> breakIt;
@@ -201,6 +221,35 @@ const BrokenCase kBroken[] = {
          });
      },
      "AvatarData row 4 (id 1001), column category: Stage and PlayDays skins must be character skins"},
+    // Skins no way of the game grants: their detail would promise what nobody can do.
+    {"CharacterSkinEarnedWithVideos",
+     [](ContentCheckFixture& f) {
+         f.EditSheet("AvatarData", [](Json& rows) {
+             rows[2]["acquisitionCondition"] = 10;
+             rows[2]["value"] = 3;
+         });
+     },
+     "AvatarData row 3 (id 3), column acquisitionCondition: no way of the game gets this skin: the collection's "
+     "videos earn grill stands only"},
+    {"SkinOfACountNoRuleMeets",
+     [](ContentCheckFixture& f) { f.EditSheet("AvatarData", [](Json& rows) { rows[2]["acquisitionCondition"] = 6; }); },
+     "AvatarData row 3 (id 3), column acquisitionCondition: no way of the game meets condition 6, so this skin can "
+     "never be had"},
+    {"DefaultSkinThatIsNotTheDefault",
+     [](ContentCheckFixture& f) { f.EditSheet("AvatarData", [](Json& rows) { rows[2]["acquisitionCondition"] = 1; }); },
+     "AvatarData row 3 (id 3), column acquisitionCondition: only the default skins (ids 1 and 1001) are owned from "
+     "the start"},
+    {"GrillStandOfNoVideos",
+     [](ContentCheckFixture& f) {
+         f.EditSheet("AvatarData", [](Json& rows) {
+             rows.push_back(rows[3]);
+             rows[4]["id"] = 1002;
+             rows[4]["nameId"] = 1001;
+             rows[4]["acquisitionCondition"] = 10;
+             rows[4]["value"] = 0;
+         });
+     },
+     "AvatarData row 5 (id 1002), column value: a grill stand earned with videos needs a value of at least 1"},
     {"BackgroundWalkNeverEnds",
      [](ContentCheckFixture& f) { f.EditSheet("BackgroundData", [](Json& rows) { rows[0]["loop"] = 0; }); },
      "BackgroundData row 1 (id 1), column loop: must be at least 1"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/avatar_dialog_manager.h"
 #include "collection/avatar_progress.h"
 #include "collection/avatar_rules.h"
 #include "engine/io/player_prefs.h"
@@ -324,6 +325,8 @@ struct SkipCase {
     const char* name;
     ScriptedAdMode ads;
     bool watched;
+    int stage = 5;
+    bool wearsTheStageSkin = false;  // the skin of 5 stages (id 2), which stage 6 reaches
 };
 
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
@@ -333,7 +336,11 @@ class StageSkip : public RewardFlow, public ::testing::WithParamInterface<SkipCa
 TEST_P(StageSkip, EndsOnTheTitleAndAWatchedSkipOffersTheStageSkinItReached) {
     const SkipCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Boot(c.ads));
-    Record().stage = 5;
+    Record().stage = c.stage;
+    if (c.wearsTheStageSkin) {
+        Record().AddAvatar(*AvatarRules::Find(AvatarRules::Sheet(), 2));
+        Record().avatarId = 2;
+    }
     const int adCount = Record().adCount;
     // A death: the stage restarts straight in play, with the skip button while a video is ready.
     engine::Ref<GameManager> old = Game();
@@ -353,13 +360,17 @@ TEST_P(StageSkip, EndsOnTheTitleAndAWatchedSkipOffersTheStageSkinItReached) {
     ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
     ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
     EXPECT_FALSE(LocalCacheManager::Exists(GameManager::StageSkipTag));
-    EXPECT_EQ(Record().stage, c.watched ? 6 : 5);
+    EXPECT_EQ(Record().stage, c.stage + (c.watched ? 1 : 0));
     EXPECT_EQ(Record().adCount, adCount + (c.watched ? 1 : 0));
     EXPECT_EQ(sink_->Count("\"StageClear\",\"params\":{\"stage\":6"), c.watched ? 1 : 0);
     EXPECT_EQ(sink_->Count("\"ad_type\":\"skip\""), c.watched ? 1 : 0);
     if (!c.watched) {
+        // Nothing is offered: not the stage skin a failed skip stays short of, nor one owned.
         Frames(60);
         EXPECT_FALSE(AnyDialog());
+        if (c.wearsTheStageSkin) {
+            EXPECT_EQ(Record().avatarId, 2);
+        }
         return;
     }
     // The title offers the skin of 5 cleared stages; watching gives it and puts it on at once.
@@ -375,11 +386,13 @@ TEST_P(StageSkip, EndsOnTheTitleAndAWatchedSkipOffersTheStageSkinItReached) {
     EXPECT_EQ(Game()->state, GameState::Waiting);
 }
 
-INSTANTIATE_TEST_SUITE_P(Skips, StageSkip,
-                         ::testing::Values(SkipCase{"Watched", M::Ready, true}, SkipCase{"Failed", M::Fail, false},
-                                           SkipCase{"ClosedEarly", M::ClosedEarly, false},
-                                           SkipCase{"NoVideoNoButton", M::None, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Skips, StageSkip,
+    ::testing::Values(SkipCase{"Watched", M::Ready, true}, SkipCase{"Failed", M::Fail, false},
+                      SkipCase{"ClosedEarly", M::ClosedEarly, false}, SkipCase{"NoVideoNoButton", M::None, false},
+                      SkipCase{"FailedOnAStageWhoseSkinIsWorn", M::Fail, false, 6, true},
+                      SkipCase{"ClosedEarlyOnAStageWhoseSkinIsWorn", M::ClosedEarly, false, 6, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the title's offers
 
@@ -435,6 +448,84 @@ TEST_F(RewardFlow, AGrillStandHandedOverAsASkinGoesOnAsTheGrillStand) {
     EXPECT_EQ(Record().avatarId, avatarId);
 }
 
+// ---------------------------------------------------------------- every skin
+
+// Every skin of the shipped sheet, got the ways a player gets them: owned from the start, at the
+// goal that reaches a stage skin, on the title of a day of play, and with the collection's
+// grill-stand videos. A row that names no way of the game fails the content check; one whose way
+// does not deliver fails here.
+TEST_F(RewardFlow, EveryShippedSkinIsGotTheWaysAPlayerGetsThem) {
+    ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+    using Way = AvatarRules::WayToGet;
+    const AvatarRows rows = AvatarRules::Sheet();
+    size_t listed = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE("skin " + std::to_string(row->id));
+        const Way way = AvatarRules::HowToGet(*row);
+        ASSERT_NE(way, Way::None);
+        if (way == Way::NotListed) continue;
+        ++listed;
+        if (way == Way::OwnedFromTheStart) {
+            EXPECT_TRUE(Owns(row->id));
+        } else if (way == Way::StageResult) {
+            Record().stage = row->value;
+            ASSERT_NO_FATAL_FAILURE(GoalAndResult());
+            engine::Ref<GameManager> old = Game();
+            Tap();
+            Press(kOffer, "OnYes");
+            ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+            EXPECT_TRUE(Owns(row->id));
+        } else if (way == Way::TitleOnADayOfPlay) {
+            // The day before it, last played yesterday: the next transition opens its title.
+            Record().dailyLoginCount = row->value - 1;
+            Record().lastPlayTime =
+                record_time::FromUnixSeconds(record_time::ToUnixSeconds(record_time::Now()) - 26 * 3600);
+            engine::Ref<GameManager> old = Game();
+            Game()->OnResetToMain();
+            ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+            Press(kOffer, "OnYes");
+            ASSERT_TRUE(WaitFor([&] { return !AnyDialog(); }));
+            EXPECT_TRUE(Owns(row->id));
+        }
+    }
+    // The grill stands, one video a tap in the collection's grill tab.
+    engine::Ref<GameManager> old = Game();
+    Game()->OnResetToMain();
+    ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+    ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting && !AnyDialog(); }));
+    Game()->OnOpenAvatarDialog();
+    auto dialog = [] {
+        engine::Scene* s = engine::SceneManager::GetSceneByName("AvatarDialog");
+        for (engine::GameObject* root : s ? s->GetRootGameObjects() : std::vector<engine::GameObject*>{})
+            if (auto* d = root->GetComponent<AvatarDialogManager>()) return d;
+        return static_cast<AvatarDialogManager*>(nullptr);
+    };
+    ASSERT_TRUE(WaitFor([&] { return dialog() != nullptr; }));
+    Frames(25);
+    dialog()->OnBrazier();
+    Frames(3);
+    for (const auto& row : rows) {
+        if (AvatarRules::HowToGet(*row) != Way::CollectionVideos) continue;
+        SCOPED_TRACE("grill stand " + std::to_string(row->id));
+        for (int watched = 0; watched < row->value; ++watched) {
+            AvatarNode* slot = nullptr;
+            for (const auto& n : dialog()->nodeList)
+                if (n && n->Id() == row->id) slot = n.get();
+            ASSERT_TRUE(slot);
+            slot->button->Press();
+            ASSERT_TRUE(WaitFor([&] { return Record().watchedAdCountDictionary[row->id] == watched + 1; }));
+            Frames(40);  // the gauge
+        }
+        ASSERT_TRUE(WaitFor([&] { return !AnyDialog() && Record().brazierId == row->id; }));
+        Frames(5);
+        EXPECT_TRUE(Owns(row->id));
+    }
+    size_t owned = 0;
+    for (const auto& row : rows) owned += AvatarRules::HowToGet(*row) != Way::NotListed && Owns(row->id) ? 1 : 0;
+    EXPECT_EQ(owned, listed);
+    EXPECT_GT(listed, 20u);
+}
+
 // ---------------------------------------------------------------- the title around the settings
 
 // The title's objects step aside while the settings show and come back as they were: stage 1 has
@@ -481,35 +572,70 @@ TEST_F(RewardFlow, TheTitleComesBackAsItWasWhenTheSettingsClose) {
 
 // ---------------------------------------------------------------- days of play
 
-TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsCountedOnTheTitleItOpens) {
-    ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
-    ASSERT_EQ(Record().dailyLoginCount, 1);
-    // Midnight passes during play: the record was last stamped yesterday.
-    Record().lastPlayTime = record_time::FromUnixSeconds(record_time::ToUnixSeconds(record_time::Now()) - 26 * 3600);
-    engine::Ref<GameManager> old = Game();
-    Game()->ChangeState(GameState::Jumping);
-    Frames(2);
-    Game()->Dead();
-    ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
-    // A play-days skin is due for the second day (id 14): the title opens instead of the stage,
-    // counts the day and offers the skin once.
-    ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
-    EXPECT_EQ(Record().dailyLoginCount, 2);
-    ASSERT_TRUE(WaitFor([&] { return Button(kOffer, "OnYes") != nullptr; }));
-    Frames(30);
-    Shot("16-title-play-days-offer");
-    Press(kOffer, "OnYes");
-    ASSERT_TRUE(WaitFor([&] { return !AnyDialog(); }));
-    EXPECT_TRUE(Owns(14));
-    EXPECT_EQ(Record().avatarId, 14);
-    // The next title the same day counts nothing and offers nothing.
-    old = Game();
-    Game()->OnResetToMain();
-    ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
-    ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
-    Frames(60);
-    EXPECT_EQ(Record().dailyLoginCount, 2);
-    EXPECT_FALSE(AnyDialog());
+// Midnight passes during a stage; however the stage ends, the transition opens the title, which
+// counts the day and offers the skin due for it once. A goal saves (and stamps the record) before
+// its transition, as does the close of the offer its stage skin makes.
+TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsOpensTheTitleWithItsSkin) {
+    enum class End { Fall, Goal, GoalThatEarnsAStageSkin };
+    struct Case {
+        const char* name;
+        End end;
+        int stage;
+    } cases[] = {
+        {"a fall", End::Fall, 3},
+        {"a goal", End::Goal, 3},
+        {"a goal whose stage skin is declined", End::GoalThatEarnsAStageSkin, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine::ResetWorld();
+        GameDataManager::Unload();
+        TavloStorageManager::Reset();
+        engine::PlayerPrefs::Close();
+        LocalCacheManager::Clear();
+        DialogManager::ResetAll();
+        OverlapDialogManager::ResetAll();
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
+        ASSERT_EQ(Record().dailyLoginCount, 1);
+        Record().stage = c.stage;
+        engine::Ref<GameManager> old = Game();
+        Game()->ChangeState(GameState::Jumping);
+        Frames(2);
+        // Midnight passes during play: the record was last stamped yesterday.
+        Record().lastPlayTime =
+            record_time::FromUnixSeconds(record_time::ToUnixSeconds(record_time::Now()) - 26 * 3600);
+        if (c.end == End::Fall) {
+            Game()->Dead();
+        } else {
+            Game()->ChangeState(GameState::Goal);
+            ASSERT_TRUE(WaitFor([&] { return Game()->tapPrompt && Game()->tapPrompt->activeSelf(); }));
+            EXPECT_EQ(Record().dailyLoginCount, 2) << "the goal's save counts the day";
+            Tap();
+            if (c.end == End::GoalThatEarnsAStageSkin) Press(kOffer, "OnNo");
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+        // A play-days skin is due for the second day (id 14): the title opens instead of the stage
+        // and offers the skin once.
+        ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
+        EXPECT_EQ(Record().dailyLoginCount, 2);
+        ASSERT_TRUE(WaitFor([&] { return Button(kOffer, "OnYes") != nullptr; }));
+        Frames(30);
+        if (c.end == End::Fall) Shot("16-title-play-days-offer");
+        Press(kOffer, "OnYes");
+        ASSERT_TRUE(WaitFor([&] { return !AnyDialog(); }));
+        EXPECT_TRUE(Owns(14));
+        EXPECT_EQ(Record().avatarId, 14);
+        // The next title the same day counts nothing and offers nothing.
+        old = Game();
+        Game()->OnResetToMain();
+        ASSERT_NO_FATAL_FAILURE(WaitForNewMain(old));
+        ASSERT_TRUE(WaitFor([&] { return Game()->state == GameState::Waiting; }));
+        Frames(60);
+        EXPECT_EQ(Record().dailyLoginCount, 2);
+        EXPECT_FALSE(AnyDialog());
+    }
 }
 
 // A day that begins while the game runs is kept on disk even when the game ends before any title

@@ -102,7 +102,8 @@ SKIN_RULES = {
     6: (4, 10, False, 1), 7: (4, 20, False, 1), 8: (4, 30, False, 1), 9: (4, 50, True, 1), 10: (4, 75, True, 1),
     11: (4, 100, True, 1), 12: (4, 150, True, 1), 13: (4, 200, True, 1),
     14: (5, 2, False, 1), 15: (5, 5, False, 1), 16: (5, 7, False, 1), 17: (5, 14, False, 1), 18: (5, 30, True, 1),
-    19: (10, 5, False, 2), 20: (10, 10, False, 1), 21: (3, 0, True, 0),
+    # Character skins come from stages and days of play: the collection's videos earn grill stands.
+    19: (4, 250, False, 2), 20: (4, 300, False, 1), 21: (3, 0, True, 0),
 }
 
 
@@ -501,6 +502,7 @@ def main():
         write(f"AvatarIcons/{prefab}.svg", art.avatar_icon("dome", cap_fill, cap_shade, dots, stem_fill, "dots"))
     for prefab, tint in (("brazier_002", "#6F8FB8"), ("brazier_003", "#B89A4A")):
         write(f"BrazierIcons/{prefab}.svg", art.starter_brazier_icon(tint))
+        write(f"Sprites/Brazier/{prefab}.svg", art.starter_brazier(tint))
     dish_animation()
     food_rows = []
     for fid, prefab, art_name, stage, ratio, pivot_y, col, controller, trigger in DISHES:
