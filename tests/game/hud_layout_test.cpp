@@ -44,10 +44,10 @@ std::string Name(const Shape& s) {
            std::to_string(int(s.bottom));
 }
 
-// The reference phone, tall phones with and without a notch, a 16:9 phone, a tablet and a desktop
-// window.
-const Shape kScreens[] = {{750, 1334},  {1125, 2436, 132, 102}, {1080, 2400}, {1080, 1920, 60, 0},
-                          {1000, 1788}, {1536, 2048},           {1920, 1080}};
+// The reference phone, tall phones with and without a notch, a 16:9 phone, a tablet, a desktop
+// window and two more tall phones.
+const Shape kScreens[] = {{750, 1334},  {1125, 2436, 132, 102}, {1080, 2400}, {1080, 1920, 60, 0}, {1000, 1788},
+                          {1536, 2048}, {1920, 1080},           {1080, 2340}, {750, 1624}};
 
 const engine::SystemLanguage kLanguages[] = {engine::SystemLanguage::Japanese, engine::SystemLanguage::English,
                                              engine::SystemLanguage::ChineseSimplified,
@@ -235,6 +235,42 @@ TEST_F(HudLayout, TheResultsTapPromptStandsBetweenTheGaugeAndTheDishInEveryLangu
                 ++dishes;
             }
             EXPECT_GT(dishes, 0);
+        }
+    }
+}
+
+// The result's progress panel comes up under the "GOAL!" banner, which stays in view above it: on
+// every screen shape and in every language (each has its own banner picture).
+TEST_F(HudLayout, TheGoalBannerStaysClearOfTheResultsPanel) {
+    for (const Shape& s : kScreens) {
+        for (engine::SystemLanguage language : kLanguages) {
+            SCOPED_TRACE(Name(s) + " " + LanguageName(language));
+            Start(s, language);
+            Show("Canvas/GoalEffectUI");
+            Show("Canvas/ResultProgress");
+            Frames(120);  // the banner's entrance has played
+            const Box banner = BoxOf("Canvas/GoalEffectUI"), panel = BoxOf("Canvas/ResultProgress");
+            EXPECT_FALSE(banner.Overlaps(panel)) << "the banner " << banner << " runs into the panel " << panel;
+            const Box safe = BoxOf("Canvas/SafeArea");
+            EXPECT_TRUE(safe.Holds(banner, 0)) << "the banner " << banner << " leaves the safe area " << safe;
+        }
+    }
+}
+
+// From stage 2 on the title shows the graffiti board; "Tap to start" stays clear of it on every
+// screen shape and in every language.
+TEST_F(HudLayout, TheTitlesTapToStartClearsTheGraffitiBoard) {
+    GameDataManager::GameData().stage = 2;
+    for (const Shape& s : kScreens) {
+        for (engine::SystemLanguage language : kLanguages) {
+            SCOPED_TRACE(Name(s) + " " + LanguageName(language));
+            Start(s, language);
+            engine::GameObject* board = Find("GraffitiBoard");
+            ASSERT_NE(board, nullptr);
+            ASSERT_TRUE(board->activeInHierarchy()) << "stage 2 shows the board";
+            const Box text = TextBoxOf("Canvas/TapToStart");
+            const Box art = WorldBoxOf(board->GetComponent<engine::SpriteRenderer>());
+            EXPECT_FALSE(text.Overlaps(art)) << "\"Tap to start\" " << text << " over the board " << art;
         }
     }
 }

@@ -84,15 +84,17 @@ skin("avatar_003", 4, "cap_green", "Mushroom/stem_face", "stem", True)
 skin("avatar_004", 5, "cap_red", "Mushroom/stem_mint_face", "stem_mint", False)
 skin("avatar_005", 4, "cap_red", "Mushroom/stem_mint_face", "stem_mint", True)
 
-def brazier(name, tint):
-    root = obj(name, (0, 0), [sprite("Brazier/brazier_001", 2, color=tint), body(2),
+# The starter grill stands each have their own picture (tools/content_pack draws 002 and 003), in the
+# colours of their icons.
+def brazier(name):
+    root = obj(name, (0, 0), [sprite(f"Brazier/{name}", 2), body(2),
                               box(2.2, 0.25, 0, 0.32, friction=0.9), box(1.7, 0.5, 0, -0.2)],
                [obj("Fire", (0, 0.55), [box(2.0, 0.7, trigger=True), comp("Brazier")]),
                 obj("Flame", (0, 0.05), [sprite("Gimmick/fire", 1, color="#ffffffb0")], scale=(0.8, 0.5))])
     write(f"Braziers/{name}.json", template(root))
-brazier("brazier_001", "#ffffffff")
-brazier("brazier_002", "#b8d8ffff")
-brazier("brazier_003", "#ffe08aff")
+brazier("brazier_001")
+brazier("brazier_002")
+brazier("brazier_003")
 
 def food(name, art, pivot_y, tint="#ffffffff", col=(3.0, 0.5, 0, -0.1)):
     root = obj(name, (0, 0), [sprite(f"Food/{art}", 3, color=tint), body(2), box(*col, friction=1.0),
@@ -383,8 +385,9 @@ canvas = {"name": "Canvas", "rectTransform": rect((0, 0), (0, 0), (750, 1334)), 
        [image("UI/goal_banner", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner"),
         comp("ImageLocalizer", localizeDataArray=[{"image": "Canvas/GoalEffectUI#Image", "localizeSpriteArray": [
             "Sprites/UI/goal_banner_en", "Sprites/UI/goal_banner_zh_cn", "Sprites/UI/goal_banner_zh_tw"]}])], active=False),
-    # The result screen's gauge toward the next stage skin.
-    ui("ResultProgress", (0.5, 1), (0, -570), (640, 230),
+    # The result screen's gauge toward the next stage skin, placed from the centre like the goal
+    # banner above it and the prompt below it, so a taller screen cannot slide it under the banner.
+    ui("ResultProgress", (0.5, 0.5), (0, 97), (640, 230),
        [image("UI/dialog_panel", raycastTarget=False),
         comp("AvatarProgress", stageText="Canvas/ResultProgress/StageText#Text",
              targetStageText="Canvas/ResultProgress/TargetStageText#Text", gauge="Canvas/ResultProgress/Gauge#GaugeX",
@@ -441,7 +444,8 @@ scene = {"objects": [
                                comp("LimitTrailRenderer", time=0.35, length=3.5,
                                     lineRendererArray=["Mushroom/Trail#LineRenderer"])])]),
     obj("Arrow", (0, 0), [sprite("World/arrow", 50, color="#ffffffe6")], active=False, scale=(0.7, 1)),
-    obj("GraffitiBoard", (-2.3, -1.3), [sprite("World/graffiti_board", -10)],
+    # Low on the left, under the title's "Tap to start" (which spans most of the width in Japanese).
+    obj("GraffitiBoard", (-2.3, -2.3), [sprite("World/graffiti_board", -10)],
         [obj("Graffiti", (0, 0.1), [sprite("World/graffiti_001", -9)])]),
     obj("Stage", (0, 0), [comp("StageManager", gimmicksParent="Stage/Gimmicks", _camera="CameraPivot/Main Camera#Camera",
                                goal="Stage/Goal#Goal", resultFoodPivot="Stage/Goal/ResultFoodPivot",

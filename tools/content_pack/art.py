@@ -308,6 +308,21 @@ def world(name):
     return svg(w, h, body)
 
 
+def starter_brazier(body_fill):
+    """A starter grill stand as worn under the title: the clay grill with its body and legs in the
+    stand's own colour (the same colour as its icon), the embers and the grate as on the first."""
+    return svg(240, 170,
+               f'<rect x="40" y="118" width="14" height="46" rx="4" fill="{body_fill}" {LINE}/>\n'
+               f'<rect x="186" y="118" width="14" height="46" rx="4" fill="{body_fill}" {LINE}/>\n'
+               f'<path d="M12 40 L228 40 L206 124 Q120 140 34 124 Z" fill="{body_fill}" {LINE}/>\n'
+               f'<path d="M30 52 L210 52 L200 92 Q120 104 40 92 Z" fill="{EMBER}" opacity="0.85"/>\n'
+               '<circle cx="70" cy="70" r="10" fill="#FFB45C"/><circle cx="120" cy="78" r="12" fill="#FFB45C"/>'
+               '<circle cx="170" cy="68" r="9" fill="#FFB45C"/>\n'
+               '<g stroke="#8C8C8C" stroke-width="5" stroke-linecap="round"><line x1="14" y1="34" x2="226" y2="34"/>'
+               + "".join(f'<line x1="{x}" y1="28" x2="{x}" y2="40"/>' for x in (40, 80, 120, 160, 200)) + '</g>',
+               pivot="0.5 0.8")
+
+
 def starter_brazier_icon(body_fill):
     """The icon of a starter grill stand: the clay grill in the stand's own tint."""
     return svg(160, 160, f'<rect x="4" y="4" width="152" height="152" rx="30" fill="{CREAM}" {LINE}/>'
