@@ -55,6 +55,9 @@ void OfferDialogManagerParent::Awake() {
     if (LocalCacheManager::Load<bool>(tags.isGetTag, false)) {
         isHiding = true;
         SetBackKey(false);
+        for (const auto& o : offerObjectArray)
+            if (o) o->SetActive(false);
+        OnHandOver();
         OnGet();
         if (animator) animator->SetTrigger(GetTrigger);
     }
@@ -165,6 +168,7 @@ ENGINE_REGISTER(zelvint::OfferDialogManagerParent, zelvint::DialogManagerParent,
                 .Field("avatarIconPivotArray", &zelvint::OfferDialogManagerParent::avatarIconPivotArray)
                     .Field("nameTextArray", &zelvint::OfferDialogManagerParent::nameTextArray)
                     .Field("animator", &zelvint::OfferDialogManagerParent::animator)
+                    .Field("offerObjectArray", &zelvint::OfferDialogManagerParent::offerObjectArray)
                     .Method("OnYes", &zelvint::OfferDialogManagerParent::OnYes)
                     .Method("OnNo", &zelvint::OfferDialogManagerParent::OnNo)
                     .Method("OnHide", &zelvint::OfferDialogManagerParent::OnHide)

@@ -48,6 +48,9 @@ public:
     std::vector<engine::Ref<engine::RectTransform>> avatarIconPivotArray;
     std::vector<engine::Ref<TextWithFontChanger>> nameTextArray;
     engine::Ref<engine::Animator> animator;
+    // What only the offer shows (its message, buttons and close button): a hand-over hides them
+    // from its first frame, so it never reads as an offer while it comes up.
+    std::vector<engine::Ref<engine::GameObject>> offerObjectArray;
 
     // The tags and scene of one of the twins.
     struct Tags {
@@ -64,6 +67,8 @@ protected:
     virtual void OnAvatarData(const AvatarData& avatarData) {}
     // The skin is the player's: "Get" starts.
     virtual void OnGet() {}
+    // The dialog opens as a hand-over (ShowGetDialog), before anything of it is drawn.
+    virtual void OnHandOver() {}
 
     static void QueueShow(const Tags& tags, const AvatarData& avatarData, OfferYesCallback yesCallback, Action callback,
                           bool isGet);

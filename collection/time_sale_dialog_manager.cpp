@@ -4,6 +4,7 @@
 
 #include "data/game_data_manager.h"
 #include "engine/core/reflection.h"
+#include "ui/language_manager.h"
 
 namespace zelvint {
 
@@ -43,9 +44,18 @@ const OfferDialogManagerParent::Tags& TimeSaleDialogManager::DialogTags() const 
 
 void TimeSaleDialogManager::OnAvatarData(const AvatarData& avatarData) {
     if (progressText) progressText->text = ProgressText(avatarData, GameDataManager::GameData());
+    SetRibbon(RibbonTextId);
+}
+
+void TimeSaleDialogManager::OnHandOver() { SetRibbon(HandOverRibbonTextId); }
+
+void TimeSaleDialogManager::SetRibbon(int wordId) {
+    if (ribbonText && LanguageManager::ExistsInstance())
+        ribbonText->text = LanguageManager::Instance()->GetWordUI(wordId);
 }
 
 }  // namespace zelvint
 
 ENGINE_REGISTER(zelvint::TimeSaleDialogManager, zelvint::OfferDialogManagerParent,
-                .Field("progressText", &zelvint::TimeSaleDialogManager::progressText))
+                .Field("progressText", &zelvint::TimeSaleDialogManager::progressText)
+                    .Field("ribbonText", &zelvint::TimeSaleDialogManager::ribbonText))

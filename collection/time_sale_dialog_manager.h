@@ -23,12 +23,22 @@ public:
     // "2 / 5": the videos watched for this skin and its target.
     static std::string ProgressText(const AvatarData& avatarData, const GameData& gameData);
 
+    // The ribbon's word: "Limited time!" on the offer; a hand-over of a grill stand earned with
+    // its videos is no sale, and says "New grill!".
+    static constexpr int RibbonTextId = 5501;
+    static constexpr int HandOverRibbonTextId = 5505;
+
     engine::Ref<TextWithFontChanger> progressText;
+    engine::Ref<TextWithFontChanger> ribbonText;
 
 protected:
     const Tags& DialogTags() const override;
     void OnAvatarData(const AvatarData& avatarData) override;
     void OnGet() override;
+    void OnHandOver() override;
+
+private:
+    void SetRibbon(int wordId);
 };
 
 }  // namespace zelvint

@@ -359,6 +359,31 @@ TEST_F(OfferDialogsTest, TheTimeSaleGetShowsNoCount) {
     }
 }
 
+// A hand-over (a grill stand earned with its videos in the collection) is no offer: from its first
+// frame to its last it shows neither the offer's message nor its buttons, and its ribbon names a
+// new grill, not a sale. The offer of the same stand keeps both.
+TEST_F(OfferDialogsTest, AHandOverNeverShowsTheOffer) {
+    TimeSaleDialogManager::ShowGetDialog(kBlueGrill, [&] { log.push_back("done"); });
+    int shown = 0;
+    for (int frame = 0; frame < 200 && log.empty(); ++frame) {
+        Frame();
+        if (!Loaded(kSale) || !Find("TimeSaleDialog/Panel")) continue;
+        ++shown;
+        SCOPED_TRACE("frame " + std::to_string(shown) + " of the hand-over");
+        for (const char* part : {"Message", "Buttons", "CloseButton"})
+            EXPECT_FALSE(Find(std::string("TimeSaleDialog/Panel/") + part)->activeInHierarchy()) << part;
+        EXPECT_EQ(TextAt("TimeSaleDialog/Panel/Ribbon/Title"), "New grill!");
+    }
+    EXPECT_GT(shown, 30);
+    EXPECT_EQ(log, std::vector<std::string>{"done"});
+
+    Offer(kSale, kBlueGrill);
+    Settle();
+    EXPECT_EQ(TextAt("TimeSaleDialog/Panel/Ribbon/Title"), "Limited time!");
+    EXPECT_TRUE(Find("TimeSaleDialog/Panel/Buttons")->activeInHierarchy());
+    EXPECT_TRUE(Find("TimeSaleDialog/Panel/Message")->activeInHierarchy());
+}
+
 // Every character of every label has a glyph and no label wraps, in each language, for both
 // offers, the "Get" animation and the notice over an offer; the frames are written out for a look
 // (ZELVINT_KEEP_SHOTS=1 keeps them).
