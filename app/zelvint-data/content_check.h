@@ -2,7 +2,7 @@
 // finds out otherwise. Every sheet loads as its rows; every template, picture, icon, sound, font
 // and word that a sheet, a file or the code names resolves (words in all four languages); the
 // master data keeps the limits the stage builder relies on for every stage from 1 to 10,000; every
-// template instantiates without a loading error.
+// template instantiates without a loading error; every listed skin has a way of the game to get it.
 #pragma once
 
 #include <optional>
