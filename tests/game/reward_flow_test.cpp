@@ -69,6 +69,20 @@ protected:
         sink_->events.clear();
     }
     GameData& Record() { return GameDataManager::GameData(); }
+    // The game gone as a quit leaves it (the main scene saves the record as it goes); fresh also
+    // empties the data folder, as for a new player.
+    void EndTheGame(bool fresh = false) {
+        engine::Engine::ResetWorld();
+        GameDataManager::Unload();
+        TavloStorageManager::Reset();
+        engine::PlayerPrefs::Close();
+        LocalCacheManager::Clear();
+        DialogManager::ResetAll();
+        OverlapDialogManager::ResetAll();
+        if (!fresh) return;
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+    }
     // With ZELVINT_PLAY_SHOTS=DIR the flow leaves screenshots there.
     void Shot(const std::string& name) {
         if (const char* dir = std::getenv("ZELVINT_PLAY_SHOTS")) {
@@ -537,14 +551,7 @@ TEST_F(RewardFlow, TheTitleComesBackAsItWasWhenTheSettingsClose) {
     } cases[] = {{"a new player", 0}, {"stage 1 saved", 1}, {"stage 3", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Engine::ResetWorld();
-        GameDataManager::Unload();
-        TavloStorageManager::Reset();
-        engine::PlayerPrefs::Close();
-        LocalCacheManager::Clear();
-        DialogManager::ResetAll();
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
+        EndTheGame(true);
         if (c.stage > 0) {
             Record().stage = c.stage;
             GameDataManager::SaveGameData();
@@ -588,15 +595,7 @@ TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsOpensTheTitleWithItsSkin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Engine::ResetWorld();
-        GameDataManager::Unload();
-        TavloStorageManager::Reset();
-        engine::PlayerPrefs::Close();
-        LocalCacheManager::Clear();
-        DialogManager::ResetAll();
-        OverlapDialogManager::ResetAll();
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
+        EndTheGame(true);
         ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
         ASSERT_EQ(Record().dailyLoginCount, 1);
         Record().stage = c.stage;
@@ -651,25 +650,14 @@ TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsKeptWhenTheGameEndsBeforeATit
         {"the game ends on the title", Crossing::OnTheTitle},
         {"the game ends during the stage", Crossing::DuringTheStage},
     };
-    auto endTheGame = [] {
-        engine::Engine::ResetWorld();  // the main scene saves the record as it goes
-        GameDataManager::Unload();
-        TavloStorageManager::Reset();
-        engine::PlayerPrefs::Close();
-        LocalCacheManager::Clear();
-        DialogManager::ResetAll();
-        OverlapDialogManager::ResetAll();
-    };
     const int64_t yesterday = record_time::FromUnixSeconds(record_time::ToUnixSeconds(record_time::Now()) - 26 * 3600);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        endTheGame();
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
+        EndTheGame(true);
         // A player on the third day of play, whose record was last stamped today.
         Record().dailyLoginCount = 3;
         GameDataManager::SaveGameData();
-        endTheGame();
+        EndTheGame();
         ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
         ASSERT_EQ(Record().dailyLoginCount, 3);
         // Midnight passes: the record was last stamped yesterday.
@@ -685,7 +673,7 @@ TEST_F(RewardFlow, ADayThatBeginsWhileTheGameRunsIsKeptWhenTheGameEndsBeforeATit
             ASSERT_EQ(Game()->state, GameState::Jumping) << "no title between";
             Frames(2);
         }
-        endTheGame();
+        EndTheGame();
         EXPECT_EQ(Record().dailyLoginCount, 4) << "the day reached the disk";
         // The next start is the same day: it counts nothing more.
         ASSERT_NO_FATAL_FAILURE(Boot(M::Ready));
