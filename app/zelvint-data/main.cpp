@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/io/log.h"
 #include "engine/io/player_prefs.h"
 #include "engine/io/resources.h"
+#include "engine/render/image_loader.h"
 
 namespace fs = std::filesystem;
 using namespace zelvint;
@@ -41,7 +43,10 @@ constexpr const char* kUsage =
     "  zelvint-data sheets show NAME [--resources DIR]\n"
     "  zelvint-data record show [--data-dir DIR]      (reads only: changes nothing in the folder)\n"
     "  zelvint-data record new [--data-dir DIR] [--force]\n"
-    "  zelvint-data content check [--resources DIR]\n";
+    "  zelvint-data content check [--resources DIR]\n"
+    "  zelvint-data pictures bake OUT_DIR --as DIR --density D[,D...] [--resources DIR]\n"
+    "      draws every SVG picture into picture-cache files for a program that loads the\n"
+    "      resources from DIR (the browser page's /resources), at each density\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -68,7 +73,7 @@ Args ParseArgs(int argc, char** argv) {
         std::string s = argv[i];
         if (s == "--force") {
             a.force = true;
-        } else if (s == "--key" || s == "--resources" || s == "--data-dir") {
+        } else if (s == "--key" || s == "--resources" || s == "--data-dir" || s == "--as" || s == "--density") {
             if (i + 1 >= argc) throw UsageError(s + " needs a value");
             a.options[s] = argv[++i];
             if (s == "--key" && !ValidKey(a.options[s]))
@@ -283,6 +288,75 @@ int RecordNew(const Args& a) {
     return 0;
 }
 
+// "1,1.5" as densities the picture cache keys (quarter steps from 0.25 to 4), each once.
+std::vector<float> ParseDensities(const std::string& list) {
+    std::vector<float> out;
+    if (list.empty() || list.back() == ',')
+        throw UsageError("--density takes quarter steps from 0.25 to 4, comma-separated");
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        char* end = nullptr;
+        const float d = std::strtof(item.c_str(), &end);
+        const float steps = d * 4.0f;
+        if (item.empty() || *end != '\0' || !(d >= 0.25f && d <= 4.0f) ||
+            steps != static_cast<float>(static_cast<int>(steps)))
+            throw UsageError("--density takes quarter steps from 0.25 to 4, comma-separated (\"" + item + "\")");
+        if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+    }
+    if (out.empty()) throw UsageError("--density needs at least one density");
+    return out;
+}
+
+// The kept files a program reading its resources from `as` finds without a rasteriser. The folder
+// ends up holding exactly them and densities.json (the list, for the program to limit itself to).
+int PicturesBake(const Args& a) {
+    if (a.positional.size() != 3) throw UsageError("pictures bake needs OUT_DIR");
+    const auto as = a.Option("--as");
+    const auto densityList = a.Option("--density");
+    if (!as || !fs::path(*as).is_absolute()) throw UsageError("pictures bake needs --as and an absolute folder");
+    if (!densityList) throw UsageError("pictures bake needs --density");
+    const std::vector<float> densities = ParseDensities(*densityList);
+    const fs::path resources = a.Option("--resources").value_or(ZELVINT_RESOURCE_DIR);
+    const fs::path out = a.positional[2];
+    if (!fs::is_directory(resources)) throw DataError("no resource folder " + resources.string());
+    std::vector<fs::path> svgs;
+    for (const auto& e : fs::recursive_directory_iterator(resources))
+        if (e.is_regular_file() && e.path().extension() == ".svg") svgs.push_back(e.path());
+    std::sort(svgs.begin(), svgs.end());
+    fs::create_directories(out);
+    fs::remove(out / "densities.json");
+    engine::Log::SetQuiet(false);
+    engine::ImageLoader::SetDiskCacheFolder(out);
+    int failed = 0;
+    std::set<fs::path> written;
+    for (float d : densities) {
+        engine::ImageLoader::SetDensity(d);
+        for (const fs::path& svg : svgs) {
+            const fs::path loadedAs = fs::path(*as) / fs::relative(svg, resources);
+            if (!engine::ImageLoader::StoreInDiskCache(svg, loadedAs) ||
+                !engine::ImageLoader::DiskCacheHolds(svg, loadedAs)) {
+                std::cerr << "zelvint-data: " << svg.string() << " could not be drawn at density " << d << "\n";
+                ++failed;
+            }
+            written.insert(engine::ImageLoader::DiskCacheFile(loadedAs));
+        }
+    }
+    engine::ImageLoader::SetDiskCacheFolder({});
+    // Files of pictures that are gone, or of densities no longer asked for, are not shipped.
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".raster" && !written.count(e.path())) fs::remove(e.path());
+    // densities.json last, and only when everything was drawn: the build takes it for done.
+    if (failed) throw DataError(std::to_string(failed) + " pictures could not be drawn");
+    nlohmann::json list = nlohmann::json::array();
+    for (float d : densities) list.push_back(d);
+    if (!engine::WriteFileAtomically(out / "densities.json", nlohmann::json{{"densities", list}}.dump() + "\n", false))
+        throw DataError("cannot write " + (out / "densities.json").string());
+    std::cerr << "zelvint-data: " << svgs.size() << " pictures drawn at " << densities.size() << " densities into "
+              << out.string() << "\n";
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     Args a = ParseArgs(argc, argv);
     if (a.positional.size() < 2) throw UsageError("missing command");
@@ -302,6 +376,7 @@ int Run(int argc, char** argv) {
         if (a.positional.size() != 2) throw UsageError("content check takes no arguments");
         return content::Check({a.Option("--resources"), 10000}, std::cout) == 0 ? 0 : 1;
     }
+    if (group == "pictures" && cmd == "bake") return PicturesBake(a);
     throw UsageError("unknown command " + group + " " + cmd);
 }
 

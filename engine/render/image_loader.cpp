@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/io/crypto_setup.h"
 #include "engine/io/log.h"
@@ -31,6 +33,8 @@ constexpr int kMaxRasterSide = 4096;
 constexpr uint64_t kReadAheadBytes = 64 * 1024;
 
 float g_density = 1.0f;
+// Sorted; empty: any density.
+std::vector<float> g_allowedDensities;
 
 std::map<std::pair<std::string, int>, std::weak_ptr<Texture2D>>& RasterCache() {
     static std::map<std::pair<std::string, int>, std::weak_ptr<Texture2D>> cache;
@@ -139,7 +143,16 @@ bool ReadRasterHeader(std::FILE* f, const Digest& svg, int density, RasterHeader
            static_cast<uint64_t>(st.st_size) == kRasterHeader + uint64_t{out.width} * out.height * 4;
 }
 
-void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t);
+// The same, for a file not yet open.
+bool ReadRasterHeader(const std::filesystem::path& file, const Digest& svg, int density, RasterHeader& out) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    const bool ok = ReadRasterHeader(f, svg, density, out);
+    std::fclose(f);
+    return ok;
+}
+
+bool WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t);
 
 // Reads a kept picture's pixels into 32-bit rows of the header's size; false (rows undefined)
 // when the file no longer holds what its header promised. Touches nothing but the rows and the
@@ -179,12 +192,8 @@ bool FillFromDiskRaster(Texture2D& t, const std::filesystem::path& file, const D
 std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, const Digest& svg, int density,
                                           float scale, std::shared_ptr<const std::string> svgText,
                                           const std::string& name) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return nullptr;
     RasterHeader h;
-    const bool ok = ReadRasterHeader(f, svg, density, h);
-    std::fclose(f);
-    if (!ok) return nullptr;
+    if (!ReadRasterHeader(file, svg, density, h)) return nullptr;
     Texture2D::ReadAhead readAhead;
     // Smaller pictures are read quicker than they are handed to another thread.
     if (uint64_t{h.width} * h.height * 4 >= kReadAheadBytes)
@@ -216,9 +225,9 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
     return t;
 }
 
-void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t) {
+bool WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int density, const Texture2D& t) {
     const SDL_Surface* s = t.surface();
-    if (!s || s->format->BytesPerPixel != 4) return;
+    if (!s || s->format->BytesPerPixel != 4) return false;
     std::string out(kRasterMagic, 8);
     out.append(reinterpret_cast<const char*>(svg.data()), svg.size());
     PutU32(out, static_cast<uint32_t>(density));
@@ -234,8 +243,11 @@ void WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // A cache: no sync; a file torn by a crash fails its checks and is drawn again.
-    if (!WriteFileAtomically(file, out, false))
+    if (!WriteFileAtomically(file, out, false)) {
         Log::Warning("The picture cache " + file.string() + " cannot be written: " + std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 #ifndef __EMSCRIPTEN__
@@ -375,12 +387,53 @@ float ImageLoader::DensityFor(int w, int h) {
 void ImageLoader::SetDensity(float d) {
     if (!(d > 0) || !std::isfinite(d)) return;
     g_density = std::max(0.25f, static_cast<float>(DensityKey(d)) / 4.0f);
+    if (g_allowedDensities.empty()) return;
+    const auto at = std::lower_bound(g_allowedDensities.begin(), g_allowedDensities.end(), g_density);
+    g_density = at == g_allowedDensities.end() ? g_allowedDensities.back() : *at;
+}
+
+void ImageLoader::LimitDensities(std::vector<float> densities) {
+    std::vector<float> keyed;
+    for (float d : densities)
+        if (d > 0 && std::isfinite(d)) keyed.push_back(std::max(0.25f, static_cast<float>(DensityKey(d)) / 4.0f));
+    std::sort(keyed.begin(), keyed.end());
+    keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    g_allowedDensities = std::move(keyed);
+    SetDensity(g_density);
 }
 
 void ImageLoader::SetDiskCacheFolder(const std::filesystem::path& folder) { g_diskCache = folder; }
 const std::filesystem::path& ImageLoader::diskCacheFolder() { return g_diskCache; }
 // Kept pictures are the only ones read ahead.
 size_t ImageLoader::diskCacheHits() { return g_diskHits + Texture2D::readAheadsUsed(); }
+
+std::filesystem::path ImageLoader::DiskCacheFile(const std::filesystem::path& loadedAs) {
+    return DiskRasterFile(loadedAs, DensityKey(g_density));
+}
+
+bool ImageLoader::StoreInDiskCache(const std::filesystem::path& svgFile, const std::filesystem::path& loadedAs) {
+    if (g_diskCache.empty()) return false;
+    auto bytes = ReadFileBytes(svgFile);
+    if (!bytes) {
+        Log::Warning("Image " + svgFile.string() + " cannot be read");
+        return false;
+    }
+    auto tex = RasterizeSvg(*bytes, g_density, svgFile.stem().string());
+    const int density = DensityKey(g_density);
+    return tex && WriteDiskRaster(DiskRasterFile(loadedAs, density), Sha256(*bytes), density, *tex);
+}
+
+bool ImageLoader::DiskCacheHolds(const std::filesystem::path& svgFile, const std::filesystem::path& loadedAs) {
+    auto bytes = ReadFileBytes(svgFile);
+    if (g_diskCache.empty() || !bytes) return false;
+    const Digest digest = Sha256(*bytes);
+    const int density = DensityKey(g_density);
+    const auto file = DiskRasterFile(loadedAs, density);
+    RasterHeader h;
+    if (!ReadRasterHeader(file, digest, density, h)) return false;
+    std::vector<unsigned char> pixels(static_cast<size_t>(h.width) * h.height * 4);
+    return ReadDiskPixels(file, digest, density, h, pixels.data(), static_cast<size_t>(h.width) * 4);
+}
 
 size_t ImageLoader::cachedRasterCount() {
     size_t n = 0;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -24,6 +25,10 @@ public:
     // window). SVG art is rasterised at this scale, rounded to quarter steps.
     static float density();
     static void SetDensity(float d);
+    // The densities art may be drawn at, for a program that has only kept pictures and no
+    // rasteriser (the browser page ships them for a few): SetDensity then takes the smallest of
+    // them at or above the asked one, else the largest. Empty, the default: any density.
+    static void LimitDensities(std::vector<float> densities);
     // The density for a screen: the reference picture fitted into it whole.
     static float DensityFor(int screenWidth, int screenHeight);
 
@@ -39,6 +44,15 @@ public:
     static const std::filesystem::path& diskCacheFolder();
     // Pictures taken from that folder instead of being rasterised, since the process started.
     static size_t diskCacheHits();
+    // The file in that folder a load of the SVG file `loadedAs` at the current density looks for.
+    static std::filesystem::path DiskCacheFile(const std::filesystem::path& loadedAs);
+    // Draws an SVG file at the current density into that folder, kept for a program that loads
+    // the same SVG from `loadedAs` (a build step fills the cache another program ships with);
+    // false, said in the log, when it cannot be drawn or written.
+    static bool StoreInDiskCache(const std::filesystem::path& svgFile, const std::filesystem::path& loadedAs);
+    // Whether that folder holds this SVG file's bytes at the current density for a program that
+    // loads it from `loadedAs`, whole and undamaged: the checks a load makes before it uses a file.
+    static bool DiskCacheHolds(const std::filesystem::path& svgFile, const std::filesystem::path& loadedAs);
 
     // Rasterisations currently cached (per file and density).
     static size_t cachedRasterCount();

@@ -12,6 +12,7 @@
 
 #include "data/text_encryptor.h"
 #include "engine/io/resources.h"
+#include "engine/render/image_loader.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,54 @@ TEST_F(ToolTest, RecordNewAndShow) {
     EXPECT_EQ(damaged["reports"].size(), 2u);
     EXPECT_EQ(damaged["reports"][1]["loadStates"], (nlohmann::json{"ExistsClashed", "Succeeded"}));
     EXPECT_NE(Run("record frobnicate" + data).exitCode, 0);
+}
+
+TEST_F(ToolTest, PicturesBakeDrawsEverySvgForTheOtherFolderAtEachDensityAndNothingElse) {
+    const fs::path res = dir / "resources", out = dir / "out";
+    fs::create_directories(res / "Sprites" / "Sub");
+    const std::string square =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\" "
+        "fill=\"#00ff00\"/></svg>";
+    std::ofstream(res / "Sprites" / "a.svg") << square;
+    std::ofstream(res / "Sprites" / "Sub" / "b.svg") << square;
+    std::ofstream(res / "Sprites" / "notes.json") << "{}";
+    fs::create_directories(out);
+    std::ofstream(out / "gone-0123456789abcdef-4.raster") << "a picture no longer in the resources";
+
+    Result r = Run("pictures bake " + out.string() + " --as /page/res --density 1,1.5 --resources " + res.string());
+    ASSERT_EQ(r.exitCode, 0) << Err();
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(out)) files += e.path().extension() == ".raster";
+    EXPECT_EQ(files, 4u) << "two pictures at two densities, and the stale file gone";
+    EXPECT_FALSE(fs::exists(out / "gone-0123456789abcdef-4.raster"));
+    EXPECT_EQ(nlohmann::json::parse(engine::ReadFileBytes(out / "densities.json").value_or("null")),
+              nlohmann::json::parse(R"({"densities":[1.0,1.5]})"));
+    // Checked as a load checks them, for the paths the other program loads.
+    engine::ImageLoader::SetDiskCacheFolder(out);
+    for (float d : {1.0f, 1.5f}) {
+        engine::ImageLoader::SetDensity(d);
+        EXPECT_TRUE(engine::ImageLoader::DiskCacheHolds(res / "Sprites" / "a.svg", "/page/res/Sprites/a.svg")) << d;
+        EXPECT_TRUE(
+            engine::ImageLoader::DiskCacheHolds(res / "Sprites" / "Sub" / "b.svg", "/page/res/Sprites/Sub/b.svg"))
+            << d;
+    }
+    engine::ImageLoader::SetDiskCacheFolder({});
+    engine::ImageLoader::SetDensity(1.0f);
+}
+
+TEST_F(ToolTest, PicturesBakeRefusesBadDensitiesAndReportsAPictureItCannotDraw) {
+    const fs::path res = dir / "resources";
+    fs::create_directories(res);
+    for (const char* bad : {"1.3", "0", "5", "x", "1,"}) {
+        Result r = Run("pictures bake " + (dir / "out").string() + " --as /r --density " + bad + " --resources " +
+                       res.string());
+        EXPECT_EQ(r.exitCode, 2) << bad;
+    }
+    EXPECT_EQ(Run("pictures bake " + (dir / "out").string() + " --as relative --density 1").exitCode, 2);
+    std::ofstream(res / "broken.svg") << "<svg nonsense";
+    Result r = Run("pictures bake " + (dir / "out").string() + " --as /r --density 1 --resources " + res.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(Err().find("broken.svg"), std::string::npos) << Err();
 }
 
 }  // namespace

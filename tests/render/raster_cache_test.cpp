@@ -229,4 +229,62 @@ TEST_F(RasterCacheTest, NoFolderKeepsNothingAndAnUnwritableFolderOnlyWarns) {
     EXPECT_EQ(Centre(), kRed);
 }
 
+// A build step draws the pictures for another program (the browser page, which has no
+// rasteriser) that loads the same SVGs from another folder.
+TEST_F(RasterCacheTest, APictureStoredForAnotherFolderIsUsedByALoadFromThere) {
+    WriteSvg(Square("#ff0000"));
+    const fs::path shipped = dir_ / "page" / "art" / "square.svg";
+    ASSERT_TRUE(ImageLoader::StoreInDiskCache(svg_, shipped));
+    EXPECT_TRUE(ImageLoader::DiskCacheHolds(svg_, shipped));
+    EXPECT_FALSE(ImageLoader::DiskCacheHolds(svg_, svg_)) << "kept under the other program's path only";
+    ASSERT_EQ(Kept(), std::vector<fs::path>{ImageLoader::DiskCacheFile(shipped)});
+
+    fs::create_directories(shipped.parent_path());
+    fs::copy_file(svg_, shipped);
+    const size_t hits = ImageLoader::diskCacheHits();
+    auto t = ImageLoader::LoadTexture(shipped);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetPixel(4, 4), kRed);
+    EXPECT_EQ(ImageLoader::diskCacheHits(), hits + 1) << "the stored file is what the load used";
+}
+
+TEST_F(RasterCacheTest, AStoredPictureHoldsOnlyForItsBytesItsDensityAndUndamaged) {
+    WriteSvg(Square("#ff0000"));
+    const fs::path shipped = "/page/art/square.svg";
+    ASSERT_TRUE(ImageLoader::StoreInDiskCache(svg_, shipped));
+    ImageLoader::SetDensity(2.0f);
+    EXPECT_FALSE(ImageLoader::DiskCacheHolds(svg_, shipped)) << "another density";
+    ImageLoader::SetDensity(1.0f);
+    const fs::path kept = ImageLoader::DiskCacheFile(shipped);
+    Edit(kept, [](std::string& b) { b[b.size() - 5] ^= 0x10; });
+    EXPECT_FALSE(ImageLoader::DiskCacheHolds(svg_, shipped)) << "a pixel changed";
+    ASSERT_TRUE(ImageLoader::StoreInDiskCache(svg_, shipped));
+    EXPECT_TRUE(ImageLoader::DiskCacheHolds(svg_, shipped)) << "stored again over the damaged file";
+    WriteSvg(Square("#0000ff"));
+    EXPECT_FALSE(ImageLoader::DiskCacheHolds(svg_, shipped)) << "the SVG changed since";
+    WriteSvg("<svg nonsense");
+    ScopedLogCapture quiet;
+    EXPECT_FALSE(ImageLoader::StoreInDiskCache(svg_, shipped));
+}
+
+TEST(ImageLoaderDensities, ALimitedSetTakesTheNearestAtOrAboveElseTheLargest) {
+    const float before = ImageLoader::density();
+    struct Case {
+        float asked, expected;
+    };
+    ImageLoader::LimitDensities({1.5f, 1.0f});
+    for (const Case& c : std::vector<Case>{{0.5f, 1.0f}, {1.0f, 1.0f}, {1.25f, 1.5f}, {1.56f, 1.5f}, {2.0f, 1.5f}}) {
+        ImageLoader::SetDensity(c.asked);
+        EXPECT_EQ(ImageLoader::density(), c.expected) << "asked " << c.asked;
+    }
+    ImageLoader::LimitDensities({});
+    ImageLoader::SetDensity(1.25f);
+    EXPECT_EQ(ImageLoader::density(), 1.25f) << "no limit";
+    ImageLoader::SetDensity(2.0f);
+    ImageLoader::LimitDensities({1.0f});
+    EXPECT_EQ(ImageLoader::density(), 1.0f) << "a limit applies to the density already set";
+    ImageLoader::LimitDensities({});
+    ImageLoader::SetDensity(before);
+}
+
 }  // namespace
