@@ -303,6 +303,8 @@ GameData GameDataManager::CreateData() {
     return data;
 }
 
+std::optional<SaveState> GameDataManager::LastSaveFailure() { return Sess().reported; }
+
 void GameDataManager::SaveGameData() {
     std::string text = GameDataToString(GameData());
     Session& s = Sess();

@@ -21,6 +21,9 @@ public:
     static bool ExistsGameData();
     // Writes both copies; no storage error leaves it (failures are reported instead).
     static void SaveGameData();
+    // What the last save could not write: nothing when both copies were written (or none was
+    // tried yet).
+    static std::optional<SaveState> LastSaveFailure();
     static std::string GetGameDataString();
 
     static std::string GameDataToString(zelvint::GameData& data);

@@ -78,10 +78,8 @@ void AnalyticsManager::Initialize() {
 void AnalyticsManager::ConnectDataReports() {
     DataReports::Receivers receivers = DataReports::Current();
     receivers.dataLoadWarning = [](const std::vector<LoadState>& states) { DataLoadWarning(states); };
-    receivers.dataSaveWarning = [](const std::string& position, SaveState state) {
-        engine::Log::Warning("Save Warning :" + position + " " + std::string(ToString(state)));
-        DataSaveWarning(position, state);
-    };
+    // The record's owner logs a failed save itself, once: the event only goes to analytics.
+    receivers.dataSaveWarning = [](const std::string& position, SaveState state) { DataSaveWarning(position, state); };
     DataReports::SetReceivers(std::move(receivers));
 }
 

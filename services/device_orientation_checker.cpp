@@ -94,12 +94,18 @@ void DeviceOrientationChecker::Update() {
 
 void DeviceOrientationChecker::Report() {
     const bool narrow = ScreenExtensions::IsNarrowScreen();
+    // Held sideways, the strips at the sides are kept clear only where something covers them (the
+    // safe area is inset there, as a phone's notch): a wide desktop window shows the world from
+    // edge to edge, more of the kitchen at the sides, instead of a band with bodies cut at its ends.
+    const engine::Rect safe = engine::Screen::safeArea();
+    const bool sidesCovered = safe.x > 0.5f || safe.x + safe.width < static_cast<float>(engine::Screen::width()) - 0.5f;
+    const bool inset = narrow && (IsPortrait(deviceOrientation) || (IsLandscape(deviceOrientation) && sidesCovered));
     for (size_t i = 0; i < cameraArray.size(); ++i) {
         engine::Camera* cam = cameraArray[i].get();
         if (!cam) continue;
-        if (narrow && (IsPortrait(deviceOrientation) || IsLandscape(deviceOrientation)))
+        if (inset)
             cam->rect = NarrowViewport(deviceOrientation);
-        else if (!narrow && i < sceneViewports_.size())
+        else if ((!narrow || IsLandscape(deviceOrientation)) && i < sceneViewports_.size())
             cam->rect = sceneViewports_[i];
     }
     onChangeDeviceOrientation.Invoke(deviceOrientation);

@@ -1,7 +1,9 @@
-// The dialog that tells the player neither copy of the record could be saved, and offers the
-// support mail. It has no close button and no back action: it stays until the main scene is next
-// replaced (the next play saves again). When it goes, it frees the ordinary dialog queue, so the
-// dialogs asked for after it are not kept waiting for ever.
+// The dialog that tells the player neither copy of the record could be saved, saves again when
+// asked (closing once a copy could be written, staying with the same words while neither can),
+// and offers the support mail. Its close button and the back key close it (the record stays in
+// memory and every later save point tries again), so the quit question stays one back press away;
+// it also goes when the main scene is next replaced. When it goes, it frees the ordinary dialog
+// queue, so the dialogs asked for after it are not kept waiting for ever.
 #pragma once
 
 #include <exception>
@@ -19,11 +21,20 @@ public:
     // replaces the errors it was given: the player sees one dialog, not one per failed save.
     static void ShowDialog(std::exception_ptr exceptionMain, std::exception_ptr exceptionBackup);
 
+    void Awake() override;
     void OnDestroy() override;
     void OnOpenMailer();
+    // Saves the record again; closes the dialog when a copy could be written.
+    void OnRetry();
+    // The close button: the dialog's back action.
+    void OnHide();
+    // The end of the hide animation.
+    void OnHided();
 
 private:
+    void Release();
     static inline bool requested_ = false;
+    bool released_ = false;
 };
 
 }  // namespace zelvint

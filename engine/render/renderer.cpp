@@ -518,12 +518,22 @@ bool Renderer::BlitQuad(const Texture2D& texture, const Vector2 corners[4], cons
     const bool flipX = (su < 0) != (dw < 0), flipY = (sv < 0) != (dh < 0);
     SDL_FRect dst{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y), std::fabs(dw),
                   std::fabs(dh)};
-    // The first pixel whose centre is inside, as the filler decides: a joint at half a pixel
-    // goes to the same side whatever its sign, so tiles on either side of 0 leave no gap.
-    dst.x = std::ceil(dst.x - 0.5f);
-    dst.y = std::ceil(dst.y - 0.5f);
-    dst.w = static_cast<float>(src.w);
-    dst.h = static_cast<float>(src.h);
+    // The pixels whose centres are inside, as the filler decides, on both sides: a joint at half
+    // a pixel goes to the same side whatever its sign, and a quad a fraction narrower than its
+    // texels (a camera zoom within half a pixel of 1:1) ends where the next one starts, so tiles
+    // neither leave a gap nor overlap (a see-through tile drawn twice there is a dark seam). One
+    // texel too few for the pixels is no copy: the filler scales it.
+    const float x0 = std::ceil(dst.x - 0.5f), y0 = std::ceil(dst.y - 0.5f);
+    const int w = static_cast<int>(std::ceil(dst.x + dst.w - 0.5f) - x0);
+    const int h = static_cast<int>(std::ceil(dst.y + dst.h - 0.5f) - y0);
+    if (w > src.w || h > src.h || w < src.w - 1 || h < src.h - 1 || w <= 0 || h <= 0) return false;
+    if ((flipX && w != src.w) || (flipY && h != src.h)) return false;
+    src.w = w;
+    src.h = h;
+    dst.x = x0;
+    dst.y = y0;
+    dst.w = static_cast<float>(w);
+    dst.h = static_cast<float>(h);
     if (!flipX && !flipY && std::fabs(dst.x) < 1e8f && std::fabs(dst.y) < 1e8f &&
         SoftBlit(texture, src, static_cast<int>(dst.x), static_cast<int>(dst.y), c, blend))
         return true;

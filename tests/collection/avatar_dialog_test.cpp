@@ -16,6 +16,7 @@
 #include "data/text_encryptor.h"
 #include "engine/io/player_prefs.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "game/camera_pivot.h"
 #include "services/scripted_ad_network.h"
 #include "tests/game/play_test_support.h"
@@ -257,6 +258,25 @@ TEST_F(AvatarDialogTest, ATapOpensItWearingChangesTheTitleAtOnceAndTheBackKeyBri
     GameDataManager::Unload();
     EXPECT_EQ(GameDataManager::GameData().avatarId, 3);
     EXPECT_EQ(GameDataManager::GameData().GetFlag(Const::FlagCategory::AddBrazier), 2);
+}
+
+// Wearing a skin pops a sparkle over the skin shown above the panel, and the sparkle is gone again
+// within a second: it does not stay there as a yellow cross over the skin (or, behind the name
+// plate, a yellow beam through it).
+TEST_F(AvatarDialogTest, TheSparkleOfAWornSkinFadesAway) {
+    ASSERT_NO_FATAL_FAILURE(Boot(11));
+    Record().avatarIdList.push_back(3);
+    ASSERT_NO_FATAL_FAILURE(OpenByTap());
+    AvatarDialogManager* d = Dialog();
+    ASSERT_TRUE(d->changeEffect);
+    Click(Node(3));
+    ASSERT_TRUE(d->changeEffect->activeSelf());
+    auto* sparkle = d->changeEffect->GetComponent<engine::Image>();
+    ASSERT_NE(sparkle, nullptr);
+    Frames(5);
+    EXPECT_GT(sparkle->color.a, 0.9f) << "it shows first";
+    Frames(60);
+    EXPECT_LT(sparkle->color.a, 0.01f);
 }
 
 TEST_F(AvatarDialogTest, RandomWearingClearsTheWornMarksUntilAnOwnedSlotIsTapped) {

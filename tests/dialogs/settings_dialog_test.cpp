@@ -2,6 +2,8 @@
 // with the back-key, language, sound and transition managers; a recording device bridge stands in
 // for the vibrator and a recorder for the platform's address opener.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include "engine/io/player_prefs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -426,7 +428,6 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
                                       std::make_exception_ptr(std::runtime_error("store locked")));
     Settle();
     ASSERT_TRUE(Loaded("SaveFailedDialog"));
-    EXPECT_EQ(back->ActionCount(), 0) << "it cannot be closed";
     engine::GameObject* message = Find("SaveFailedDialog/Panel/Message");
     EXPECT_EQ(message->GetComponent<TextWithFontChanger>()->text,
               "端末の空き容量を確認して、\nもう一度お試しください。");
@@ -443,18 +444,75 @@ TEST_F(SettingsDialogTest, ASaveFailureInBothCopiesBringsUpTheSaveFailedDialogTh
     })) << "the press sounds";
     EXPECT_EQ(bridge->vibrations.size(), 1u) << "and ticks";
 
+    // The next play replaces the main scene: the dialog goes and the queue is free again.
     bool settingsShown = false;
     DialogManager::ShowDialog([&] { settingsShown = true; });  // say, the settings: it waits its turn
-    PressBack();
-    Settle();
-    EXPECT_TRUE(Loaded("SaveFailedDialog")) << "the back key does not close it";
-    EXPECT_FALSE(settingsShown);
-
-    // The next play replaces the main scene: the dialog goes and the queue is free again.
     transitions->LoadScene(GameScenes::Main);
     Settle();
     EXPECT_FALSE(Loaded("SaveFailedDialog"));
     EXPECT_TRUE(settingsShown) << "the waiting dialog comes up once the queue is free";
+}
+
+// "Try again" saves again: while neither copy can be written the dialog stays, with the same
+// words; once one can, the record is on disk, the dialog closes and the queue is free.
+TEST_F(SettingsDialogTest, TheSaveFailedDialogSavesAgainAndClosesOnceASaveSucceeds) {
+    InitializeEngineSettings::ConnectDataReports();
+    GameDataManager::GameData().stage = 7;
+    const std::filesystem::path main =
+        std::filesystem::path(engine::Application::persistentDataPath()) / "Main_Data.tavlo";
+    std::filesystem::remove_all(main);
+    std::filesystem::create_directories(main / "in-the-way");           // the main file cannot be replaced
+    engine::PlayerPrefs::SetFault(engine::PlayerPrefs::Fault::Commit);  // nor the backup written
+    GameDataManager::SaveGameData();
+    Settle();
+    ASSERT_TRUE(Loaded("SaveFailedDialog"));
+    auto words = [] { return Find("SaveFailedDialog/Panel/Message")->GetComponent<TextWithFontChanger>()->text; };
+    const std::string before = words();
+    auto retry = [] { Find("SaveFailedDialog/Panel/Buttons/RetryButton")->GetComponent<engine::Button>()->Press(); };
+
+    retry();
+    Settle();
+    ASSERT_TRUE(Loaded("SaveFailedDialog")) << "nothing could be saved: it stays";
+    EXPECT_EQ(words(), before);
+    EXPECT_EQ(back->ActionCount(), 1);
+
+    bool settingsShown = false;
+    DialogManager::ShowDialog([&] { settingsShown = true; });
+    std::filesystem::remove_all(main);
+    engine::PlayerPrefs::SetFault(engine::PlayerPrefs::Fault::None);
+    retry();
+    Settle();
+    EXPECT_FALSE(Loaded("SaveFailedDialog"));
+    EXPECT_EQ(back->ActionCount(), 0);
+    EXPECT_TRUE(settingsShown) << "the queue is free again";
+    EXPECT_TRUE(std::filesystem::is_regular_file(main));
+    EXPECT_EQ(GameDataManager::LastSaveFailure(), std::nullopt);
+    GameDataManager::Unload();
+    EXPECT_EQ(GameDataManager::GameData().stage, 7);
+}
+
+// The back key closes the dialog like its close button, and the next press asks whether to quit.
+TEST_F(SettingsDialogTest, TheQuitQuestionIsOneBackPressBehindTheSaveFailedDialog) {
+    SaveFailedDialogManager::ShowDialog(nullptr, nullptr);
+    Settle();
+    ASSERT_TRUE(Loaded("SaveFailedDialog"));
+    EXPECT_EQ(back->ActionCount(), 1);
+    PressBack();
+    Settle();
+    EXPECT_FALSE(Loaded("SaveFailedDialog"));
+    PressBack();
+    Settle();
+    EXPECT_TRUE(Loaded("ApplicationExitConfirmDialog"));
+
+    // The close button does the same.
+    Find("ApplicationExitConfirmDialog")->GetComponent<ApplicationExitConfirmDialogManager>()->OnHide();
+    Settle();
+    SaveFailedDialogManager::ShowDialog(nullptr, nullptr);
+    Settle();
+    Find("SaveFailedDialog/Panel/Buttons/CloseButton")->GetComponent<engine::Button>()->Press();
+    Settle();
+    EXPECT_FALSE(Loaded("SaveFailedDialog"));
+    EXPECT_EQ(back->ActionCount(), 0);
 }
 
 // Every character of every shown label has a glyph and fits its box on one line per line of the

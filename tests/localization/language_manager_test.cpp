@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <fstream>
+
+#include <filesystem>
+
 #include "data/const.h"
 #include "data/float_extensions.h"
 #include "data/tavlo_storage_manager.h"
@@ -183,6 +189,20 @@ TEST_F(LanguageManagerTest, ADuplicateManagerRemovesItself) {
     Frame();
     EXPECT_FALSE(second);
     EXPECT_EQ(LanguageManager::Instance(), first);
+}
+
+// The shipped Japanese words name the mushroom one way, in hiragana as nearly all of them and the
+// interface's art do: a word in katakana beside them reads as something else.
+TEST(ShippedWords, JapaneseNamesTheMushroomOneWay) {
+    for (const char* sheet : {"LangJapanData.json", "UILangJapanData.json"}) {
+        std::ifstream in(std::filesystem::path(ZELVINT_TEST_DIR) / ".." / "content" / "sheets" / sheet);
+        ASSERT_TRUE(in) << sheet;
+        int line = 0;
+        for (std::string text; std::getline(in, text);) {
+            ++line;
+            EXPECT_EQ(text.find("キノコ"), std::string::npos) << sheet << ":" << line << ": " << text;
+        }
+    }
 }
 
 }  // namespace

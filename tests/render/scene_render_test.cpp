@@ -231,22 +231,18 @@ TEST_F(SceneRenderTest, HeadlessRunWritesScreenshotsWithoutARendererOfItsOwn) {
 // A tiled picture of one colour over the whole view shows that colour everywhere: its joints
 // have no line of the camera's colour and no pixel left out, wherever the camera stands and at
 // any zoom (1:1 copies, scaled up and down, joints on a pixel's centre or its edge).
+// Tiles of one colour, opaque or see-through, meet without a seam wherever the camera stands and
+// whatever its zoom: no joint lets the background through and none is drawn twice (a see-through
+// tile drawn twice over one column is a dark seam, as the floor showed while the camera zoomed).
 TEST_F(SceneRenderTest, TilesOfOneColourMeetWithoutASeamAtAnyCameraPosition) {
     renderer_.reset();
     Screen::SetSize(200, 150);
     renderer_ = Renderer::CreateHeadless(200, 150);
-    const Color32 tile{200, 60, 40, 255};
-    auto tex = std::make_shared<Texture2D>(32, 24);
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 32; ++x) tex->SetPixel(x, y, tile);
     GameObject* camObj = NewObject("Cam");
     auto* cam = camObj->AddComponent<Camera>();
     cam->backgroundColor = Color(0.6f, 0.85f, 1.0f);  // light blue: any joint letting it through shows
     GameObject* bg = NewObject("Background");
     auto* sr = bg->AddComponent<SpriteRenderer>();
-    sr->sprite = Sprite::Create(tex, {0, 0, 32, 24}, {0.5f, 0.5f}, 32);  // tiles of 1 x 0.75 units
-    sr->drawMode = SpriteDrawMode::Tiled;
-    sr->size = {40, 30};
     struct Case {
         float pixelsPerUnit;  // the camera's zoom: 75 / orthographic size on a 150 px tall screen
         float camX, camY;     // where the camera stands, in units
@@ -256,6 +252,9 @@ TEST_F(SceneRenderTest, TilesOfOneColourMeetWithoutASeamAtAnyCameraPosition) {
         {32, 0.5f / 32, 0.5f / 32},      // 1:1, joints on pixel centres
         {32, (0.5f + 100) / 32, 0.25f},  // 1:1, a joint on a centre at the screen's left edge
         {32, 0.37f / 32, -0.81f / 32},   // 1:1, between
+        {31.7f, 0.2f, 0.1f},             // within half a pixel of 1:1: a tile a fraction narrower
+        {31.6f, 0.5f / 31.6f, 0.37f},    //   than its texels
+        {32.4f, 0.11f, 0.5f / 32.4f},    //   or a fraction wider
         {64, 0, 0},                      // scaled up twice
         {64, 0.5f / 64, 0.5f / 64},      // scaled up, joints on pixel centres
         {50, 0.013f, 0.4f},              // scaled up by an odd factor
@@ -264,28 +263,45 @@ TEST_F(SceneRenderTest, TilesOfOneColourMeetWithoutASeamAtAnyCameraPosition) {
         {23.7f, -2.0f + 0.5f / 23.7f, 0.5f / 23.7f},
         {117.3f, 0.21f, 0.77f},
     };
-    for (const auto& c : cases) {
-        cam->orthographicSize = 75.0f / c.pixelsPerUnit;
-        camObj->transform()->SetPosition({c.camX, c.camY, -10});
-        RenderSystem::RenderFrame();
-        SDL_Surface* s = renderer_->ReadPixels();
-        ASSERT_TRUE(s);
-        int wrong = 0, firstX = -1, firstY = -1;
-        Color32 seen{};
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
-                const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                if (p[0] == tile.r && p[1] == tile.g && p[2] == tile.b) continue;
-                if (wrong++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                    seen = {p[0], p[1], p[2], p[3]};
-                }
+    for (uint8_t alpha : {uint8_t{255}, uint8_t{128}}) {
+        const Color32 tile{200, 60, 40, alpha};
+        auto tex = std::make_shared<Texture2D>(32, 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) tex->SetPixel(x, y, tile);
+        sr->sprite = Sprite::Create(tex, {0, 0, 32, 24}, {0.5f, 0.5f}, 32);  // tiles of 1 x 0.75 units
+        sr->drawMode = SpriteDrawMode::Tiled;
+        sr->size = {40, 30};
+        for (const auto& c : cases) {
+            cam->orthographicSize = 75.0f / c.pixelsPerUnit;
+            camObj->transform()->SetPosition({c.camX, c.camY, -10});
+            RenderSystem::RenderFrame();
+            SDL_Surface* s = renderer_->ReadPixels();
+            ASSERT_TRUE(s);
+            // Every pixel is the tile over the background, as the screen's middle pixel is.
+            const auto* mid = static_cast<const uint8_t*>(s->pixels) + (s->h / 2) * s->pitch + (s->w / 2) * 4;
+            const Color32 want{mid[0], mid[1], mid[2], 255};
+            if (alpha == 255) {
+                EXPECT_EQ(want.r, tile.r);
+                EXPECT_EQ(want.g, tile.g);
             }
-        SDL_FreeSurface(s);
-        EXPECT_EQ(wrong, 0) << "zoom " << c.pixelsPerUnit << " px/unit, camera at (" << c.camX << ", " << c.camY
-                            << "): first at (" << firstX << ", " << firstY << ") = " << int(seen.r) << ","
-                            << int(seen.g) << "," << int(seen.b);
+            int wrong = 0, firstX = -1, firstY = -1;
+            Color32 seen{};
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x) {
+                    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                    if (std::abs(p[0] - want.r) <= 1 && std::abs(p[1] - want.g) <= 1 && std::abs(p[2] - want.b) <= 1)
+                        continue;
+                    if (wrong++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                        seen = {p[0], p[1], p[2], p[3]};
+                    }
+                }
+            SDL_FreeSurface(s);
+            EXPECT_EQ(wrong, 0) << "alpha " << int(alpha) << ", zoom " << c.pixelsPerUnit << " px/unit, camera at ("
+                                << c.camX << ", " << c.camY << "): first at (" << firstX << ", " << firstY
+                                << ") = " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
+        }
     }
 }
 

@@ -97,11 +97,13 @@ TEST_F(Layout, NarrowScreensInsetTheCamerasClearOfNotchAndHomeBar) {
     }
     EXPECT_EQ(checker->DeviceOrientation(), 1);
 
-    // Turned: the insets move to the sides.
+    // Turned, with the notch at a side (the safe area inset there): the insets move to the sides.
     engine::Screen::SetSize(2436, 1125);
+    engine::Screen::SetSafeAreaInsets(0, 63, 132, 132);
     Frame();
     ExpectRect(a->rect, {64.0f / 812, 0, (812.0f - 128) / 812, 1}, "landscape");
     EXPECT_EQ(checker->DeviceOrientation(), 3);
+    engine::Screen::ClearSafeArea();
 
     // A window resized to a plain 9:16 gets the scene's full viewport back.
     engine::Screen::SetSize(1080, 1920);
@@ -112,6 +114,30 @@ TEST_F(Layout, NarrowScreensInsetTheCamerasClearOfNotchAndHomeBar) {
     EXPECT_EQ(reports, (std::vector<int>{1, 3, 1}));
     EXPECT_EQ(portrait, (std::vector<int>{1, 1}));
     EXPECT_EQ(landscape, (std::vector<int>{3}));
+}
+
+// A wide window (a desktop's, nothing covering its sides) keeps the scene's viewports: the world
+// reaches both edges. A thin upright window still keeps clear of a notch strip and a home bar.
+TEST_F(Layout, AWideWindowWithoutANotchShowsTheWorldFromEdgeToEdge) {
+    struct Case {
+        int w, h;
+        engine::Rect viewport;
+    };
+    const Case cases[] = {
+        {900, 500, {0, 0, 1, 1}},
+        {1000, 420, {0, 0, 1, 1}},
+        {2436, 1125, {0, 0, 1, 1}},
+        {500, 900, {0, 34.0f / 812, 1, (812.0f - 44 - 34) / 812}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        engine::Engine::ResetWorld();
+        Display(c.w, c.h);
+        auto* cam = NewCamera();
+        NewChecker({cam});
+        Frame();
+        ExpectRect(cam->rect, c.viewport, "window");
+    }
 }
 
 TEST_F(Layout, ScreensThatAreNotNarrowKeepTheirViewports) {

@@ -166,7 +166,8 @@ TEST_F(AnalyticsEventsTest, TheRecordsWarningsReachAnalyticsAndTheLogOnceConnect
     EXPECT_EQ(sink_->events[1].name, "DataSaveWarning");
     EXPECT_EQ(sink_->events[1].parameters, (AnalyticsParameters{{"state", std::string("GameData BackupFailed")}}));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Load Warning :DeserializeFailed_Succeeded"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Save Warning :GameData BackupFailed"));
+    // A save warning is an event only: the record's owner has logged the failed save already.
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
     EXPECT_EQ(dialogs, 1) << "the save-failed dialog's receiver is kept";
     DataReports::SetReceivers({});
 }

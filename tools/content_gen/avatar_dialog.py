@@ -276,9 +276,6 @@ scene = {"objects": [{
         # Takes the taps that miss the panel, so the title behind never sees them; clear, so the
         # worn skin shows through above the panel.
         fill("Dim", [comp("CanvasGroup"), comp("Image", color="#3B2F2F00")]),
-        ui("ChangeEffect", (0, -250), (260, 260),
-           [image("UI/collection_sparkle", raycastTarget=False), comp("Animator", controller="Animations/UI/GoalBanner")],
-           anchor=(0.5, 1), active=False),
         ui("Panel", (0, 0), (0, 1030), [comp("CanvasGroup"), image("UI/collection_panel", type=1)], [
             ui("NamePlate", (0, 40), (420, 84), [image("UI/collection_name_plate", type=1, raycastTarget=False)],
                [ui("Name", (0, 4), (400, 70), [label("", 38, OUTLINE)])], anchor=(0.5, 1)),
@@ -305,6 +302,11 @@ scene = {"objects": [{
             ui("CloseButton", (-40, 40), (88, 88), [image("UI/dialog_close"), *button(f"{P}/CloseButton#Image", "OnHide", se="se_cancel")],
                anchor=(1, 1)),
         ], anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+        # Over the panel, so the whole sparkle shows for its moment (behind the name plate only
+        # its upright arm did, as a beam).
+        ui("ChangeEffect", (0, -250), (260, 260),
+           [image("UI/collection_sparkle", raycastTarget=False), comp("Animator", controller="Animations/UI/CollectionSparkle")],
+           anchor=(0.5, 1), active=False),
     ],
 }]}
 

@@ -313,6 +313,12 @@ controller("Camera/CameraPivot", [trig("Jumping"), trig("Goal")], [
 clip("UI/GoalBanner", 0.5, [curve("localScale.x", [[0, 0.2], [0.3, 1.15], [0.5, 1]]),
                              curve("localScale.y", [[0, 0.2], [0.3, 1.15], [0.5, 1]])])
 controller("UI/GoalBanner", [], [{"name": "Pop", "clip": "Animations/UI/GoalBanner"}])
+# The collection's sparkle when a skin is worn: it pops like the banner, then fades out, so it
+# does not stay over the skin shown above the panel.
+clip("UI/CollectionSparkle", 0.7, [curve("localScale.x", [[0, 0.2], [0.3, 1.15], [0.5, 1]]),
+                                   curve("localScale.y", [[0, 0.2], [0.3, 1.15], [0.5, 1]]),
+                                   curve("color.a", [[0, 1], [0.35, 1], [0.7, 0]], typ="Image")])
+controller("UI/CollectionSparkle", [], [{"name": "Pop", "clip": "Animations/UI/CollectionSparkle"}])
 clip("UI/Hint", 1.0, [curve("localScale.x", [[0, 1], [0.5, 1.06], [1, 1]]), curve("localScale.y", [[0, 1], [0.5, 1.06], [1, 1]])], loop=True)
 controller("UI/Hint", [], [{"name": "Pulse", "clip": "Animations/UI/Hint"}])
 

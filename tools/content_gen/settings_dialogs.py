@@ -259,11 +259,22 @@ def save_failed_dialog():
     s.word("Panel/Title", 5601)
     s.word("Panel/Message", 5602)
     s.word("Panel/MailButton/Label", 5204)
-    s.write({}, [ui("Panel", (0, 0), (640, 720), [comp("CanvasGroup"), image("settings_panel", type=1)], [
-        ui("Icon", (0, 215), (240, 200), [image("dialog_save_failed", raycastTarget=False)]),
-        ui("Title", (0, 65), (580, 90), [label("セーブできませんでした", 50, OUTLINE + "FF")]),
-        ui("Message", (0, -50), (580, 130), [label("端末の空き容量を確認して、\nもう一度お試しください。", 34, lineSpacing=1.15)]),
-        s.button("Panel", "MailButton", (0, -225), (480, 108), "settings_row", "OnOpenMailer", [
+    s.word("Panel/Buttons/RetryButton/Label", 5603)
+    s.word("Panel/Buttons/CloseButton/Label", 201)
+    s.write({}, [ui("Panel", (0, 0), (640, 860), [comp("CanvasGroup"), image("settings_panel", type=1)], [
+        ui("Icon", (0, 285), (240, 200), [image("dialog_save_failed", raycastTarget=False)]),
+        ui("Title", (0, 135), (580, 90), [label("セーブできませんでした", 50, OUTLINE + "FF")]),
+        ui("Message", (0, 20), (580, 130), [label("端末の空き容量を確認して、\nもう一度お試しください。", 34, lineSpacing=1.15)]),
+        # Saving again is the way on; closing leaves the record in memory, and every later save
+        # point tries again.
+        ui("Buttons", (0, -130), (560, 120), children=[
+            s.button("Panel/Buttons", "RetryButton", (-135, 0), (250, 112), "dialog_button_ember", "OnRetry", children=[
+                ui("Label", (0, 3), (-24, -6), [label("もう一度", 42, "#FFFFFFFF")], anchor=(0, 0), anchor_max=(1, 1))],
+                sync=False),
+            s.button("Panel/Buttons", "CloseButton", (135, 0), (250, 112), "dialog_button_cream", "OnHide", se="se_cancel", children=[
+                ui("Label", (0, 3), (-24, -6), [label("閉じる", 42)], anchor=(0, 0), anchor_max=(1, 1))], sync=False),
+        ]),
+        s.button("Panel", "MailButton", (0, -290), (480, 108), "settings_row", "OnOpenMailer", [
             ui("Icon", (-180, 4), (64, 64), [image("icon_mail", raycastTarget=False)]),
             ui("Label", (30, 4), (340, 90), [label("お問い合わせ", 42, align=3)]),
         ]),
