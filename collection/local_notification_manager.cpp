@@ -2,7 +2,6 @@
 
 #include "collection/avatar_rules.h"
 #include "data/const.h"
-#include "data/data_error.h"
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/reflection.h"
@@ -15,24 +14,7 @@ namespace zelvint {
 namespace {
 int64_t Now() { return ServiceClock::Current().UtcNowMilliseconds(); }
 
-// A storage fault here must not take the game down: a record that cannot be checked counts as
-// there (the load that follows reports it), a switch that cannot be read as on.
-bool RecordExists() {
-    try {
-        return GameDataManager::ExistsGameData();
-    } catch (const DataError&) {
-        return true;
-    }
-}
-
-bool ReminderSwitchOn() {
-    try {
-        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data,
-                                                        Const::LocalNotificationTag, true);
-    } catch (const DataError&) {
-        return true;
-    }
-}
+bool ReminderSwitchOn() { return TavloStorageManager::ReadSetting<bool>(Const::LocalNotificationTag, true); }
 
 std::string UiWord(int id) {
     LanguageManager* language = LanguageManager::Instance();
@@ -51,7 +33,7 @@ void LocalNotificationManager::Start() {
     // A reminder that came due while the game was closed is shown once now, before this visit
     // cancels the rest.
     NotificationCenter::Current().DeliverMissed();
-    if (!RecordExists())
+    if (!GameDataManager::ExistsGameData())
         RegisterNotification();  // the first launch: nothing to cancel yet
     else
         Enable();
@@ -60,7 +42,7 @@ void LocalNotificationManager::Start() {
 void LocalNotificationManager::Update() { NotificationCenter::Current().Update(); }
 
 void LocalNotificationManager::OnApplicationPause(bool paused) {
-    if (!RecordExists()) return;
+    if (!GameDataManager::ExistsGameData()) return;
     if (paused) {
         isPause = true;
         SetNotification();
@@ -74,7 +56,7 @@ void LocalNotificationManager::OnApplicationPause(bool paused) {
 void LocalNotificationManager::OnApplicationQuit() {
     // Closing the game is leaving it: the reminder is scheduled as for the background, unless
     // going there already did. The record in memory counts: the quit saves it.
-    if (isPause || (!RecordExists() && !GameDataManager::IsLoaded())) return;
+    if (isPause || (!GameDataManager::ExistsGameData() && !GameDataManager::IsLoaded())) return;
     isPause = true;
     SetNotification();
 }

@@ -4,8 +4,10 @@
 //     (and a new record when neither copy reads), a copy that cannot be written a save report;
 //   - MasterDataSheets, for the master data: a sheet that cannot be read gives no rows and keeps
 //     its reason (SheetError), and the play shows it (MasterDataNotice);
-//   - single settings: a setting that cannot be read counts as its default (LoadOrDefault and its
-//     readers), one that cannot be stored is logged by TavloStorageManager::TrySave.
+//   - the settings file (Settings_Data): TavloStorageManager::ReadSetting, the one reader of a
+//     setting, never throws (a file that cannot be read is logged once and counts as empty, so
+//     every setting reads as its default); one that cannot be stored is logged by
+//     TavloStorageManager::TrySave.
 #pragma once
 
 #include <stdexcept>

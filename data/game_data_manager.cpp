@@ -274,13 +274,10 @@ GameData GameDataManager::LoadGameData() {
     const std::string& appVersion = engine::Application::version();
     if (!SameVersion(appVersion, record.lastPlayedVersion)) record.lastPlayedVersion = appVersion;
 
-    // Skins that every player owns from the first start on. Without a skin sheet the game still
-    // starts; the skins are added on a later start.
-    try {
-        for (const auto& row : SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet))
-            if (row->Condition() == AcquisitionCondition::Included && !record.HasAvatar(*row)) record.AddAvatar(*row);
-    } catch (const DataError&) {
-    }
+    // Skins that every player owns from the first start on. Without a skin sheet (no rows: the
+    // sheets log why) the game still starts; the skins are added on a later start.
+    for (const auto& row : SpreadsheetDataManager::Sheets().GetBaseDataList<AvatarData>(Const::AvatarDataSheet))
+        if (row->Condition() == AcquisitionCondition::Included && !record.HasAvatar(*row)) record.AddAvatar(*row);
     return record;
 }
 

@@ -337,11 +337,13 @@ std::vector<TavloStorageManager::DataSet>& TavloStorageManager::GetDataSetList(T
     try {
         auto list = LoadList(filename);
         return cache.emplace(std::string(key), std::move(list)).first->second;
-    } catch (const DataError&) {
+    } catch (const DataError& e) {
         // From now on the damaged file counts as empty; the next save replaces it.
         auto& empty = cache.emplace(std::string(key), std::vector<DataSet>{}).first->second;
-        if (filename == TavloStorageFilename::Settings_Data) return empty;
-        throw;
+        if (filename != TavloStorageFilename::Settings_Data) throw;
+        engine::Log::Warning(std::string("Storage: the settings cannot be read (") + e.what() +
+                             "); they count as their defaults until the next settings save replaces the file");
+        return empty;
     }
 }
 

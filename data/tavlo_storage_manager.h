@@ -124,6 +124,15 @@ public:
         return LoadOrDefault<std::string>(filename, tag, std::string(defaultValue));
     }
 
+    // The one reader of the player's settings (Settings_Data): the value under the tag, or the
+    // default when it is absent or does not read as T. It never throws: a settings file that
+    // cannot be read is logged once, when it is first read, and counts as empty until the next
+    // settings save replaces it. Every setting is read through here.
+    template <class T>
+    static T ReadSetting(std::string_view tag, const T& defaultValue) {
+        return LoadOrDefault<T>(TavloStorageFilename::Settings_Data, tag, defaultValue);
+    }
+
     static bool Exists(TavloStorageFilename filename, std::string_view tag);
     static bool Exists(TavloStorageFilename filename);
     static void Remove(TavloStorageFilename filename, std::string_view tag);

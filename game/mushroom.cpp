@@ -4,7 +4,6 @@
 
 #include "collection/avatar_rules.h"
 #include "data/const.h"
-#include "data/data_error.h"
 #include "data/game_data_manager.h"
 #include "data/spreadsheet_data_manager.h"
 #include "data/tavlo_storage_manager.h"
@@ -27,14 +26,7 @@ namespace zelvint {
 
 using engine::Vector2;
 
-bool ReadVibrationSetting() {
-    try {
-        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data, Const::VibrationTag, true);
-    } catch (const DataError& e) {
-        engine::Log::Warning(std::string("vibration setting unreadable, using on: ") + e.what());
-        return true;
-    }
-}
+bool ReadVibrationSetting() { return TavloStorageManager::ReadSetting<bool>(Const::VibrationTag, true); }
 
 Vector2 Mushroom::ForceTransformPosition() const {
     if (forceTransform) return forceTransform->position();

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "data/const.h"
-#include "data/data_error.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/reflection.h"
 #include "engine/io/log.h"
@@ -38,11 +37,7 @@ std::optional<bool> unsavedVibrationChoice;
 
 bool VibrationEnabled() {
     if (unsavedVibrationChoice) return *unsavedVibrationChoice;
-    try {
-        return TavloStorageManager::LoadOrDefault<bool>(TavloStorageFilename::Settings_Data, Const::VibrationTag, true);
-    } catch (const DataError&) {
-        return true;  // like the game's other readers of the setting: a store it cannot reach reads as on
-    }
+    return TavloStorageManager::ReadSetting<bool>(Const::VibrationTag, true);
 }
 
 void SetUnsavedVibrationChoice(std::optional<bool> choice) { unsavedVibrationChoice = choice; }

@@ -29,15 +29,6 @@ SoundType Normalise(SoundType t) {
     return SoundType::SE;
 }
 
-template <class T>
-T LoadSetting(const char* tag, T fallback) {
-    try {
-        return TavloStorageManager::LoadOrDefault<T>(TavloStorageFilename::Settings_Data, tag, fallback);
-    } catch (const DataError&) {
-        return fallback;  // a damaged settings file reads as the defaults
-    }
-}
-
 }  // namespace
 
 // ---- PlayingAudio ---------------------------------------------------------------------------
@@ -82,12 +73,12 @@ void SoundManager::Awake() {
         duplicate_ = true;
         return;
     }
-    enabledBGM = LoadSetting<bool>(kEnabledBGM, true);
-    enabledSE = LoadSetting<bool>(kEnabledSE, true);
-    enabledVoice = LoadSetting<bool>(kEnabledVoice, true);
-    bgmVolume = LoadSetting<float>(kVolumeBGM, bgmVolume);
-    seVolume = LoadSetting<float>(kVolumeSE, seVolume);
-    voiceVolume = LoadSetting<float>(kVolumeVoice, voiceVolume);
+    enabledBGM = TavloStorageManager::ReadSetting<bool>(kEnabledBGM, true);
+    enabledSE = TavloStorageManager::ReadSetting<bool>(kEnabledSE, true);
+    enabledVoice = TavloStorageManager::ReadSetting<bool>(kEnabledVoice, true);
+    bgmVolume = TavloStorageManager::ReadSetting<float>(kVolumeBGM, bgmVolume);
+    seVolume = TavloStorageManager::ReadSetting<float>(kVolumeSE, seVolume);
+    voiceVolume = TavloStorageManager::ReadSetting<float>(kVolumeVoice, voiceVolume);
 }
 
 void SoundManager::OnEnable() {

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/data_error.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
@@ -150,19 +149,6 @@ private:
     std::thread thread_;  // last: it starts once everything above exists
 };
 
-namespace {
-
-template <class T>
-T ReadSetting(const char* tag, T fallback) {
-    try {
-        return TavloStorageManager::LoadOrDefault<T>(TavloStorageFilename::Settings_Data, tag, fallback);
-    } catch (const DataError&) {
-        return fallback;  // a damaged settings file reads as the defaults
-    }
-}
-
-}  // namespace
-
 DesktopAdNetwork::DesktopAdNetwork(std::chrono::milliseconds loadDelay)
     : courier_(std::make_shared<Courier>()), loadDelay_(loadDelay) {}
 
@@ -177,11 +163,11 @@ void DesktopAdNetwork::Init(const std::string& appKey) {
 }
 
 bool DesktopAdNetwork::IsRewardedVideoAvailable() {
-    return initialized_ && courier_->loaded && ReadSetting<bool>(AvailableTag, true);
+    return initialized_ && courier_->loaded && TavloStorageManager::ReadSetting<bool>(AvailableTag, true);
 }
 
 float DesktopAdNetwork::VideoSeconds() {
-    const float s = ReadSetting<float>(SecondsTag, DefaultSeconds);
+    const float s = TavloStorageManager::ReadSetting<float>(SecondsTag, DefaultSeconds);
     return std::isfinite(s) ? std::clamp(s, 1.0f, 120.0f) : DefaultSeconds;
 }
 

@@ -46,7 +46,7 @@ bool ResolutionAdjustment::IsFastAgain(const std::vector<float>& samples) {
 }
 
 float ResolutionAdjustment::SavedRate() {
-    const float rate = TavloStorageManager::LoadOrDefault<float>(kSettings, SavedRateTag, 1.0f);
+    const float rate = TavloStorageManager::ReadSetting<float>(SavedRateTag, 1.0f);
     // The step only ever shrinks from 1; anything else in the file is not ours.
     return std::isfinite(rate) && rate > 0 && rate <= 1 ? rate : 1.0f;
 }

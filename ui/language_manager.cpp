@@ -1,7 +1,6 @@
 #include "ui/language_manager.h"
 
 #include "data/const.h"
-#include "data/data_error.h"
 #include "data/float_extensions.h"
 #include "data/spreadsheet_data_manager.h"
 #include "data/tavlo_storage_manager.h"
@@ -46,17 +45,11 @@ LanguageDataType LanguageManager::FromSystemLanguage(engine::SystemLanguage lang
 }
 
 LanguageDataType LanguageManager::GetDeviceLanguageDataType() const {
-    const auto settings = TavloStorageFilename::Settings_Data;
-    try {
-        if (TavloStorageManager::Exists(settings, Const::LanguageDataTypeTag)) {
-            auto stored = static_cast<LanguageDataType>(
-                TavloStorageManager::LoadOrDefault<int>(settings, Const::LanguageDataTypeTag, -1));
-            // A number no language has (a hand-edited or future file) must not index the tables.
-            if (IsValid(stored)) return stored;
-        }
-    } catch (const DataError&) {
-        // An unreadable settings file leaves the choice to the device.
-    }
+    // No choice stored, or a number no language has (a hand-edited or future file, which must not
+    // index the tables): the device decides.
+    const auto stored =
+        static_cast<LanguageDataType>(TavloStorageManager::ReadSetting<int>(Const::LanguageDataTypeTag, -1));
+    if (IsValid(stored)) return stored;
     return FromSystemLanguage(engine::Application::systemLanguage());
 }
 

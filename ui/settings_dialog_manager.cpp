@@ -22,13 +22,7 @@ namespace {
 
 constexpr auto kSettings = TavloStorageFilename::Settings_Data;
 
-bool ReadVibration() {
-    try {
-        return TavloStorageManager::LoadOrDefault<bool>(kSettings, Const::VibrationTag, true);
-    } catch (const DataError&) {
-        return true;  // a damaged settings file reads as the defaults
-    }
-}
+bool ReadVibration() { return TavloStorageManager::ReadSetting<bool>(Const::VibrationTag, true); }
 
 template <class T>
 void Store(std::string_view tag, const T& value) {
