@@ -21,6 +21,10 @@ void ReleaseUpload(Texture2D::Upload& upload);
 // off, everything takes the plain paths, which tests compare them with.
 bool& SoftFastPaths();
 
+// The software target's AVX2 kernels, where the processor has them; off, every row takes the
+// SSE2 kernels a machine without AVX2 runs, so tests on an AVX2 machine can check those too.
+bool& SoftAvx2();
+
 // Row kernels of the software target (0xAARRGGBB). SourceRowARGB gives n texels of a row of a
 // texture's pixels (RGBA32 or RGB24) as straight-alpha 0xAARRGGBB, converted into scratch.
 const uint32_t* SourceRowARGB(const SDL_Surface* s, int x, int y, int n, std::vector<uint32_t>& scratch);

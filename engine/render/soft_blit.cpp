@@ -36,6 +36,11 @@ bool& SoftFastPaths() {
     return on;
 }
 
+bool& SoftAvx2() {
+    static bool on = true;
+    return on;
+}
+
 void CopyRowARGB(uint32_t* out, const SDL_Surface* s, int x, int y, int n) {
     const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
     if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {

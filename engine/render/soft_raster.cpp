@@ -132,7 +132,7 @@ __attribute__((target("avx2"))) int ColumnsAvx2(const uint32_t* top, const uint3
 
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && render_internal::SoftAvx2();
 }
 #endif
 

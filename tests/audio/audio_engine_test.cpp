@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +110,62 @@ TEST_F(AudioEngineTest, VolumeMuteGroupAndPitchShapeTheMixedStream) {
         EXPECT_NEAR(out[200], c.expectAt100, 1e-5f) << c.what;
         EXPECT_NEAR(out[201], c.expectAt100, 1e-5f) << c.what << " (right = left for mono)";
         EXPECT_EQ(played, c.framesPlaying) << c.what;
+    }
+}
+
+// Two-channel clips keep their channels apart: left and right carry different signals (a rising
+// and a falling ramp with an offset), and every output frame of each side is the clip's own side,
+// interpolated at the voice's position and scaled by the same gain. Runs through the fast inner
+// loop and the sample-by-sample end alike.
+TEST_F(AudioEngineTest, StereoClipsMixEachChannelOnItsOwnSide) {
+    constexpr size_t kFrames = 960;
+    std::vector<float> samples(kFrames * 2);
+    auto left = [](double i) { return i / 2000.0; };
+    auto right = [](double i) { return -0.1 - i / 4000.0; };
+    for (size_t i = 0; i < kFrames; ++i) {
+        samples[i * 2] = static_cast<float>(left(static_cast<double>(i)));
+        samples[i * 2 + 1] = static_cast<float>(right(static_cast<double>(i)));
+    }
+    auto clip = AudioClip::Create("stereo", 2, 48000, samples);
+    struct Case {
+        const char* what;
+        float volume, groupVolume, pitch;
+    } cases[] = {
+        {"plain", 1.0f, 1.0f, 1.0f},
+        {"half volume", 0.5f, 1.0f, 1.0f},
+        {"group at a quarter", 1.0f, 0.25f, 1.0f},
+        {"double pitch", 1.0f, 1.0f, 2.0f},
+        {"half pitch interpolates", 0.8f, 1.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.clear();
+        auto group = engine::AudioMixerGroup::Create("g", engine::AudioMixerGroup::Create("Master"));
+        group->volume = c.groupVolume;
+        auto v = Audio::mixer().CreateVoice();
+        v->clip = clip;
+        v->volume = c.volume;
+        v->pitch = c.pitch;
+        v->group = group;
+        v->Play();
+        int played = 0;
+        while (v->isPlaying() && played < 10000) {
+            Audio::Advance(1.0 / 48000 * 16);
+            played += 16;
+        }
+        const float gain = c.volume * c.groupVolume;
+        const size_t frames = static_cast<size_t>(std::ceil(kFrames / c.pitch));  // to the very end
+        ASSERT_GE(out.size(), frames * 2);
+        size_t wrongLeft = 0, wrongRight = 0;
+        for (size_t k = 0; k < frames; ++k) {
+            const double pos = static_cast<double>(k) * c.pitch;
+            const double i0 = std::floor(pos), frac = pos - i0, i1 = std::min(i0 + 1, double(kFrames - 1));
+            const double l = left(i0) + (left(i1) - left(i0)) * frac, r = right(i0) + (right(i1) - right(i0)) * frac;
+            if (std::fabs(out[k * 2] - l * gain) > 1e-5) ++wrongLeft;
+            if (std::fabs(out[k * 2 + 1] - r * gain) > 1e-5) ++wrongRight;
+        }
+        EXPECT_EQ(wrongLeft, 0u) << "left frames off their channel";
+        EXPECT_EQ(wrongRight, 0u) << "right frames off their channel";
     }
 }
 

@@ -1,5 +1,6 @@
 // The software target's shortcuts (own copies and blends, the deferred clear, upright and
-// one-colour quads) must draw exactly what the plain paths through SDL draw.
+// one-colour quads) must draw exactly what the plain paths through SDL draw, with the AVX2
+// kernels and with the SSE2 ones alone (as on a machine without AVX2).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ struct Textures {
 // The frame a scene draws, on a headless target or on a hidden window's software surface;
 // empty when there is no such target here.
 std::vector<uint8_t> Draw(bool fast, int w, int h, const std::function<void(Renderer&, Textures&)>& scene,
-                          bool window = false) {
+                          bool window = false, bool avx2 = true) {
     std::vector<uint8_t> out;
     SDL_Window* win = nullptr;
     std::unique_ptr<Renderer> r;
@@ -87,10 +88,12 @@ std::vector<uint8_t> Draw(bool fast, int w, int h, const std::function<void(Rend
         r = Renderer::CreateHeadless(w, h);
     }
     render_internal::SoftFastPaths() = fast;
+    render_internal::SoftAvx2() = avx2;
     Textures t;
     scene(*r, t);
     SDL_Surface* s = r->ReadPixels();
     render_internal::SoftFastPaths() = true;
+    render_internal::SoftAvx2() = true;
     r.reset();
     if (win) SDL_DestroyWindow(win);
     if (!s) return out;
@@ -101,6 +104,24 @@ std::vector<uint8_t> Draw(bool fast, int w, int h, const std::function<void(Rend
     SDL_FreeSurface(s);
     return out;
 }
+
+// How many bytes differ, and the pixel of the first.
+struct Difference {
+    size_t wrong = 0, firstPixel = 0;
+};
+Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Difference d;
+    size_t first = a.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            ++d.wrong;
+            first = std::min(first, i);
+        }
+    d.firstPixel = first / 4;
+    return d;
+}
+
+const char* Kernels(bool avx2) { return avx2 ? "AVX2 kernels" : "SSE2 kernels only"; }
 
 struct Scene {
     const char* name;
@@ -297,23 +318,20 @@ TEST(SoftPathsTest, ShortcutsDrawWhatThePlainPathsDraw) {
     // SDL's dummy driver: a real one would probe the machine's display (and leak doing it).
     const bool windows = SDL_VideoInit("dummy") == 0;
     if (!windows) std::printf("no video driver (%s): window surfaces not compared\n", SDL_GetError());
-    for (const bool window : {false, true})
-        for (const auto& s : scenes) {
-            if (window && !windows) break;
-            const auto fast = Draw(true, W, H, s.draw, window);
-            const auto plain = Draw(false, W, H, s.draw, window);
-            ASSERT_EQ(fast.size(), plain.size()) << s.name;
-            if (window && fast.empty()) break;  // no software window renderer here
-            ASSERT_FALSE(fast.empty()) << s.name;
-            size_t wrong = 0, first = fast.size();
-            for (size_t i = 0; i < fast.size(); ++i)
-                if (fast[i] != plain[i]) {
-                    ++wrong;
-                    first = std::min(first, i);
-                }
-            EXPECT_EQ(wrong, 0u) << s.name << (window ? " (window)" : "") << ": first difference at pixel " << first / 4
-                                 << " (x " << (first / 4) % W << ", y " << (first / 4) / W << ")";
-        }
+    for (const bool avx2 : {true, false})
+        for (const bool window : {false, true})
+            for (const auto& s : scenes) {
+                if (window && !windows) break;
+                const auto fast = Draw(true, W, H, s.draw, window, avx2);
+                const auto plain = Draw(false, W, H, s.draw, window, avx2);
+                ASSERT_EQ(fast.size(), plain.size()) << s.name;
+                if (window && fast.empty()) break;  // no software window renderer here
+                ASSERT_FALSE(fast.empty()) << s.name;
+                const Difference d = Compare(fast, plain);
+                EXPECT_EQ(d.wrong, 0u) << s.name << (window ? " (window)" : "") << ", " << Kernels(avx2)
+                                       << ": first difference at pixel " << d.firstPixel << " (x " << d.firstPixel % W
+                                       << ", y " << d.firstPixel / W << ")";
+            }
     if (windows) SDL_VideoQuit();
 }
 
@@ -375,18 +393,17 @@ TEST(SoftPathsTest, OneColourQuadsDrawWhatSamplingDraws) {
                             r.DrawQuad(tex.get(), q, quad.uvs, tint, blend);
                             if (quad.clip) r.PopClip();
                         };
-                        const auto fast = Draw(true, W, H, scene), plain = Draw(false, W, H, scene);
-                        ASSERT_EQ(fast.size(), plain.size());
-                        size_t wrong = 0, first = fast.size();
-                        for (size_t i = 0; i < fast.size(); ++i)
-                            if (fast[i] != plain[i]) {
-                                ++wrong;
-                                first = std::min(first, i);
-                            }
-                        EXPECT_EQ(wrong, 0u)
-                            << quad.name << ", " << pic.name << ", blend " << static_cast<int>(blend) << ", tint "
-                            << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << "," << int(a)
-                            << ": first difference at x " << (first / 4) % W << ", y " << (first / 4) / W;
+                        for (const bool avx2 : {true, false}) {
+                            const auto fast = Draw(true, W, H, scene, false, avx2);
+                            const auto plain = Draw(false, W, H, scene, false, avx2);
+                            ASSERT_EQ(fast.size(), plain.size());
+                            const Difference d = Compare(fast, plain);
+                            EXPECT_EQ(d.wrong, 0u)
+                                << quad.name << ", " << pic.name << ", blend " << static_cast<int>(blend) << ", tint "
+                                << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << "," << int(a)
+                                << ", " << Kernels(avx2) << ": first difference at x " << d.firstPixel % W << ", y "
+                                << d.firstPixel / W;
+                        }
                     }
 }
 
@@ -412,4 +429,48 @@ TEST(SoftPathsTest, BrokenCoordinatesDrawNothing) {
         });
     };
     EXPECT_EQ(scene(true), scene(false));
+}
+
+// The kernels themselves: the SSE2 ones (all a machine without AVX2 has) must draw what the AVX2
+// ones draw, lane for lane. Rows whose samples run past the picture's edges (texture coordinates
+// beyond 0..1, steep rotations) take the clamping kernels, which the shortcuts' comparison never
+// reaches.
+TEST(SoftPathsTest, TheSse2KernelsDrawWhatTheAvx2KernelsDraw) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here: the SSE2 kernels are all there is";
+    const int W = 151, H = 97;
+    static const Vector2 kOverhang[4] = {{-0.35f, -0.2f}, {1.3f, -0.2f}, {1.3f, 1.25f}, {-0.35f, 1.25f}};
+    static const Vector2 kInside[4] = {{0.1f, 0.15f}, {0.8f, 0.15f}, {0.8f, 0.9f}, {0.1f, 0.9f}};
+    const Scene scenes[] = {
+        {"rotated and scaled past the edges",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0.1f, 0.2f, 0.3f));
+             Background(r, t, W, H);
+             Vector2 q[4];
+             for (int i = 0; i < 5; ++i) {
+                 Rotated({15.0f + i * 30, 20.0f + i * 13}, 9.0f + i * 4, 7.0f + i * 3, 11.0f + i * 37, q);
+                 r.DrawQuad(t.sprite.get(), q, i % 2 ? kOverhang : kUV, Color(1, 0.9f, 0.7f, i == 2 ? 0.6f : 1));
+             }
+         }},
+        {"upright and shrunk or grown past the edges",
+         [](Renderer& r, Textures& t) {
+             r.BeginFrame(Color(0.9f, 0.9f, 0.9f));
+             Background(r, t, W, H);
+             Vector2 q[4];
+             Rect4(3.3f, 4.7f, 70.1f, 55.9f, q);
+             r.DrawQuad(t.sprite.get(), q, kOverhang, Color::white());
+             Rect4(80.2f, 10.1f, 11.3f, 8.2f, q);
+             r.DrawQuad(t.back.get(), q, kOverhang, Color(1, 1, 1, 0.8f));
+             Rect4(60.5f, 50.5f, 90.0f, 46.0f, q);
+             r.DrawQuad(t.rgb.get(), q, kInside, Color(0.6f, 1, 0.8f, 0.9f));
+         }},
+    };
+    for (const auto& s : scenes) {
+        const auto avx2 = Draw(true, W, H, s.draw, false, true);
+        const auto sse2 = Draw(true, W, H, s.draw, false, false);
+        ASSERT_EQ(avx2.size(), sse2.size()) << s.name;
+        ASSERT_FALSE(avx2.empty()) << s.name;
+        const Difference d = Compare(avx2, sse2);
+        EXPECT_EQ(d.wrong, 0u) << s.name << ": first difference at x " << d.firstPixel % W << ", y "
+                               << d.firstPixel / W;
+    }
 }
