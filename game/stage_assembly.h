@@ -19,8 +19,9 @@ using RowList = std::vector<std::shared_ptr<const T>>;
 
 class StageAssembly {
 public:
-    // The last row passed before the first row whose stage is above the given one; null when the
-    // sheet has no row for it.
+    // The row in force at the stage: the last row (in sheet order) before the first whose stage
+    // is above it, so a stage past the sheet's last row plays that row. Null only when the sheet
+    // is empty or its first row starts above the stage.
     static std::shared_ptr<const StageData> GetStageData(int stage, const RowList<StageData>& stageDataList);
 
     // The groups of a stage in order: the row's fixed list, or a run drawn with a generator seeded

@@ -100,7 +100,6 @@ void SoftwareMixer::Render(float* out, size_t frames) {
     // Voices whose owner has gone are dropped here, in order, so mixing stays deterministic.
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const auto& v) { return v.use_count() == 1; }),
                   voices_.end());
-    if (paused) return;
     for (const auto& v : voices_)
         if (v->state == VoiceState::Playing) MixVoice(*v, out, frames);
     limiter.Process(out, frames, sampleRate_);
@@ -116,7 +115,7 @@ void SoftwareMixer::MixVoice(AudioVoice& v, float* out, size_t frames) const {
     const float pitch = std::clamp(Finite(v.pitch, 1.0f), 0.0f, kMaxPitch);
     const double step = static_cast<double>(clip.frequency()) / sampleRate_ * pitch;
     if (step <= 0) return;  // pitch 0 holds the sound where it is
-    float gain = v.mute ? 0.0f : std::max(0.0f, Finite(v.volume, 0.0f)) * std::max(0.0f, Finite(masterVolume, 0.0f));
+    float gain = v.mute ? 0.0f : std::max(0.0f, Finite(v.volume, 0.0f));
     if (gain > 0 && v.group) gain *= v.group->EffectiveVolume();
 
     double pos = v.position;

@@ -85,9 +85,6 @@ public:
     // Mixes the next frames into out (frames × 2 floats, overwritten) and advances every voice.
     void Render(float* out, size_t frames);
 
-    // Listener-wide gain and pause (a paused listener keeps every voice where it is).
-    float masterVolume = 1.0f;
-    bool paused = false;
     // Runs on the summed stream of every Render.
     MasterLimiter limiter;
 
