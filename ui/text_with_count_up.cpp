@@ -12,12 +12,19 @@ namespace {
 
 float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
-int32_t LerpInt(int32_t a, int32_t b, float t) {
+int32_t Lerp(int32_t a, int32_t b, float t) {
     // Truncated toward zero, as a cast does; in double so large ends stay exact enough.
     return static_cast<int32_t>(static_cast<double>(a) + (static_cast<double>(b) - a) * Clamp01(t));
 }
 
-float LerpFloat(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+
+InfiniteFloat Lerp(const InfiniteFloat& a, const InfiniteFloat& b, float t) {
+    return InfiniteFloat::Lerp(a, b, Clamp01(t));
+}
+
+std::string PlainText(int32_t v) { return std::to_string(v); }
+std::string PlainText(float v) { return FloatText(v); }
 
 template <class Label>
 void Stop(Label* label) {
@@ -57,7 +64,7 @@ void TextWithCountUp::CountUpAnimation(const std::string& format, int32_t oldCou
     routine = BehaviourExtensions::CallLerpSmooth(
         this, duration,
         [self, format, oldCount, count](float t) {
-            if (self) self->SetText(FillNumberFormat(format, std::to_string(LerpInt(oldCount, count, t))));
+            if (self) self->SetText(FillNumberFormat(format, std::to_string(Lerp(oldCount, count, t))));
         },
         [self, format, count] {
             if (self) self->SetText(FillNumberFormat(format, std::to_string(count)));
@@ -74,95 +81,58 @@ void TextWithCountUp::CountUpAnimation(const std::string& format, float oldCount
     routine = BehaviourExtensions::CallLerpSmooth(
         this, duration,
         [self, format, oldCount, count](float t) {
-            if (self) self->SetText(FillNumberFormat(format, FloatText(LerpFloat(oldCount, count, t))));
+            if (self) self->SetText(FillNumberFormat(format, FloatText(Lerp(oldCount, count, t))));
         },
         [self, format, count] {
             if (self) self->SetText(FillNumberFormat(format, FloatText(count)));
         });
 }
 
-// ---- TextWithCountUpInt -------------------------------------------------------------------
-void TextWithCountUpInt::ChangeValue(const std::string& format, int32_t v) {
-    Stop(this);
-    value = v;
-    SetText(FillNumberFormat(format, std::to_string(value)));
+// ---- TextWithCountUpValue -----------------------------------------------------------------
+template <class T>
+std::string TextWithCountUpValue<T>::NumberText(const T& n) const {
+    if constexpr (std::is_same_v<T, InfiniteFloat>)
+        return n.ToString();
+    else
+        return PlainText(n);
 }
 
-void TextWithCountUpInt::CountUpAnimation(const std::string& format, int32_t toValue, float duration) {
-    Stop(this);
-    routine = _CountUpAnimation(format, value, toValue, duration);
-}
-
-RoutineHandle TextWithCountUpInt::_CountUpAnimation(const std::string& format, int32_t oldValue, int32_t toValue,
-                                                    float duration) {
-    if (!gameObject()->activeInHierarchy()) {
-        SetText(FillNumberFormat(format, std::to_string(toValue)));
-        return nullptr;
-    }
-    engine::Ref<TextWithCountUpInt> self(this);
-    return BehaviourExtensions::CallLerpSmooth(this, duration, [self, format, oldValue, toValue](float t) {
-        if (!self) return;
-        self->value = LerpInt(oldValue, toValue, t);
-        self->SetText(FillNumberFormat(format, std::to_string(self->value)));
-    });
-}
-
-// ---- TextWithCountUpFloat -----------------------------------------------------------------
-void TextWithCountUpFloat::ChangeValue(const std::string& format, float v) {
-    Stop(this);
-    value = v;
-    SetText(FillNumberFormat(format, FloatText(value)));
-}
-
-void TextWithCountUpFloat::CountUpAnimation(const std::string& format, float toValue, float duration) {
-    Stop(this);
-    routine = _CountUpAnimation(format, value, toValue, duration);
-}
-
-RoutineHandle TextWithCountUpFloat::_CountUpAnimation(const std::string& format, float oldValue, float toValue,
-                                                      float duration) {
-    if (!gameObject()->activeInHierarchy()) {
-        SetText(FillNumberFormat(format, FloatText(toValue)));
-        return nullptr;
-    }
-    engine::Ref<TextWithCountUpFloat> self(this);
-    return BehaviourExtensions::CallLerpSmooth(this, duration, [self, format, oldValue, toValue](float t) {
-        if (!self) return;
-        self->value = t >= 1 ? toValue : LerpFloat(oldValue, toValue, t);
-        self->SetText(FillNumberFormat(format, FloatText(self->value)));
-    });
-}
-
-// ---- TextWithCountUpInfiniteFloat ---------------------------------------------------------
-std::string TextWithCountUpInfiniteFloat::NumberText(const InfiniteFloat& n) const {
-    if (isFloat) return isChineseNumerals ? n.ToChineseNumerals() : n.ToString();
-    return isChineseNumerals ? n.ToChineseNumeralsInt() : n.ToStringInt(decimalCount, minUnitIndex);
-}
-
-void TextWithCountUpInfiniteFloat::ChangeValue(const std::string& format, const InfiniteFloat& v) {
+template <class T>
+void TextWithCountUpValue<T>::ChangeValue(const std::string& format, const T& v) {
     Stop(this);
     value = v;
     SetText(FillNumberFormat(format, NumberText(value)));
 }
 
-void TextWithCountUpInfiniteFloat::CountUpAnimation(const std::string& format, const InfiniteFloat& toValue,
-                                                    float duration) {
+template <class T>
+void TextWithCountUpValue<T>::CountUpAnimation(const std::string& format, const T& toValue, float duration) {
     Stop(this);
-    routine = _CountUpAnimation(format, value, toValue, duration);
+    routine = CountFrom(format, value, toValue, duration);
 }
 
-RoutineHandle TextWithCountUpInfiniteFloat::_CountUpAnimation(const std::string& format, const InfiniteFloat& oldValue,
-                                                              const InfiniteFloat& toValue, float duration) {
+template <class T>
+RoutineHandle TextWithCountUpValue<T>::CountFrom(const std::string& format, const T& oldValue, const T& toValue,
+                                                 float duration) {
     if (!gameObject()->activeInHierarchy()) {
         SetText(FillNumberFormat(format, NumberText(toValue)));
         return nullptr;
     }
-    engine::Ref<TextWithCountUpInfiniteFloat> self(this);
+    engine::Ref<TextWithCountUpValue<T>> self(this);
     return BehaviourExtensions::CallLerpSmooth(this, duration, [self, format, oldValue, toValue](float t) {
         if (!self) return;
-        self->value = t >= 1 ? toValue : InfiniteFloat::Lerp(oldValue, toValue, Clamp01(t));
+        self->value = t >= 1 ? toValue : Lerp(oldValue, toValue, t);
         self->SetText(FillNumberFormat(format, self->NumberText(self->value)));
     });
+}
+
+template class TextWithCountUpValue<int32_t>;
+template class TextWithCountUpValue<float>;
+template class TextWithCountUpValue<InfiniteFloat>;
+
+// ---- TextWithCountUpInfiniteFloat ---------------------------------------------------------
+std::string TextWithCountUpInfiniteFloat::NumberText(const InfiniteFloat& n) const {
+    if (isFloat) return isChineseNumerals ? n.ToChineseNumerals() : n.ToString();
+    return isChineseNumerals ? n.ToChineseNumeralsInt() : n.ToStringInt(decimalCount, minUnitIndex);
 }
 
 }  // namespace zelvint

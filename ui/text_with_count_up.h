@@ -26,41 +26,42 @@ public:
     RoutineHandle routine;
 };
 
-class TextWithCountUpInt : public engine::Text {
+// A label that remembers the number it shows (an int32_t, a float or an InfiniteFloat) and counts
+// from it to the next one. The three kinds are registered as TextWithCountUpInt,
+// TextWithCountUpFloat and TextWithCountUpInfiniteFloat.
+template <class T>
+class TextWithCountUpValue : public engine::Text {
 public:
-    void ChangeValue(const std::string& format, int32_t value);
-    void CountUpAnimation(const std::string& format, int32_t toValue, float duration);
-    RoutineHandle _CountUpAnimation(const std::string& format, int32_t oldValue, int32_t toValue, float duration);
-
-    int32_t value = 0;
-    RoutineHandle routine;
-};
-
-class TextWithCountUpFloat : public engine::Text {
-public:
-    void ChangeValue(const std::string& format, float value);
-    void CountUpAnimation(const std::string& format, float toValue, float duration);
-    RoutineHandle _CountUpAnimation(const std::string& format, float oldValue, float toValue, float duration);
-
-    float value = 0;
-    RoutineHandle routine;
-};
-
-class TextWithCountUpInfiniteFloat : public engine::Text {
-public:
-    void ChangeValue(const std::string& format, const InfiniteFloat& value);
-    void CountUpAnimation(const std::string& format, const InfiniteFloat& toValue, float duration);
-    RoutineHandle _CountUpAnimation(const std::string& format, const InfiniteFloat& oldValue,
-                                    const InfiniteFloat& toValue, float duration);
+    // Shows the value at once (a running count stops).
+    void ChangeValue(const std::string& format, const T& v);
+    // Counts from the value shown to toValue over the duration.
+    void CountUpAnimation(const std::string& format, const T& toValue, float duration);
+    // Counts from oldValue to toValue; the routine, or null when the label is not active (it then
+    // shows toValue at once).
+    RoutineHandle CountFrom(const std::string& format, const T& oldValue, const T& toValue, float duration);
     // The number as this label writes it.
-    std::string NumberText(const InfiniteFloat& n) const;
+    virtual std::string NumberText(const T& n) const;
+
+    T value{};
+    RoutineHandle routine;
+};
+
+using TextWithCountUpInt = TextWithCountUpValue<int32_t>;
+using TextWithCountUpFloat = TextWithCountUpValue<float>;
+
+// Big numbers, written with units or in Chinese numerals.
+class TextWithCountUpInfiniteFloat : public TextWithCountUpValue<InfiniteFloat> {
+public:
+    std::string NumberText(const InfiniteFloat& n) const override;
 
     bool isFloat = true;
     bool isChineseNumerals = false;
     uint32_t decimalCount = 1;
     int32_t minUnitIndex = 3;
-    InfiniteFloat value;
-    RoutineHandle routine;
 };
+
+extern template class TextWithCountUpValue<int32_t>;
+extern template class TextWithCountUpValue<float>;
+extern template class TextWithCountUpValue<InfiniteFloat>;
 
 }  // namespace zelvint
