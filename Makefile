@@ -28,8 +28,7 @@ $(BUILD)/asan/build.ninja: | bootstrap
 
 test: bootstrap $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan -j $(JOBS)
-	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 bash scripts/run-tests $(BUILD)/asan $(JOBS)
 
 $(BUILD)/bench/build.ninja: | bootstrap
 	cmake -S . -B $(BUILD)/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DZELVINT_TESTS=OFF -DZELVINT_BENCH=ON
