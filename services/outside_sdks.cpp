@@ -20,7 +20,7 @@ class DesktopMarketingMeasurement final : public MarketingMeasurementSdk {
 public:
     void SetDeveloperKey(const std::string& developerKey) override {
         if (OutsideSdkKeys::IsMarketingDeveloperKey(developerKey))
-            engine::Log::Info("Marketing measurement: developer key set");
+            engine::Log::Detail("Marketing measurement: developer key set");
         else
             engine::Log::Warning(
                 "Marketing measurement: the developer key is not 22 letters and digits; measurement stays off");
@@ -32,10 +32,10 @@ public:
     bool IsInitialized() const override { return initialized_; }
     void Init(std::function<void()> onInitComplete) override {
         initialized_ = true;
-        engine::Log::Info("Social network: initialised");
+        engine::Log::Detail("Social network: initialised");
         if (onInitComplete) onInitComplete();
     }
-    void ActivateApp() override { engine::Log::Info("Social network: app activated"); }
+    void ActivateApp() override { engine::Log::Detail("Social network: app activated"); }
 
 private:
     bool initialized_ = false;
@@ -45,7 +45,7 @@ class DesktopDeepLink final : public DeepLinkSdk {
 public:
     // A desktop launch carries no link: the session starts with empty properties.
     void InitSession(Callback callback) override {
-        engine::Log::Info("Deep link: session started");
+        engine::Log::Detail("Deep link: session started");
         if (callback) callback(DeepLinkObject{}, DeepLinkProperties{}, std::nullopt);
     }
 };
@@ -53,17 +53,17 @@ public:
 class DesktopCrashReport final : public CrashReportSdk {
 public:
     void CheckAndFixDependenciesAsync(std::function<void(int)> continuation) override {
-        engine::Log::Info("Crash report: dependencies checked");
+        engine::Log::Detail("Crash report: dependencies checked");
         if (continuation) continuation(0);
     }
-    void GetDefaultApp() override { engine::Log::Info("Crash report: default app ready"); }
+    void GetDefaultApp() override { engine::Log::Detail("Crash report: default app ready"); }
 };
 
 class DesktopAttribution final : public AttributionSdk {
 public:
     void Connect(const std::string& apiKey) override {
         if (OutsideSdkKeys::IsAttributionApiKey(apiKey))
-            engine::Log::Info("Attribution: connected");
+            engine::Log::Detail("Attribution: connected");
         else
             engine::Log::Warning("Attribution: the API key is not 32 upper-case letters and digits; not connected");
     }

@@ -29,12 +29,15 @@ void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view text) { WriteTo(level, text, true); }
+void Log::Detail(std::string_view text) { WriteTo(LogLevel::Info, text, false); }
+
+void Log::WriteTo(LogLevel level, std::string_view text, bool terminal) {
     std::lock_guard<std::mutex> lock(LogMutex());
     if (g_capture) {
         g_capture->lines_.push_back({level, std::string(text)});
     }
-    if (!g_quiet) {
+    if (terminal && !g_quiet) {
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
     }
     if (g_file) {

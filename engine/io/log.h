@@ -21,11 +21,17 @@ public:
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
+    // An info line for the log file (and a test's capture) only, never the terminal: routine
+    // notes such as the stand-in outside services' start-up, which nobody at the terminal needs.
+    static void Detail(std::string_view text);
 
     // Opens (appends to) a log file; an empty path closes it.
     static void SetFile(const std::string& path);
     // Lines are still written to stderr unless quiet.
     static void SetQuiet(bool quiet);
+
+private:
+    static void WriteTo(LogLevel level, std::string_view text, bool terminal);
 };
 
 // Captures every line written while it lives (for tests); nests.
