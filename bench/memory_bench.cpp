@@ -15,15 +15,15 @@
 #include "engine/io/log.h"
 #include "engine/render/render_system.h"
 #include "game/autoplay/autoplay_session.h"
-#include "game/autoplay/process_memory.h"
 #include "game/game_manager.h"
+#include "tools/process_memory/process_memory.h"
 
 namespace {
 
 // Resident memory with the allocator's free pages handed back, so only what is held counts.
 double HeldMegabytes() {
     malloc_trim(0);
-    return zelvint::autoplay::ResidentMegabytes();
+    return zelvint::process_memory::ResidentMegabytes();
 }
 
 }  // namespace
@@ -61,12 +61,12 @@ int main() {
         if (titlePeak != 0 || !zelvint::GameManager::ExistsInstance()) return;
         if (zelvint::GameManager::Instance()->state != zelvint::GameState::Waiting) return;
         // A few title frames drawn (the bot taps the title a little later).
-        if (++titleFrames == 10) titlePeak = zelvint::autoplay::PeakResidentMegabytes();
+        if (++titleFrames == 10) titlePeak = zelvint::process_memory::PeakResidentMegabytes();
     };
     zelvint::autoplay::RunAutoplaySession(bot, run);
     const bool ok = bot.allCleared();
     std::printf("memory: title peak %.1f MB; held %.1f MB after stage 1, %.1f MB after stage %d; run peak %.1f MB%s\n",
-                titlePeak, afterFirst, afterLast, kStages + 1, zelvint::autoplay::PeakResidentMegabytes(),
+                titlePeak, afterFirst, afterLast, kStages + 1, zelvint::process_memory::PeakResidentMegabytes(),
                 ok ? "" : " (the bot did not clear every stage)");
     bench::ReportFigure("memory.title_mb", titlePeak, 120, "MB");
     if (ok) bench::ReportFigure("memory.growth_100_stages_mb", afterLast - afterFirst, 5, "MB");

@@ -62,7 +62,7 @@ const std::vector<Layer>& Layers() {
             // Programs on top of the product; only tests/ sees tests/.
             {"app", kProduct},
             {"tools", kProduct},
-            {"bench", kProduct},
+            {"bench", Join(kProduct, {"tools"})},
             {"fuzz", kProduct},
             {"tests", Join(kProduct, {"app", "tools", "tests"})},
         };

@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "engine/render/render_system.h"
-#include "game/autoplay/process_memory.h"
 #include "tests/autoplay/autoplay_test_support.h"
+#include "tools/process_memory/process_memory.h"
 
 // A small quarantine: freed memory is still checked for later use, but the quarantine fills
 // within the first stages instead of growing resident memory for the whole run.
@@ -41,16 +41,16 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
         const int played = static_cast<int>(bot.results().size());
         if (!r.cleared) ++failed;
         if (played == from) {
-            residentAtFrom = zelvint::autoplay::ResidentMegabytes();
-            heapAtFrom = zelvint::autoplay::HeapMegabytes();
+            residentAtFrom = zelvint::process_memory::ResidentMegabytes();
+            heapAtFrom = zelvint::process_memory::HeapMegabytes();
         }
         if (played == stages) {
-            residentAtEnd = zelvint::autoplay::ResidentMegabytes();
-            heapAtEnd = zelvint::autoplay::HeapMegabytes();
+            residentAtEnd = zelvint::process_memory::ResidentMegabytes();
+            heapAtEnd = zelvint::process_memory::HeapMegabytes();
         }
         if (played % 25 == 0)
             std::printf("soak: %d stages, %.1f MB resident (peak %.1f MB)\n", played,
-                        zelvint::autoplay::ResidentMegabytes(), zelvint::autoplay::PeakResidentMegabytes());
+                        zelvint::process_memory::ResidentMegabytes(), zelvint::process_memory::PeakResidentMegabytes());
         std::fflush(stdout);
     };
     engine::platform::RunOptions run;
@@ -67,7 +67,7 @@ TEST_F(Soak, DISABLED_ThreeHundredStages) {
         // Under the address sanitizer resident memory also holds its shadow, its allocator's free
         // lists and its stack store, which creep up on their own (17 MB over 250 stages while the
         // game's own bytes grew by 1 MB); `make soak` checks resident memory in a plain build too.
-        if (!zelvint::autoplay::UnderAddressSanitizer()) {
+        if (!zelvint::process_memory::UnderAddressSanitizer()) {
             EXPECT_LT(residentAtEnd - residentAtFrom, 5.0);
         }
     }

@@ -1,4 +1,4 @@
-#include "game/autoplay/process_memory.h"
+#include "tools/process_memory/process_memory.h"
 
 #include <malloc.h>
 
@@ -10,7 +10,7 @@
 // Present only when the address sanitizer's runtime is linked in.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
-namespace zelvint::autoplay {
+namespace zelvint::process_memory {
 
 namespace {
 
@@ -45,4 +45,4 @@ double HeapMegabytes() {
 #endif
 }
 
-}  // namespace zelvint::autoplay
+}  // namespace zelvint::process_memory

@@ -1,7 +1,7 @@
 // How much memory this process holds, for the memory benchmark and the soak test.
 #pragma once
 
-namespace zelvint::autoplay {
+namespace zelvint::process_memory {
 
 // Resident set size now, and the highest it has been, in megabytes (2^20 bytes); 0 where the
 // system does not tell (read from /proc/self/status).
@@ -15,4 +15,4 @@ double HeapMegabytes();
 // Whether this build runs under the address sanitizer.
 bool UnderAddressSanitizer();
 
-}  // namespace zelvint::autoplay
+}  // namespace zelvint::process_memory
