@@ -48,19 +48,19 @@ std::string SceneName(GameScenes scene) { return std::string(ToString(scene)); }
 
 void TransitionManager::Awake() {
     if (CheckInstance()) return;
-    StartCoroutine(_LoadScene(GameScenes::Main));
+    StartCoroutine(LoadSceneRoutine(GameScenes::Main));
 }
 
-void TransitionManager::LoadScene(GameScenes scene) { StartCoroutine(_LoadScene(scene)); }
+void TransitionManager::LoadScene(GameScenes scene) { StartCoroutine(LoadSceneRoutine(scene)); }
 
 void TransitionManager::LoadSceneAdditive(GameScenes scene, SceneType sceneType) {
-    StartCoroutine(_LoadSceneAdditive(scene, sceneType));
+    StartCoroutine(LoadSceneAdditiveRoutine(scene, sceneType));
 }
 
 void TransitionManager::UnloadScene(GameScenes scene) { UnloadScene(scene, ActionExtensions::EmptyAction); }
 
 void TransitionManager::UnloadScene(GameScenes scene, Action callback) {
-    StartCoroutine(_UnloadScene(scene, std::move(callback)));
+    StartCoroutine(UnloadSceneRoutine(scene, std::move(callback)));
 }
 
 bool TransitionManager::Exists(GameScenes scene) const {
@@ -69,7 +69,7 @@ bool TransitionManager::Exists(GameScenes scene) const {
     return false;
 }
 
-engine::Routine TransitionManager::_LoadScene(GameScenes scene) {
+engine::Routine TransitionManager::LoadSceneRoutine(GameScenes scene) {
     // The scenes go at the end of the frame: the caller is often an object of the very scene
     // being replaced, and must not be freed while its own code is still running.
     co_await engine::WaitForEndOfFrame();
@@ -116,7 +116,7 @@ bool TransitionManager::IsLoading(GameScenes scene) const {
     return false;
 }
 
-engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneType sceneType) {
+engine::Routine TransitionManager::LoadSceneAdditiveRoutine(GameScenes scene, SceneType sceneType) {
     const std::string name = SceneName(scene);
     loadingScenes_.push_back(scene);
     auto op = engine::SceneManager::LoadSceneAsync(name, engine::LoadSceneMode::Additive);
@@ -140,7 +140,7 @@ engine::Routine TransitionManager::_LoadSceneAdditive(GameScenes scene, SceneTyp
     loadedSceneList.emplace_back(sceneType, scene);
 }
 
-engine::Routine TransitionManager::_UnloadScene(GameScenes scene, Action callback) {
+engine::Routine TransitionManager::UnloadSceneRoutine(GameScenes scene, Action callback) {
     const std::string name = SceneName(scene);
     if (engine::SceneManager::GetSceneByName(name)) {
         auto op = engine::SceneManager::UnloadSceneAsync(name);
@@ -155,11 +155,12 @@ engine::Routine TransitionManager::_UnloadScene(GameScenes scene, Action callbac
     if (callback) callback();
 }
 
-engine::Routine TransitionManager::_ResetScene() {
+engine::Routine TransitionManager::ResetSceneRoutine() {
     std::vector<engine::RoutineHandle> unloading;
     for (size_t i = loadedSceneList.size(); i-- > 0;) {
         if (loadedSceneList[i].first == SceneType::ManualUnloadOnly) continue;
-        unloading.push_back(StartCoroutine(_UnloadScene(loadedSceneList[i].second, ActionExtensions::EmptyAction)));
+        unloading.push_back(
+            StartCoroutine(UnloadSceneRoutine(loadedSceneList[i].second, ActionExtensions::EmptyAction)));
         loadedSceneList.erase(loadedSceneList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (const auto& h : unloading)

@@ -38,7 +38,7 @@ const std::vector<GameScenes>& AllGameScenes();
 
 // When a loaded scene may be unloaded.
 enum class SceneType : int32_t {
-    Default = 0,           // by the next LoadScene (and _ResetScene), or explicitly
+    Default = 0,           // by the next LoadScene (and ResetSceneRoutine), or explicitly
     ManualUnloadOnly = 1,  // only by UnloadScene
 };
 
@@ -58,10 +58,10 @@ public:
     bool IsLoading(GameScenes scene) const;
 
     // The routines behind the operations; callers may start them on the manager directly.
-    engine::Routine _LoadScene(GameScenes scene);
-    engine::Routine _LoadSceneAdditive(GameScenes scene, SceneType sceneType);
-    engine::Routine _UnloadScene(GameScenes scene, Action callback);
-    engine::Routine _ResetScene();
+    engine::Routine LoadSceneRoutine(GameScenes scene);
+    engine::Routine LoadSceneAdditiveRoutine(GameScenes scene, SceneType sceneType);
+    engine::Routine UnloadSceneRoutine(GameScenes scene, Action callback);
+    engine::Routine ResetSceneRoutine();
 
     // What this manager loaded, in load order; the boot scene is never in it.
     std::vector<std::pair<SceneType, GameScenes>> loadedSceneList;

@@ -13,7 +13,7 @@ void UnableWatchVideoDialogManager::ShowDialog() {
     // One notice at a time: a second request while it is up (two quick presses of an offer's
     // yes button) would stack a second copy that needs a second close.
     if (tm->Exists(GameScenes::UnableWatchVideoDialog) || tm->IsLoading(GameScenes::UnableWatchVideoDialog)) return;
-    tm->StartCoroutine(tm->_LoadSceneAdditive(GameScenes::UnableWatchVideoDialog, SceneType::ManualUnloadOnly));
+    tm->StartCoroutine(tm->LoadSceneAdditiveRoutine(GameScenes::UnableWatchVideoDialog, SceneType::ManualUnloadOnly));
 }
 
 void UnableWatchVideoDialogManager::Awake() { PushHideBackAction(); }

@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(GameDataManagerTest, LoadFallsBackAndReportsAsSpecifiedForEveryPairOfCopies) {
+TEST_F(GameDataManagerTest, EveryPairOfCopiesLoadsTheRightOneAndReportsWhatFailed) {
     struct Case {
         Copy main, backup;
         int stage;  // 1: a new record

@@ -169,7 +169,7 @@ TEST_F(TransitionTest, UnloadingAnUnlistedSceneStillUnloadsAndCallsBack) {
 TEST_F(TransitionTest, ResetSceneOnAnEmptyListEndsAtOnce) {
     TransitionManager* tm = Boot();
     tm->loadedSceneList.clear();
-    engine::RoutineHandle h = tm->StartCoroutine(tm->_ResetScene());
+    engine::RoutineHandle h = tm->StartCoroutine(tm->ResetSceneRoutine());
     EXPECT_FALSE(h.IsRunning());
 }
 
@@ -178,7 +178,7 @@ TEST_F(TransitionTest, ResetSceneUnloadsAllButManualScenesAndEndsAfterTheLast) {
     tm->LoadSceneAdditive(GameScenes::ApplicationExitConfirmDialog, SceneType::ManualUnloadOnly);
     tm->LoadSceneAdditive(GameScenes::AvatarDialog, SceneType::Default);
     Frames(2);
-    engine::RoutineHandle h = tm->StartCoroutine(tm->_ResetScene());
+    engine::RoutineHandle h = tm->StartCoroutine(tm->ResetSceneRoutine());
     EXPECT_EQ(tm->loadedSceneList,
               (std::vector<Entry>{{SceneType::ManualUnloadOnly, GameScenes::ApplicationExitConfirmDialog}}))
         << "entries leave at once";
