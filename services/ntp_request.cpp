@@ -2,7 +2,9 @@
 
 #include <netdb.h>
 #include <poll.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/eventfd.h>
+#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,7 +58,11 @@ struct NtpRequest::Attempt {
     int stopEvent = -1;
     int32_t timeout = DefaultTimeout;
 
+#ifdef __EMSCRIPTEN__
+    Attempt() = default;  // the page starts no worker to wake
+#else
     Attempt() : stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+#endif
     ~Attempt() {
         if (stopEvent >= 0) ::close(stopEvent);
     }

@@ -15,6 +15,8 @@ mergeInto(LibraryManager.library, {
     if (Module.zelvintPage) Module.zelvintPage.written(stream.path || '');
     return 0;
   },
+  // SDL's browser audio calls these from its own script: they are linked only when named.
+  zelvint_page_after_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
   zelvint_page_after_frame: function(openDialogs) {
     if (Module.zelvintPage) Module.zelvintPage.afterFrame(openDialogs);
   },

@@ -15,10 +15,10 @@ target_link_options(zelvint PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_zelvint_report,_zelvint_storage_failed"
     "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,UTF8ToString,addRunDependency,removeRunDependency"
-    --js-library "${page_js}"
-    --preload-file "${zelvint_SOURCE_DIR}/resources@/resources"
-    --preload-file "${ZELVINT_WEB_GENERATED}@/generated"
-    --preload-file "${ZELVINT_WEB_PACKED}@/page")
+    "SHELL:--js-library ${page_js}"
+    "SHELL:--preload-file ${zelvint_SOURCE_DIR}/resources@/resources"
+    "SHELL:--preload-file ${ZELVINT_WEB_GENERATED}@/generated"
+    "SHELL:--preload-file ${ZELVINT_WEB_PACKED}@/page")
 set_target_properties(zelvint PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELVINT_WEB_OUT}" SUFFIX ".js"
     LINK_DEPENDS "${page_js}")
 foreach(f index.html page.js page.css)

@@ -38,9 +38,10 @@ private:
 // alsa-lib prints its own errors to stderr (eight lines on a machine without a sound card)
 // while SDL probes it; SDL's error string already says what failed and we log that once.
 // SDL loads the library by name, so our handle is the same instance and the handler holds.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+[[maybe_unused]] void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsaLibraryErrors() {
+#ifndef __EMSCRIPTEN__  // the page has no ALSA (and no shared libraries)
     static const bool once = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (!alsa) return false;
@@ -52,6 +53,7 @@ void SilenceAlsaLibraryErrors() {
         return true;  // the handle stays open for the life of the process, as SDL's does
     }();
     (void)once;
+#endif
 }
 
 }  // namespace

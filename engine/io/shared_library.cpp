@@ -50,12 +50,17 @@ void* SharedLibrary::Open(const std::string& soname, std::string& error) {
     auto it = libraries.find(name);
     if (it == libraries.end()) {
         Opened o;
+#ifdef __EMSCRIPTEN__
+        // The page is one module: what it needs is linked, and there is nothing to open.
+        o.error = name + " cannot be loaded: a page has no shared libraries";
+#else
         // RTLD_LOCAL: its symbols serve only the lookups made through this handle.
         o.handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!o.handle) {
             const char* why = dlerror();
             o.error = name + " cannot be loaded: " + (why ? why : "unknown error");
         }
+#endif
         it = libraries.emplace(name, std::move(o)).first;
     }
     if (!it->second.handle) error = it->second.error;

@@ -250,7 +250,10 @@ bool WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
     return true;
 }
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+constexpr bool kDrawsSvg = false;
+#else
+constexpr bool kDrawsSvg = true;
 // librsvg and cairo (with pango, the XML parser, ICU and the rest they bring) are opened when a
 // picture first has to be rasterised: a start whose pictures all come from the cache never loads them.
 constexpr const char* kRasterizerLibrary = "librsvg-2.so.2";
@@ -442,9 +445,8 @@ size_t ImageLoader::cachedRasterCount() {
 }
 
 #ifdef __EMSCRIPTEN__
-std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string&, float, const std::string& name) {
-    Log::Warning("The picture " + name + " is not in the page's picture cache; it shows as a placeholder");
-    return nullptr;
+std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string&, float, const std::string&) {
+    return nullptr;  // the page has no SVG rasteriser; the loader says which picture is missing
 }
 #else
 std::shared_ptr<Texture2D> ImageLoader::RasterizeSvg(const std::string& svg, float scale, const std::string& name) {
@@ -555,7 +557,10 @@ std::shared_ptr<Texture2D> LoadTextureFrom(const std::filesystem::path& file,
         }
     }
     if (!tex) {
-        Log::Warning("Image " + file.string() + " is damaged; showing the placeholder");
+        // On the page an SVG is only ever read from the picture cache.
+        const bool uncached = !kDrawsSvg && IsSvg(file);
+        Log::Warning("Image " + file.string() + (uncached ? " is not in the page's picture cache" : " is damaged") +
+                     "; showing the placeholder");
         return Texture2D::CreatePlaceholder();
     }
     RasterCache()[key] = tex;
