@@ -12,7 +12,7 @@ foreach(dir ZELVINT_WEB_GENERATED ZELVINT_WEB_PACKED)
 endforeach()
 set(page_js "${CMAKE_CURRENT_SOURCE_DIR}/web/library_zelvint.js")
 target_link_options(zelvint PRIVATE
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sFORCE_FILESYSTEM=1 -sLZ4=1 -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_zelvint_report,_zelvint_storage_failed"
     "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,UTF8ToString,addRunDependency,removeRunDependency"
     "SHELL:--js-library ${page_js}"
@@ -24,3 +24,14 @@ set_target_properties(zelvint PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELVINT_WEB
 foreach(f index.html page.js page.css)
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/web/${f}" "${ZELVINT_WEB_OUT}/${f}" COPYONLY)
 endforeach()
+
+# The floor page of the web figures (bench/floor/web_floor_page.cpp): SDL2 and SDL_ttf alone, built
+# the same way, with one shipped font; written to build/web/floor/.
+add_executable(zelvint_web_floor "${zelvint_SOURCE_DIR}/bench/floor/web_floor_page.cpp")
+target_compile_options(zelvint_web_floor PRIVATE ${ZELVINT_WARNINGS})
+target_link_libraries(zelvint_web_floor PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_TTF)
+target_link_options(zelvint_web_floor PRIVATE -sALLOW_MEMORY_GROWTH=1
+    --preload-file "${zelvint_SOURCE_DIR}/resources/Fonts/KleeOne-Regular-Subset.ttf@/Fonts/KleeOne-Regular-Subset.ttf")
+set_target_properties(zelvint_web_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELVINT_WEB_OUT}/floor"
+    OUTPUT_NAME floor SUFFIX ".js")
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/web/floor.html" "${ZELVINT_WEB_OUT}/floor/index.html" COPYONLY)
