@@ -16,6 +16,7 @@
       otherTab: 'Zelvint is already open in another tab. Play on there, or close it and reload this page.',
       failed: 'Zelvint could not start: ',
       loading: 'Loading',
+      ended: 'Zelvint has closed. Reload the page to play again.',
     },
     ja: {
       noWasm: 'このブラウザはWebAssemblyに対応していないため、Zelvintを遊べません。最新のブラウザで開いてください。',
@@ -23,6 +24,7 @@
       otherTab: 'Zelvintは別のタブで開かれています。そちらで遊ぶか、閉じてからこのページを再読み込みしてください。',
       failed: 'Zelvintを起動できませんでした: ',
       loading: '読み込み中',
+      ended: 'Zelvintを終了しました。もう一度遊ぶにはページを再読み込みしてください。',
     },
     'zh-CN': {
       noWasm: '此浏览器不支持 WebAssembly，无法运行 Zelvint。请使用最新的浏览器打开。',
@@ -30,6 +32,7 @@
       otherTab: 'Zelvint 已在另一个标签页中打开。请在那里继续，或关闭它后重新加载本页。',
       failed: 'Zelvint 无法启动：',
       loading: '加载中',
+      ended: 'Zelvint 已关闭。重新加载本页即可再玩。',
     },
     'zh-TW': {
       noWasm: '此瀏覽器不支援 WebAssembly，無法執行 Zelvint。請使用最新的瀏覽器開啟。',
@@ -37,6 +40,7 @@
       otherTab: 'Zelvint 已在另一個分頁中開啟。請在那裡繼續，或關閉它後重新載入本頁。',
       failed: 'Zelvint 無法啟動：',
       loading: '載入中',
+      ended: 'Zelvint 已關閉。重新載入本頁即可再玩。',
     },
   };
   function pageLanguage() {
@@ -63,6 +67,7 @@
     bytesReceived: 0,
     bytesTotal: 0,
     firstFrameMs: null,
+    dialogs: 0,          // open dialogs (each has a history entry)
     frameMs: [],         // main-thread time of the last frames, while measuring
   };
   window.zelvint = {
@@ -143,7 +148,13 @@
       if (this.running || !this.dirty) return;
       this.dirty = false;
       this.running = true;
-      FS.syncfs(false, (err) => {
+      let answered = false;
+      // A sync that never answers is a failed save too, and does not stop the later ones.
+      const watchdog = setTimeout(() => done(new Error('IndexedDB did not answer in 20 s')), 20000);
+      const done = (err) => {
+        if (answered) return;
+        answered = true;
+        clearTimeout(watchdog);
         this.running = false;
         if (err) {
           state.syncFailures++;
@@ -155,7 +166,13 @@
         }
         if (this.dirty) this.run();
         else this.wake();
-      });
+      };
+      // IndexedDB may also refuse at once (a closed database, a quota): the same failed save.
+      try {
+        FS.syncfs(false, done);
+      } catch (e) {
+        done(e);
+      }
     },
     wake() { const w = this.waiters; this.waiters = []; w.forEach((f) => f()); },
     idle() {
@@ -179,6 +196,7 @@
     if (entries > 0) { entries--; pressBack(); }
   });
   function followDialogs(open) {
+    state.dialogs = open;
     while (entries < open) { history.pushState({ dialog: entries + 1 }, ''); entries++; }
     if (entries > open && unwinding === 0) {
       // Closed inside the game: its entries go, without pressing back again.
@@ -322,6 +340,16 @@
       preRun: [() => {
         FS.mkdir(dataDir);
         if (state.storage !== 'indexeddb') return;
+        // IndexedDB can refuse a write transaction at once (a quota, a connection the browser
+        // closed); IDBFS would throw that from a callback and never answer. It answers here.
+        const reconcile = IDBFS.reconcile;
+        IDBFS.reconcile = function (src, dst, callback) {
+          try {
+            return reconcile.call(this, src, dst, callback);
+          } catch (e) {
+            return callback(e);
+          }
+        };
         FS.mount(IDBFS, {}, dataDir);
         Module.addRunDependency('zelvint-idbfs');
         FS.syncfs(true, (err) => {
@@ -353,6 +381,7 @@
           state.exitCode = code;
           state.phase = 'ended';
           syncQueue.run();
+          show('message', say.ended);
         },
         open(url) {
           try { window.open(url, '_blank', 'noopener'); return true; } catch (e) { return false; }

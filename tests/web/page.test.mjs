@@ -84,6 +84,34 @@ test('a tap leaves the title, and a drag and release throws', async () => {
   }
 });
 
+// The title's settings button (top right) and the collection button (bottom left), CSS pixels.
+const settingsButton = [349, 41];
+
+test('the back gesture and Escape close the top dialog and never leave the page', async () => {
+  const { context } = await openPhone();
+  try {
+    const { page, messages } = await openGame(context, `${url}?lang=en`);
+    await waitForReport(page, (r) => r.frames >= 60 && r.gameState === 'Waiting', { what: 'the title' });
+    const dialogs = () => page.evaluate(() => window.zelvint.state.dialogs);
+    const waitDialogs = (n) => page.waitForFunction((k) => window.zelvint.state.dialogs === k, n, { timeout: 10000 });
+    const start = page.url();
+    await touch(page, [settingsButton]);
+    await waitDialogs(1);
+    await page.goBack();
+    await waitDialogs(0);
+    assert.equal(page.url(), start);
+    await touch(page, [settingsButton]);
+    await waitDialogs(1);
+    await page.keyboard.press('Escape');
+    await waitDialogs(0);
+    assert.equal(await dialogs(), 0);
+    assert.equal(page.url(), start);
+    assert.deepEqual(errors(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('?autoplay=3&seed=7 clears three stages, and a reload keeps the stage', async () => {
   const { context } = await openPhone();
   try {
@@ -135,6 +163,33 @@ test('a browser killed in the middle of a run loses no saved stage', async () =>
     assert.ok(r.stage >= saved, `stage ${r.stage} after the kill, ${saved} was saved`);
   } finally {
     await again.context.close();
+  }
+});
+
+test('a save IndexedDB refuses is a failed save, with the save-failed dialog and report', async () => {
+  const { context } = await openPhone();
+  try {
+    // Once the game has loaded, every write transaction is refused, as a full quota does.
+    await context.addInitScript(() => {
+      const real = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (names, mode) {
+        if (window.refuseWrites && mode === 'readwrite') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return real.apply(this, arguments);
+      };
+    });
+    const { page, messages } = await openGame(context, `${url}?autoplay=3&seed=7&lang=en`);
+    await page.evaluate(() => { window.refuseWrites = true; });
+    await page.waitForFunction(() => window.zelvint.state.exitCode !== null, null, { timeout: 240000 });
+    const state = await page.evaluate(() => window.zelvint.state);
+    const done = JSON.parse(state.finalReport);
+    // The bot stops at the save-failed dialog, as on the desktop when neither copy could be saved.
+    assert.equal(state.exitCode, 3);
+    assert.equal(done.autoplay.stopped, 'saveFailed');
+    assert.ok(state.syncFailures >= 1);
+    assert.ok(errors(messages).some((t) => /did not keep the saved progress: The quota has been exceeded/.test(t)));
+    assert.ok(messages.some((m) => /Save Warning :browser storage MainAndBackupFailed/.test(m.text)));
+  } finally {
+    await context.close();
   }
 });
 
