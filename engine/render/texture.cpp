@@ -113,6 +113,9 @@ public:
     }
     // False when no reader thread could be started; the picture is then read on first use.
     bool Queue(std::shared_ptr<PixelReadAhead> job) {
+#ifdef __EMSCRIPTEN__
+        return false;  // the page has no threads: every picture is read when first drawn
+#endif
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
         if (threads_.empty()) {
