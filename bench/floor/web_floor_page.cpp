@@ -23,7 +23,9 @@ void Frame() {
     const SDL_Rect at{(w - lineW) / 2, (h - lineH) / 2, lineW, lineH};
     SDL_RenderCopy(renderer, line, nullptr, &at);
     SDL_RenderPresent(renderer);
-    EM_ASM({ if (window.floorFrame) window.floorFrame(); });
+    EM_ASM({
+        if (window.floorFrame) window.floorFrame();
+    });
 }
 
 }  // namespace
