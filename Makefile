@@ -80,7 +80,7 @@ web: build
 # The page in Debian's Chromium, headless, as a phone (tests/web; playwright-core from npm).
 web-test: web
 	cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; }
-	node --test --test-reporter=spec tests/web/
+	node --test --test-reporter=spec tests/web/page.test.mjs
 
 clean:
 	rm -rf $(BUILD) compile_commands.json

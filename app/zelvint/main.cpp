@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
                              "); nothing can be saved there, the game plays on without saving.");
 #ifdef __EMSCRIPTEN__
     // The page draws no SVG: its pictures come from the cache the desktop build drew and packed.
-    engine::ImageLoader::SetDiskCacheFolder(zelvint::web::PictureCacheFolder());
+    zelvint::web::UsePictureCache();
 #else
     // Rasterised SVG art is kept in the data folder, so the next start skips drawing it.
     if (lock != zelvint::DataFolderLock::Result::Unavailable)

@@ -3,11 +3,15 @@
 #include <emscripten.h>
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "data/data_error.h"
 #include "data/data_reports.h"
 #include "engine/io/log.h"
+#include "engine/io/resources.h"
+#include "engine/render/image_loader.h"
 #include "ui/back_button_manager.h"
 
 // The script's side (app/web/library_zelvint.js).
@@ -31,7 +35,23 @@ std::string& LastReport() {
 
 }  // namespace
 
-std::string PictureCacheFolder() { return "/page/raster-cache"; }
+void UsePictureCache() {
+    const std::string folder = "/page/raster-cache";
+    engine::ImageLoader::SetDiskCacheFolder(folder);
+    // {"densities": [1.0, 1.5]}: the densities the cache holds; the screen's snaps up to one.
+    const auto text = engine::ReadFileBytes(folder + "/densities.json");
+    const auto list = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    std::vector<float> densities;
+    if (list.is_object() && list.contains("densities") && list["densities"].is_array())
+        for (const auto& d : list["densities"])
+            if (d.is_number() && d.get<double>() > 0) densities.push_back(d.get<float>());
+    if (densities.empty()) {
+        engine::Log::Warning("The page's picture cache lists no densities (" + folder +
+                             "/densities.json); pictures are looked up at the screen's own");
+        return;
+    }
+    engine::ImageLoader::LimitDensities(std::move(densities));
+}
 
 void SetReportSource(std::function<std::string()> source) { ReportSource() = std::move(source); }
 

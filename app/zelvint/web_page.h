@@ -7,8 +7,9 @@
 
 namespace zelvint::web {
 
-// Where the page's packed picture cache is (drawn by the desktop build, read-only here).
-std::string PictureCacheFolder();
+// Reads pictures from the page's packed picture cache (drawn by the desktop build, read-only
+// here), at the densities it was drawn at.
+void UsePictureCache();
 // What the script's zelvintReport() answers while the run goes on (the --report JSON).
 void SetReportSource(std::function<std::string()> source);
 // After each frame: the open dialogs (for the browser's back gesture) and the saves to be carried

@@ -84,6 +84,29 @@ test('a tap leaves the title, and a drag and release throws', async () => {
   }
 });
 
+test('the canvas follows the viewport when the phone turns', async () => {
+  const { context } = await openPhone();
+  try {
+    const { page, messages } = await openGame(context, `${url}?lang=en`);
+    await waitForReport(page, (r) => r.frames >= 30, { what: 'the title' });
+    const canvas = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(await canvas(), [1170, 2532]);
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 2532, null, { timeout: 10000 });
+    assert.deepEqual(await canvas(), [2532, 1170]);
+    const turned = (await report(page)).frames;
+    await waitForReport(page, (r) => r.frames > turned + 10, { what: 'frames after the turn' });
+    const look = await shot(page, 'landscape.png');
+    assert.equal(look.width, 2532);
+    assert.ok(look.colours > 50);
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 1170, null, { timeout: 10000 });
+    assert.deepEqual(errors(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
 // The title's settings button (top right) and the collection button (bottom left), CSS pixels.
 const settingsButton = [349, 41];
 
@@ -94,14 +117,24 @@ test('the back gesture and Escape close the top dialog and never leave the page'
     await waitForReport(page, (r) => r.frames >= 60 && r.gameState === 'Waiting', { what: 'the title' });
     const dialogs = () => page.evaluate(() => window.zelvint.state.dialogs);
     const waitDialogs = (n) => page.waitForFunction((k) => window.zelvint.state.dialogs === k, n, { timeout: 10000 });
+    // A dialog takes its taps (and the back key) once its opening or closing animation is over.
+    const openSettings = async () => {
+      for (let i = 0; i < 8; i++) {
+        await touch(page, [settingsButton]);
+        try {
+          await page.waitForFunction(() => window.zelvint.state.dialogs === 1, null, { timeout: 1500 });
+          await page.waitForTimeout(800);
+          return;
+        } catch {}
+      }
+      assert.fail('the settings dialog did not open');
+    };
     const start = page.url();
-    await touch(page, [settingsButton]);
-    await waitDialogs(1);
+    await openSettings();
     await page.goBack();
     await waitDialogs(0);
     assert.equal(page.url(), start);
-    await touch(page, [settingsButton]);
-    await waitDialogs(1);
+    await openSettings();
     await page.keyboard.press('Escape');
     await waitDialogs(0);
     assert.equal(await dialogs(), 0);
