@@ -147,23 +147,47 @@ int main() {
     {
         Screen::SetSize(2160, 3840);
         auto big = Renderer::CreateHeadless(2160, 3840);
-        auto frameMs = [&](float rate) {
+        auto setRate = [](float rate) {
             Screen::SetResolution(static_cast<int>(2160 * rate), static_cast<int>(3840 * rate), false);
+        };
+        auto frameCpuMs = [&](int f) {
+            for (size_t i = 0; i < st.sprites.size(); ++i)
+                if (i % 3 != 0)
+                    st.sprites[i]->transform()->SetLocalEulerAngles({0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
+            const double c0 = cpuMs();
+            RenderSystem::RenderFrame();
+            big->ReadPixel(0, 0);  // the frame is finished, nothing left waiting
+            return cpuMs() - c0;
+        };
+        // The two rates take turns in runs of frames, so a change in the machine's load falls on
+        // both; the first frame of a run (a new target, uploads) is not counted.
+        auto bothRates = [&](double& full, double& lowered) {
+            std::vector<double> at1, atLow;
+            for (int run = 0; run < 14; ++run) {
+                const bool low = run % 2 == 1;
+                setRate(low ? 0.64f : 1.0f);
+                for (int f = 0; f < 11; ++f) {
+                    const double ms = frameCpuMs(run * 11 + f);
+                    if (f > 0) (low ? atLow : at1).push_back(ms);
+                }
+            }
+            std::sort(at1.begin(), at1.end());
+            std::sort(atLow.begin(), atLow.end());
+            full = pct(at1, 0.5);
+            lowered = pct(atLow, 0.5);
+        };
+        auto frameMs = [&](float rate) {
+            setRate(rate);
             std::vector<double> v;
-            for (int f = 0; f < 70; ++f) {
-                for (size_t i = 0; i < st.sprites.size(); ++i)
-                    if (i % 3 != 0)
-                        st.sprites[i]->transform()->SetLocalEulerAngles(
-                            {0, 0, static_cast<float>((f * 3 + i * 37) % 360)});
-                const double c0 = cpuMs();
-                RenderSystem::RenderFrame();
-                big->ReadPixel(0, 0);  // the frame is finished, nothing left waiting
-                if (f >= 10) v.push_back(cpuMs() - c0);
+            for (int f = 0; f < 40; ++f) {
+                const double ms = frameCpuMs(f);
+                if (f >= 5) v.push_back(ms);
             }
             std::sort(v.begin(), v.end());
             return pct(v, 0.5);
         };
-        const double full = frameMs(1.0f), lowered = frameMs(0.64f);
+        double full = 0, lowered = 0;
+        bothRates(full, lowered);
         // For scale: the same frame on a display of the lowered size, nothing to scale up.
         Screen::SetSize(1382, 2457);
         auto small = Renderer::CreateHeadless(1382, 2457);
