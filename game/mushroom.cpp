@@ -78,6 +78,9 @@ void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
     }
     // The trail rides on the old skin's centre joint; it must not go with it.
     if (trail) trail->transform()->SetParent(transform(), true);
+    // Only a skin that replaces one swings: the scene's first skin hangs still, so a restart (which
+    // lets go in the same frame) drops it straight onto the grill stand.
+    const bool replaces = avatar != nullptr;
     if (avatar) engine::DestroyImmediate(avatar->gameObject());
     avatar = nullptr;
     connectedJoint = nullptr;
@@ -97,8 +100,7 @@ void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
     avatar->Initialize(fixedRigidbody.get());
     AttachTrail();
     for (auto* c : instance->GetComponentsInChildren<MushroomCollision>(true)) c->Initialize(this);
-    if (auto* tail = avatar->JointTail())
-        tail->AddForce((Vector2::up() * 0.5f + Vector2::right()) * 20.0f, engine::ForceMode2D::Force);
+    if (auto* tail = avatar->JointTail(); tail && replaces) tail->AddForce(swingImpulse, engine::ForceMode2D::Impulse);
 }
 
 void Mushroom::Begin(Action dead, Action goal) {
@@ -265,6 +267,7 @@ ENGINE_REGISTER(zelvint::Mushroom, engine::Behaviour,
                     .Field("deadHeight", &zelvint::Mushroom::deadHeight)
                     .Field("goalJumpHeight", &zelvint::Mushroom::goalJumpHeight)
                     .Field("goalJumpTime", &zelvint::Mushroom::goalJumpTime)
+                    .Field("swingImpulse", &zelvint::Mushroom::swingImpulse)
                     .Field("outlineFilter", &zelvint::Mushroom::outlineFilter)
                     .Field("connectEffectTemplate", &zelvint::Mushroom::connectEffectTemplate)
                     .Field("connectEffectLifetime", &zelvint::Mushroom::connectEffectLifetime)

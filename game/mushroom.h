@@ -29,6 +29,11 @@ public:
     float deadHeight = -10;
     float goalJumpHeight = 10;
     float goalJumpTime = 2;
+    // The impulse on the tail of a skin put on in place of another, so it swings:
+    // (up × 0.5 + right) × 20. Like power, the default is far too big for our bones (a fifth of a
+    // unit of mass each: it turns the skin over its hook for seconds) and is meant to be set by the
+    // scene.
+    engine::Vector2 swingImpulse{20, 10};
     engine::Ref<engine::OutlineEffect> outlineFilter;
     std::shared_ptr<engine::Prefab> connectEffectTemplate;
     engine::Ref<engine::Rigidbody2D> fixedRigidbody;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collection/avatar_rules.h"
 #include "data/const.h"
 #include "engine/physics/collider2d.h"
 #include "foundation/time_manager.h"
@@ -223,6 +224,48 @@ TEST_F(PlayRules, ThrowRampForFiveBonesStuckByHeadAndByTail) {
         SetUp();
         GameDataManager::GameData().avatarId = 2;
     }
+}
+
+// A new skin swings: its tail gets the scene's swing impulse the moment it replaces another (not a
+// force for the next step), for every skin of the sheet; it swings under its hook, never over it,
+// and the title's tap still drops it onto the grill stand. The scene's first skin hangs still, so
+// a restart, which lets go at once, drops it straight.
+TEST_F(PlayRules, ASwappedSkinsTailGetsTheSwingImpulseAtOnceAndSwingsUnderItsHook) {
+    LoadMain();
+    Frames(3);
+    EXPECT_LT(Character()->avatar->JointTail()->velocity().magnitude(), 0.3f) << "the first skin hangs still";
+    const Vector2 impulse = Character()->swingImpulse;
+    ASSERT_GT(impulse.x, 0.0f);
+    EXPECT_FLOAT_EQ(impulse.y, impulse.x * 0.5f) << "the design's direction, up × 0.5 + right";
+    for (const auto& row : AvatarRules::Sheet()) {
+        if (row->Category() != AvatarCategory::Avatar || row->Condition() == AcquisitionCondition::NotAvailable)
+            continue;
+        SCOPED_TRACE(row->prefabName);
+        Character()->ChangeAvatar(*row);
+        engine::Rigidbody2D* tail = Character()->avatar->JointTail();
+        ASSERT_TRUE(tail);
+        const Vector2 momentum = tail->velocity() * tail->mass();
+        EXPECT_NEAR(momentum.x, impulse.x, 1e-4f);
+        EXPECT_NEAR(momentum.y, impulse.y, 1e-4f);
+        const float restX = Character()->avatar->JointHead()->transform()->position().x;
+        float widest = 0, highest = -1e9f;
+        for (int i = 0; i < 180; ++i) {
+            Frame();
+            const engine::Vector3 t = tail->transform()->position();
+            widest = std::max(widest, std::abs(t.x - restX));
+            highest = std::max(highest, t.y - Character()->avatar->JointHead()->transform()->position().y);
+        }
+        EXPECT_GT(widest, 0.2f) << "it swings";
+        EXPECT_LT(highest, 0.0f) << "the tail went over the hook";
+    }
+    GameDataManager::GameData().avatarId = 2;
+    Character()->ChangeAvatar();
+    Frames(20);
+    Down({375, 700});
+    Frame();
+    Up({375, 700});
+    Frame();
+    EXPECT_TRUE(WaitConnected()) << "the tap drops the swinging skin onto the grill stand";
 }
 
 TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {

@@ -436,7 +436,7 @@ scene = {"objects": [
     obj("Hand", (0.42, 1.75), [sprite("World/hand", 41), comp("Animator", controller="Animations/Title/Hand")]),
     obj("BrazierPivot", (0, -4.3)),
     obj("Mushroom", (0, 0.55), [comp("OutlineEffect", m_Color="#ffffff00", width=6),
-                                comp("Mushroom", power=11, angularPowerMagnification=100, goalJumpHeight=2.5, fixedRigidbody="FixedBody#Rigidbody2D",
+                                comp("Mushroom", power=11, angularPowerMagnification=100, goalJumpHeight=2.5, swingImpulse=[1.0, 0.5], fixedRigidbody="FixedBody#Rigidbody2D",
                                      stageManager="Stage#StageManager", cameraPivot="CameraPivot#CameraPivot",
                                      resultEffect="ResultEffect", tutorialObject="Canvas/SafeArea/TutorialHint",
                                      # A throw leaves the body it left: the same body takes it again after 0.1 s at the
