@@ -18,8 +18,8 @@
 #include "bench/bench_figures.h"
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
+#include "engine/physics/internal/physics_world.h"
 #include "engine/physics/physics2d.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
 
 namespace {

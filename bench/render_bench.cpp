@@ -21,7 +21,7 @@
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_loader.h"
-#include "engine/render/render_internal.h"
+#include "engine/render/internal/render_internal.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"

@@ -37,7 +37,8 @@ function(zelvint_library name dir)
     set(srcs "${stub}")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${zelvint_SOURCE_DIR}")
+  # Private: programs get the source root through zelvint::game, never from a single library.
+  target_include_directories(${name} PRIVATE "${zelvint_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${ZELVINT_WARNINGS})
   # Our own libraries are always linked whole, everywhere they appear, so the static
   # registrations of component types and loaders are never dropped by the linker.

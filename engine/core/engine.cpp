@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/runtime.h"
+#include "engine/core/internal/runtime.h"
 
 namespace engine {
 namespace {
@@ -63,7 +63,7 @@ void Engine::RemoveSystem(int id) {
     for (auto& list : Sys().phases) std::erase_if(list, [id](const System& s) { return s.id == id; });
 }
 
-void Engine::CallOnGUI() { Runtime::Get().CallHook(3); }
+void Engine::CallOnGUI() { Runtime::Get().CallHook(Hook::OnGUI); }
 
 void Engine::Frame(float realDt) {
     Runtime& rt = Runtime::Get();
@@ -95,7 +95,7 @@ void Engine::Frame(float realDt) {
         simulated += step;
         Time::fixedTime_ += step;
         Time::inFixedStep_ = true;
-        rt.CallHook(1);
+        rt.CallHook(Hook::FixedUpdate);
         RunPhase(Phase::PhysicsStep);
         Time::inFixedStep_ = false;
         RoutineScheduler::ResumePhysicsStep();
@@ -103,11 +103,11 @@ void Engine::Frame(float realDt) {
     }
 
     rt.FlushStarts();
-    rt.CallHook(0);
+    rt.CallHook(Hook::Update);
     RoutineScheduler::ResumeFrame();
     RunPhase(Phase::Animation);
     rt.FlushStarts();
-    rt.CallHook(2);
+    rt.CallHook(Hook::LateUpdate);
 
     rt.FlushDestroys();
     RunPhase(Phase::Render);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/internal/runtime.h"
 #include "engine/core/reflection.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/io/log.h"
 

@@ -90,12 +90,16 @@ private:
     T* ptr_ = nullptr;
 };
 
-// Bits telling the frame loop which per-frame hooks a component type overrides.
+// The per-frame hooks the frame loop calls from lists of the components that override them.
+enum class Hook : int { Update = 0, FixedUpdate = 1, LateUpdate = 2, OnGUI = 3 };
+constexpr int kHookCount = 4;
+
+// Bits telling the frame loop which per-frame hooks a component type overrides (bit n is Hook n).
 enum HookBits : uint32_t {
-    kHookUpdate = 1u << 0,
-    kHookFixedUpdate = 1u << 1,
-    kHookLateUpdate = 1u << 2,
-    kHookOnGUI = 1u << 3,
+    kHookUpdate = 1u << static_cast<int>(Hook::Update),
+    kHookFixedUpdate = 1u << static_cast<int>(Hook::FixedUpdate),
+    kHookLateUpdate = 1u << static_cast<int>(Hook::LateUpdate),
+    kHookOnGUI = 1u << static_cast<int>(Hook::OnGUI),
 };
 
 class Component : public Object {
@@ -149,7 +153,7 @@ private:
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint32_t hooks_ = 0;
-    int slot_[4] = {-1, -1, -1, -1};  // positions in the per-hook lists
+    int slot_[kHookCount] = {-1, -1, -1, -1};  // positions in the per-hook lists, by Hook
     bool awakened_ = false;
     bool started_ = false;
     bool everEnabled_ = false;

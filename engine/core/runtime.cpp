@@ -1,4 +1,4 @@
-#include "engine/core/runtime.h"
+#include "engine/core/internal/runtime.h"
 
 #include <algorithm>
 #include <exception>
@@ -49,7 +49,7 @@ Scene* Runtime::persistent() { return scenes.front().get(); }
 
 // ---- Hook lists -----------------------------------------------------------------------------
 void Runtime::AddToLists(Component* c) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kHookCount; ++k) {
         if (c->hooks_ & (1u << k)) {
             c->slot_[k] = static_cast<int>(lists_[k].size());
             lists_[k].push_back(c);
@@ -58,7 +58,7 @@ void Runtime::AddToLists(Component* c) {
 }
 
 void Runtime::RemoveFromLists(Component* c) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kHookCount; ++k) {
         int s = c->slot_[k];
         if (s >= 0 && s < static_cast<int>(lists_[k].size()) && lists_[k][s] == c) {
             lists_[k][s] = nullptr;
@@ -68,7 +68,8 @@ void Runtime::RemoveFromLists(Component* c) {
     }
 }
 
-void Runtime::CallHook(int k) {
+void Runtime::CallHook(Hook hook) {
+    const int k = static_cast<int>(hook);
     auto& list = lists_[k];
     iterating_[k] = true;
     const size_t n = list.size();
@@ -76,11 +77,11 @@ void Runtime::CallHook(int k) {
         Component* c = list[i];
         if (!c || !c->activeAndEnabled_ || !c->started_) continue;
         auto* b = static_cast<Behaviour*>(c);
-        switch (k) {
-            case 0: b->Update(); break;
-            case 1: b->FixedUpdate(); break;
-            case 2: b->LateUpdate(); break;
-            case 3: b->OnGUI(); break;
+        switch (hook) {
+            case Hook::Update: b->Update(); break;
+            case Hook::FixedUpdate: b->FixedUpdate(); break;
+            case Hook::LateUpdate: b->LateUpdate(); break;
+            case Hook::OnGUI: b->OnGUI(); break;
         }
     }
     iterating_[k] = false;

@@ -6,7 +6,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/io/log.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/internal/physics_world.h"
 
 namespace engine {
 namespace {

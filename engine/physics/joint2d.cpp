@@ -4,7 +4,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/core/time.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/internal/physics_world.h"
 
 namespace engine {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/io/log.h"
-#include "engine/render/render_internal.h"
+#include "engine/render/internal/render_internal.h"
 
 namespace engine {
 namespace {

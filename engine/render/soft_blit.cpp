@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/render/render_internal.h"
+#include "engine/render/internal/render_internal.h"
 
 namespace engine::render_internal {
 namespace {

@@ -17,7 +17,7 @@
 #include <immintrin.h>
 #endif
 
-#include "engine/render/render_internal.h"
+#include "engine/render/internal/render_internal.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

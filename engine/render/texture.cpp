@@ -17,7 +17,7 @@
 
 #include "engine/io/log.h"
 #include "engine/io/shared_library.h"
-#include "engine/render/render_internal.h"
+#include "engine/render/internal/render_internal.h"
 
 namespace engine {
 namespace {

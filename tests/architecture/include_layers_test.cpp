@@ -1,6 +1,7 @@
 // Every #include of the tree, checked against the layers: the engine knows nothing of the game,
 // each engine module sees only the modules below it, the game-side folders stack in the order
-// their libraries link, and nothing outside tests/ reaches into tests/. The tree is read when the
+// their libraries link, nothing outside tests/ reaches into tests/, and an engine module's
+// internal/ headers are included only by the module itself, tests/ and bench/. The tree is read when the
 // test runs, so a new folder or file is checked without anyone touching this file; a folder of
 // C++ sources that has no place in the table fails until it is given one.
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ bool Allowed(const std::string& from, const std::string& to) {
     return false;
 }
 
+// An engine module's internal header ("engine/physics/internal/physics_world.h"): the module
+// itself, tests/ and bench/ may include it, nothing else. Empty for any other path.
+std::string InternalModuleOf(const std::string& path) {
+    static const std::regex re(R"(^(engine/[^/]+)/internal/)");
+    std::smatch m;
+    return std::regex_search(path, m, re) ? m[1].str() : std::string();
+}
+
+// Whether the file at `fromPath` may include the header at `toPath`.
+bool AllowedInclude(const std::string& fromPath, const std::string& toPath) {
+    const std::string from = LayerOf(fromPath);
+    if (!Allowed(from, LayerOf(toPath))) return false;
+    const std::string owner = InternalModuleOf(toPath);
+    return owner.empty() || from == owner || from == "tests" || from == "bench";
+}
+
 struct Violation {
     std::string where;  // file:line
     std::string what;
@@ -167,6 +184,9 @@ std::vector<Violation> CheckTree(const fs::path& root, std::vector<std::string>&
                 if (!Allowed(from, to))
                     out.push_back({rel + ":" + std::to_string(n),
                                    "includes " + *inc + ", but " + from + " may not include " + to});
+                else if (!AllowedInclude(rel, *inc))
+                    out.push_back({rel + ":" + std::to_string(n),
+                                   "includes " + *inc + ", an internal header of " + InternalModuleOf(*inc)});
             }
         }
     }
@@ -185,40 +205,48 @@ class LayerRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(LayerRules, AllowOnlyDownward) {
     const RuleCase& c = GetParam();
-    EXPECT_EQ(Allowed(LayerOf(c.from), LayerOf(c.to)), c.allowed) << c.from << " → " << c.to;
+    EXPECT_EQ(AllowedInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
 }
 
-INSTANTIATE_TEST_SUITE_P(Includes, LayerRules,
-                         ::testing::Values(
-                             // The engine never sees the game side.
-                             RuleCase{"engine/core/engine.h", "game/game_manager.h", false},
-                             RuleCase{"engine/render/renderer.cpp", "data/game_data.h", false},
-                             RuleCase{"engine/ui/canvas.cpp", "ui/dialog_manager.h", false},
-                             RuleCase{"engine/platform/platform.h", "services/device_bridge.h", false},
-                             RuleCase{"engine/audio/audio_engine.cpp", "presentation/sound_manager.h", false},
-                             RuleCase{"engine/io/log.cpp", "foundation/list_extensions.h", false},
-                             // Engine modules only look down.
-                             RuleCase{"engine/render/render_system.cpp", "engine/platform/platform.h", false},
-                             RuleCase{"engine/render/particle_system.h", "engine/anim/animator.h", false},
-                             RuleCase{"engine/core/object.h", "engine/render/sprite.h", false},
-                             RuleCase{"engine/io/resources.h", "engine/core/object.h", false},
-                             RuleCase{"engine/physics/joint2d.h", "engine/audio/audio_source.h", false},
-                             RuleCase{"engine/platform/sdl/sdl_platform.cpp", "engine/render/renderer.h", true},
-                             RuleCase{"engine/anim/render_bindings.cpp", "engine/ui/graphic.h", true},
-                             RuleCase{"engine/render/particle_system.h", "engine/core/animation_curve.h", true},
-                             // The game side stacks in link order.
-                             RuleCase{"data/game_data.cpp", "game/game_manager.h", false},
-                             RuleCase{"collection/skin_rules.cpp", "game/stage_manager.h", false},
-                             RuleCase{"game/game_manager.cpp", "collection/skin_rules.h", true},
-                             RuleCase{"game/stage_manager.cpp", "engine/physics/rigidbody2d.h", true},
-                             RuleCase{"foundation/list_extensions.h", "engine/core/random.h", true},
-                             // Test doubles stay in tests/.
-                             RuleCase{"services/device_bridge.cpp", "tests/support/recording_device_bridge.h", false},
-                             RuleCase{"app/zelvint/main.cpp", "tests/support/recording_device_bridge.h", false},
-                             RuleCase{"tests/device/native_utils_test.cpp", "tests/support/recording_device_bridge.h",
-                                      true},
-                             // A folder nobody placed belongs to no layer and may include nothing.
-                             RuleCase{"newfolder/x.cpp", "engine/core/object.h", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Includes, LayerRules,
+    ::testing::Values(
+        // The engine never sees the game side.
+        RuleCase{"engine/core/engine.h", "game/game_manager.h", false},
+        RuleCase{"engine/render/renderer.cpp", "data/game_data.h", false},
+        RuleCase{"engine/ui/canvas.cpp", "ui/dialog_manager.h", false},
+        RuleCase{"engine/platform/platform.h", "services/device_bridge.h", false},
+        RuleCase{"engine/audio/audio_engine.cpp", "presentation/sound_manager.h", false},
+        RuleCase{"engine/io/log.cpp", "foundation/list_extensions.h", false},
+        // Engine modules only look down.
+        RuleCase{"engine/render/render_system.cpp", "engine/platform/platform.h", false},
+        RuleCase{"engine/render/particle_system.h", "engine/anim/animator.h", false},
+        RuleCase{"engine/core/object.h", "engine/render/sprite.h", false},
+        RuleCase{"engine/io/resources.h", "engine/core/object.h", false},
+        RuleCase{"engine/physics/joint2d.h", "engine/audio/audio_source.h", false},
+        RuleCase{"engine/platform/sdl/sdl_platform.cpp", "engine/render/renderer.h", true},
+        RuleCase{"engine/anim/render_bindings.cpp", "engine/ui/graphic.h", true},
+        RuleCase{"engine/render/particle_system.h", "engine/core/animation_curve.h", true},
+        // The game side stacks in link order.
+        RuleCase{"data/game_data.cpp", "game/game_manager.h", false},
+        RuleCase{"collection/skin_rules.cpp", "game/stage_manager.h", false},
+        RuleCase{"game/game_manager.cpp", "collection/skin_rules.h", true},
+        RuleCase{"game/stage_manager.cpp", "engine/physics/rigidbody2d.h", true},
+        RuleCase{"foundation/list_extensions.h", "engine/core/random.h", true},
+        // Test doubles stay in tests/.
+        RuleCase{"services/device_bridge.cpp", "tests/support/recording_device_bridge.h", false},
+        RuleCase{"app/zelvint/main.cpp", "tests/support/recording_device_bridge.h", false},
+        RuleCase{"tests/device/native_utils_test.cpp", "tests/support/recording_device_bridge.h", true},
+        // An engine module's internal headers are its own (and the tests' and
+        // benchmarks').
+        RuleCase{"game/stage_manager.cpp", "engine/physics/internal/physics_world.h", false},
+        RuleCase{"app/zelvint/main.cpp", "engine/render/internal/render_internal.h", false},
+        RuleCase{"engine/platform/sdl/sdl_platform.cpp", "engine/core/internal/runtime.h", false},
+        RuleCase{"engine/physics/joint2d.cpp", "engine/physics/internal/physics_world.h", true},
+        RuleCase{"tests/physics/physics_test_support.h", "engine/physics/internal/physics_world.h", true},
+        RuleCase{"bench/render_bench.cpp", "engine/render/internal/render_internal.h", true},
+        // A folder nobody placed belongs to no layer and may include nothing.
+        RuleCase{"newfolder/x.cpp", "engine/core/object.h", false}));
 
 // ---- The tree -------------------------------------------------------------------------------
 
@@ -258,6 +286,9 @@ TEST(IncludeLayers, FindsInversionsInAFixtureTree) {
     write("tests/support/t.h", "#pragma once\n#include \"game/g.h\"\n");
     write("extras/x.cpp", "#include \"engine/core/a.h\"\n");
     write("content/readme.txt", "#include \"game/g.h\"\n");
+    write("engine/core/internal/state.h", "#pragma once\n");
+    write("engine/core/b.cpp", "#include \"engine/core/internal/state.h\"\n");
+    write("game/h.cpp", "#include \"game/g.h\"\n#include \"engine/core/internal/state.h\"\n");
 
     std::vector<std::string> unplaced;
     size_t filesRead = 0;
@@ -265,8 +296,8 @@ TEST(IncludeLayers, FindsInversionsInAFixtureTree) {
     std::vector<std::string> where;
     for (const Violation& x : v) where.push_back(x.where);
     std::sort(where.begin(), where.end());
-    EXPECT_EQ(where, (std::vector<std::string>{"data/d.cpp:1", "engine/render/r.cpp:3", "services/s.cpp:1",
-                                               "services/s.cpp:2"}));
+    EXPECT_EQ(where, (std::vector<std::string>{"data/d.cpp:1", "engine/render/r.cpp:3", "game/h.cpp:2",
+                                               "services/s.cpp:1", "services/s.cpp:2"}));
     EXPECT_EQ(unplaced, (std::vector<std::string>{"extras"}));
     fs::remove_all(root);
 }

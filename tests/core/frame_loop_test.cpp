@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/runtime.h"
+#include "engine/core/internal/runtime.h"
 #include "engine/io/log.h"
 #include "engine/platform/platform.h"
 #include "tests/core/core_test_support.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/io/log.h"
+#include "engine/physics/internal/physics_world.h"
 #include "engine/physics/physics2d.h"
-#include "engine/physics/physics_world.h"
 #include "tests/core/core_test_support.h"
 
 namespace phystest {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/render_internal.h"
+#include "engine/render/internal/render_internal.h"
 #include "engine/render/renderer.h"
 
 using namespace engine;

@@ -30,7 +30,7 @@ public:
     // Hook lists.
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
-    void CallHook(int list);
+    void CallHook(Hook hook);
 
     // Scenes.
     Scene* CreateScene(const std::string& name);
@@ -64,11 +64,11 @@ private:
     // Tears down what is still alive in a tree whose destruction stopped half-way.
     void FinishTree(GameObject* go);
     void DestroyComponent(Component* c, bool removeFromOwner);
-    std::vector<Component*> lists_[4];
+    std::vector<Component*> lists_[kHookCount];  // by Hook
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> destroyQueue_;
-    bool iterating_[4] = {};
-    bool listsDirty_[4] = {};
+    bool iterating_[kHookCount] = {};
+    bool listsDirty_[kHookCount] = {};
     friend class Engine;
 };
 
