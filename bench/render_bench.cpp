@@ -235,6 +235,27 @@ int main() {
         std::printf("full-screen fade quad, cpu p50: alpha 0.5 %.3f ms, alpha 1 %.3f ms (sampled per pixel: %.3f ms)\n",
                     half, full, plainHalf);
         bench::ReportFigure("render.fade_quad_ms", half, 0.5, "ms", "lower");
+
+        // A dialog's dim over the frame: a full-screen translucent rectangle in the dialogs'
+        // colour (#3B2F2F9E), by our row kernel; SDL's own blended fill beside it.
+        auto dimMs = [&] {
+            std::vector<double> v;
+            for (int i = 0; i < 120; ++i) {
+                const double c0 = cpuMs();
+                renderer->FillRect({0, 0, 750, 1334},
+                                   Color(0x3B / 255.0f, 0x2F / 255.0f, 0x2F / 255.0f, 0x9E / 255.0f));
+                renderer->ReadPixel(0, 0);
+                v.push_back(cpuMs() - c0);
+            }
+            std::sort(v.begin(), v.end());
+            return pct(v, 0.5);
+        };
+        const double dim = dimMs();
+        render_internal::SoftFastPaths() = false;
+        const double sdlDim = dimMs();
+        render_internal::SoftFastPaths() = true;
+        std::printf("full-screen dialog dim, cpu p50: %.3f ms (SDL's blended fill: %.3f ms)\n", dim, sdlDim);
+        bench::ReportFigure("render.dim_frame_ms", dim, 0.3, "ms", "lower");
     }
 
     // The same frame through an accelerated renderer, where the machine has one. An OpenGL

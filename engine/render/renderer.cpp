@@ -393,6 +393,35 @@ bool Renderer::SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, i
     return true;
 }
 
+bool Renderer::SoftBlendFill(const SDL_FRect& r, Color32 c) {
+    // SDL blends a translucent fill pixel by pixel through its generic path (a dialog's dim costs
+    // milliseconds); our row kernel does the same arithmetic.
+    if (!soft_ || soft_->format->format != SDL_PIXELFORMAT_ARGB8888 || !render_internal::SoftFastPaths()) return false;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (scaleX != 1 || scaleY != 1 || view.x != 0 || view.y != 0) return false;
+    if (!(std::fabs(r.x) < 1e8f && std::fabs(r.y) < 1e8f && r.w < 1e8f && r.h < 1e8f)) return false;
+    Flush();
+    // The rectangle as SDL's software fill takes it: each number cut toward zero, at least a pixel.
+    const int rx = static_cast<int>(r.x), ry = static_cast<int>(r.y);
+    const int rw = std::max(static_cast<int>(r.w), 1), rh = std::max(static_cast<int>(r.h), 1);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    SoftClip(x0, y0, x1, y1);
+    x0 = std::max(x0, rx);
+    y0 = std::max(y0, ry);
+    x1 = std::min(x1, rx + rw);
+    y1 = std::min(y1, ry + rh);
+    stats_.drawCalls++;
+    stats_.triangles += 2;
+    if (x0 >= x1 || y0 >= y1) return true;
+    ResolveClear();
+    SDL_RenderFlush(renderer_);
+    for (int y = y0; y < y1; ++y) render_internal::BlendFillRow(RowOf(soft_, y) + x0, x1 - x0, c);
+    return true;
+}
+
 SDL_Texture* Renderer::TextureOf(const Texture2D& t) {
     auto& u = t.upload();
     if (u.texture && (u.rendererId != id_ || !LiveIds().count(u.rendererId))) u.texture = nullptr;
@@ -567,12 +596,13 @@ void Renderer::DrawQuad(const Texture2D* texture, const Vector2 corners[4], cons
     if (!texture && corners[0].y == corners[1].y && corners[0].x == corners[3].x && corners[2].x == corners[1].x &&
         corners[2].y == corners[3].y) {
         // Upright fills are rectangle fills: a memset-like path instead of two triangles.
+        const SDL_FRect r{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y),
+                          std::fabs(corners[1].x - corners[0].x), std::fabs(corners[3].y - corners[0].y)};
+        if (blend == BlendMode::Alpha && SoftBlendFill(r, c)) return;
         Flush();
         ResolveClear();
         SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        const SDL_FRect r{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[3].y),
-                          std::fabs(corners[1].x - corners[0].x), std::fabs(corners[3].y - corners[0].y)};
         SDL_RenderFillRectF(renderer_, &r);
         stats_.drawCalls++;
         stats_.triangles += 2;

@@ -21,6 +21,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Rect;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -117,6 +118,8 @@ private:
     bool RasterQuad(const Texture2D& texture, const Vector2 corners[4], const Vector2 uvs[4], Color32 c,
                     BlendMode blend);
     bool SoftBlit(const Texture2D& texture, const SDL_Rect& src, int dx, int dy, Color32 c, BlendMode blend);
+    // A translucent upright fill on the software target, as SDL's blended fill would draw it.
+    bool SoftBlendFill(const SDL_FRect& r, Color32 c);
     // The software target's pixel rectangle SDL's clip allows (x0, y0 inclusive, x1, y1 exclusive).
     void SoftClip(int& x0, int& y0, int& x1, int& y1) const;
     // Fills what an opaque copy has not covered since the last Clear.

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZELVINT_FILL_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include "engine/render/internal/render_internal.h"
 
@@ -28,6 +32,35 @@ inline __m128i SpreadAlpha(__m128i px16) { return _mm_shufflehi_epi16(_mm_shuffl
 #endif
 
 inline uint32_t Channel(uint32_t p, int sh) { return (p >> sh) & 255u; }
+
+#if defined(ZELVINT_FILL_AVX2)
+// BlendFillRow eight pixels a step (the same lanes as the SSE2 loop); returns how many it did.
+// x / 255, exact for 0 <= x <= 65279, in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i x) {
+    const __m256i x1 = _mm256_add_epi16(x, _mm256_set1_epi16(1));
+    return _mm256_srli_epi16(_mm256_add_epi16(x1, _mm256_srli_epi16(x1, 8)), 8);
+}
+
+__attribute__((target("avx2"))) int BlendFillRowAvx2(uint32_t* d, int n, uint32_t p, uint32_t inv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(p)), zero);
+    const __m256i inv16 = _mm256_set1_epi16(static_cast<short>(inv));
+    int i = 0;
+    // Unpacking and packing both work within each 128-bit half, so the pixels keep their order.
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_add_epi16(p16, Div255Avx2(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), inv16)));
+        const __m256i hi = _mm256_add_epi16(p16, Div255Avx2(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), inv16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -177,5 +210,33 @@ void BlendRowModulated(uint32_t* dst, const uint32_t* src, int n, Color32 mod) {
 }
 
 void FillRow(uint32_t* dst, int n, uint32_t color) { std::fill_n(dst, n, color); }
+
+void BlendFillRow(uint32_t* dst, int n, Color32 c) {
+    // SDL's blended fill: the colour premultiplied once, then d * (255 - a) / 255 added per channel,
+    // alpha included, every division exact.
+    const uint32_t a = c.a, inv = 255 - a;
+    const uint32_t p = (a << 24) | ((c.r * a / 255) << 16) | ((c.g * a / 255) << 8) | (c.b * a / 255);
+    int i = 0;
+#if defined(ZELVINT_FILL_AVX2)
+    if (HasAvx2()) i = BlendFillRowAvx2(dst, n, p, inv);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+    const __m128i inv16 = _mm_set1_epi16(static_cast<short>(inv));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = _mm_add_epi16(p16, Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv16)));
+        const __m128i hi = _mm_add_epi16(p16, Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t d = dst[i];
+        dst[i] = (((p >> 24) + Channel(d, 24) * inv / 255) << 24) |
+                 ((Channel(p, 16) + Channel(d, 16) * inv / 255) << 16) |
+                 ((Channel(p, 8) + Channel(d, 8) * inv / 255) << 8) | (Channel(p, 0) + Channel(d, 0) * inv / 255);
+    }
+}
 
 }  // namespace engine::render_internal

@@ -407,6 +407,73 @@ TEST(SoftPathsTest, OneColourQuadsDrawWhatSamplingDraws) {
                     }
 }
 
+TEST(SoftPathsTest, BlendFillRowIsSdlsBlendedFillForEveryValue) {
+    // Every channel value under every alpha, against SDL's own blended fill of the same row.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+    ASSERT_NE(sdl, nullptr);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    std::vector<uint32_t> row(256);
+    size_t wrong = 0;
+    for (int a = 1; a < 255; ++a)
+        for (const Color32 c : {Color32{0, 0, 0, 0}, Color32{59, 47, 47, 0}, Color32{255, 128, 7, 0}}) {
+            for (uint32_t i = 0; i < 256; ++i)
+                px[i] = row[i] = ((255 - i) << 24) | (i << 16) | ((i * 7 & 255) << 8) | (i ^ 0x5A);
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, static_cast<uint8_t>(a));
+            const SDL_Rect all{0, 0, 256, 1};
+            SDL_RenderFillRect(sdl, &all);
+            SDL_RenderFlush(sdl);
+            render_internal::BlendFillRow(row.data(), 256, {c.r, c.g, c.b, static_cast<uint8_t>(a)});
+            for (int i = 0; i < 256; ++i) wrong += row[static_cast<size_t>(i)] != px[i];
+        }
+    EXPECT_EQ(wrong, 0u);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(s);
+}
+
+TEST(SoftPathsTest, TranslucentFillsDrawWhatSdlsBlendedFillDraws) {
+    // A dialog's dim and other translucent rectangles: our row kernel against SDL's fill, with
+    // SDL's rounding of fractional, negative, thin and clipped rectangles, over a pending clear too.
+    const int W = 157, H = 61;
+    struct Fill {
+        const char* name;
+        Rect rect;
+        bool clip;
+    };
+    const Fill fills[] = {
+        {"whole target", {0, 0, W, H}, false},
+        {"fractional", {3.7f, 2.2f, 120.6f, 40.9f}, false},
+        {"negative origin", {-5.5f, -0.4f, 80.3f, 30.8f}, false},
+        {"over the edges", {100.2f, 40.6f, 400, 400}, false},
+        {"thinner than a pixel", {10.9f, 5.5f, 0.3f, 0.7f}, false},
+        {"clipped", {-3, 4.5f, 150.5f, 60}, true},
+    };
+    const uint8_t alphas[] = {1, 100, 158, 254};
+    const Color32 colours[] = {{59, 47, 47, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}};
+    for (const bool background : {true, false})
+        for (const auto& fill : fills)
+            for (const Color32 colour : colours)
+                for (const uint8_t a : alphas) {
+                    const Color tint(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, a / 255.0f);
+                    const auto scene = [&](Renderer& r, Textures& t) {
+                        r.BeginFrame(Color(0.1f, 0.6f, 0.3f));
+                        if (background) Background(r, t, W, H);
+                        if (fill.clip) r.PushClip({12.5f, 7.25f, 101.6f, 40.3f});
+                        r.FillRect(fill.rect, tint);
+                        if (fill.clip) r.PopClip();
+                    };
+                    const auto fast = Draw(true, W, H, scene), plain = Draw(false, W, H, scene);
+                    ASSERT_EQ(fast.size(), plain.size());
+                    size_t wrong = 0;
+                    for (size_t i = 0; i < fast.size(); ++i) wrong += fast[i] != plain[i];
+                    EXPECT_EQ(wrong, 0u) << fill.name << (background ? "" : ", over the clear") << ", colour "
+                                         << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << ", alpha "
+                                         << int(a);
+                }
+}
+
 TEST(SoftPathsTest, BrokenCoordinatesDrawNothing) {
     const float nan = std::nanf(""), inf = INFINITY;
     const auto scene = [&](bool broken) {

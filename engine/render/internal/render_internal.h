@@ -36,5 +36,7 @@ void FillRow(uint32_t* dst, int n, uint32_t color);
 // out[x] = in[columns[x]] for x in [0, n), columns ascending (a row scaled up to nearest pixels;
 // in holds srcWidth pixels).
 void StretchRow(uint32_t* out, const uint32_t* in, int srcWidth, const int32_t* columns, int n);
+// One colour laid over n pixels as SDL's blended rectangle fill does (non-premultiplied c).
+void BlendFillRow(uint32_t* dst, int n, Color32 c);
 
 }  // namespace engine::render_internal
