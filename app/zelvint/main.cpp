@@ -65,6 +65,7 @@ void Usage() {
                  "                          (exit code 3 when a stage could not be cleared or built, or when the\n"
                  "                          progress could not be saved: the bot stops at the save-failed dialog,\n"
                  "                          and the report's \"stopped\" says why)\n"
+                 "                          headless, the bot's frames are drawn only where --screenshot asks\n"
                  "  --offers accept|decline the bot's answer to skin offers (default accept): it presses the\n"
                  "                          dialog's watch or no button; after an unable-to-watch notice it\n"
                  "                          closes the notice and declines\n"
@@ -463,6 +464,8 @@ int main(int argc, char** argv) {
     if (autoplay) {
         bot = std::make_unique<zelvint::autoplay::AutoplayBot>(autoplayOptions);
         opt.beforeFrame = [&bot] { bot->BeforeFrame(); };
+        // Nobody looks at the bot's frames: only the screenshots' are drawn.
+        opt.drawOnlyAskedFrames = true;
         opt.afterFrame = [&bot](int) { bot->AfterFrame(); };
     }
     if (adsOnScreen.value_or(!opt.headless))

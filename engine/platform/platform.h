@@ -34,8 +34,11 @@ struct RunOptions {
     std::vector<std::pair<int, std::string>> screenshots;  // frame → PNG path
     int width = 750, height = 1334;                        // headless surface, in pixels
     int windowWidth = 375, windowHeight = 667;             // window size
-    std::function<void()> beforeFrame;                     // per frame, before the engine frame
-    std::function<void(int frame)> afterFrame;             // per frame, after the engine frame
+    // Headless: only the screenshots' frames are drawn (beforeFrame may turn drawing on for others,
+    // RenderSystem::SetEnabled); everything else of every frame runs as before.
+    bool drawOnlyAskedFrames = false;
+    std::function<void()> beforeFrame;          // per frame, before the engine frame
+    std::function<void(int frame)> afterFrame;  // per frame, after the engine frame
     // Where the run outlives its runner (the page, on the browser's frames): called once with the
     // exit code when it ends. RunWindowed then returns kRunGoesOn at once.
     std::function<void(int code)> finished;

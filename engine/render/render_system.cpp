@@ -319,7 +319,14 @@ bool RenderSystem::CaptureFrame(const std::string& path) {
 }
 
 void RenderSystem::RenderFrame() {
-    if (!S().enabled) return;
+    if (!S().enabled) {
+        // OnGUI carries logic too (a fade's timer): it runs without a target, so nothing is drawn.
+        Renderer* current = Renderer::Current();
+        Renderer::SetCurrent(nullptr);
+        Engine::CallOnGUI();
+        Renderer::SetCurrent(current);
+        return;
+    }
     if (!Renderer::Current() && Application::platform() == RuntimePlatform::Headless) EnsureHeadlessTarget();
     Renderer* display = Renderer::Current();
     if (!display) return;

@@ -25,7 +25,8 @@ struct WorldDrawItem {
 
 class RenderSystem {
 public:
-    // Off: frames are not drawn (fast simulation runs). On by default.
+    // Off: frames are not drawn (fast simulation runs, hidden windows); OnGUI still runs, with no
+    // Renderer::Current(), for what it does besides drawing. On by default.
     static void SetEnabled(bool enabled);
     static bool enabled();
 

@@ -110,6 +110,7 @@ int RunHeadless(const RunOptions& o) {
     std::stable_sort(input.begin(), input.end(),
                      [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
     int code = 0;
+    const bool drawing = RenderSystem::enabled();
     for (int frame = 1; o.frames < 0 || frame <= o.frames; ++frame) {
         Input::BeginFrame();
         while (nextInput < input.size() && input[nextInput].frame <= frame) {
@@ -122,6 +123,9 @@ int RunHeadless(const RunOptions& o) {
                 case ScriptedInput::Kind::Back: Input::KeyDown(KeyCode::Escape); break;
             }
         }
+        if (o.drawOnlyAskedFrames)
+            RenderSystem::SetEnabled(std::any_of(o.screenshots.begin(), o.screenshots.end(),
+                                                 [frame](const auto& shot) { return shot.first == frame; }));
         const bool ok = RunFrameGuarded(frame, [&] {
             if (o.beforeFrame) o.beforeFrame();
             *virtualTime += o.frameTime;
@@ -136,6 +140,7 @@ int RunHeadless(const RunOptions& o) {
         }
         if (Application::quitRequested()) break;
     }
+    if (o.drawOnlyAskedFrames) RenderSystem::SetEnabled(drawing);
     Engine::NotifyApplicationQuit();
     return code;
 }
