@@ -106,6 +106,67 @@ StageFrames PlayStage(int stage) {
     return out;
 }
 
+struct WholeFrames {
+    std::vector<double> cpu, wall;
+    double goalWall = 0, goalCpu = 0, rebuildWall = 0, rebuildCpu = 0;
+    bool cleared = false;
+};
+
+// Every frame of one stage as the game runs it, drawing included (750 x 1334): from the stage's
+// play (after the first frames, which load pictures and sounds on first use) through the goal
+// frame, the result and the stage built again, until the next stage is in play.
+WholeFrames PlayThrough(int stage) {
+    FreshProcessState();
+    zelvint::GameDataManager::GameData().stage = stage;
+    zelvint::autoplay::AutoplayOptions o;
+    o.stages = 2;
+    zelvint::autoplay::AutoplayBot bot(o);
+    WholeFrames out;
+    double cpu0 = 0;
+    Clock::time_point wall0;
+    int playFrames = 0;
+    bool counting = false, done = false;
+    zelvint::GameState last = zelvint::GameState::Waiting;
+    engine::platform::RunOptions run;
+    run.frames = 60 * 60 * 5;
+    run.beforeFrame = [&] {
+        cpu0 = CpuMs();
+        wall0 = Clock::now();
+    };
+    run.afterFrame = [&](int) {
+        const double cpu = CpuMs() - cpu0;
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+        if (done) return;
+        const bool manager = zelvint::GameManager::ExistsInstance();
+        const zelvint::GameState state = manager ? zelvint::GameManager::Instance()->state : last;
+        if (!counting && bot.results().empty() && state == zelvint::GameState::Jumping && ++playFrames > 30)
+            counting = true;
+        if (!counting) return;
+        if (!bot.results().empty() && state == zelvint::GameState::Jumping) {
+            done = true;  // the next stage is in play
+            return;
+        }
+        out.cpu.push_back(cpu);
+        out.wall.push_back(wall);
+        if (manager && state != last && state == zelvint::GameState::Goal) {
+            out.goalWall = wall;
+            out.goalCpu = cpu;
+        }
+        if (!manager || state != last) {  // scene changes and new states: the rebuild among them
+            if (wall > out.rebuildWall && !bot.results().empty()) {
+                out.rebuildWall = wall;
+                out.rebuildCpu = cpu;
+            }
+        }
+        last = state;
+    };
+    engine::RenderSystem::SetEnabled(true);
+    zelvint::autoplay::RunAutoplaySession(bot, run);
+    engine::RenderSystem::SetEnabled(false);
+    out.cleared = !bot.results().empty() && bot.results().front().cleared && done;
+    return out;
+}
+
 // Loading the stage's main scene and running the frame that builds it, warm: median of 7.
 double AssemblyMs(int stage) {
     FreshProcessState();
@@ -158,6 +219,27 @@ int main() {
         p99Largest = std::max(p99Largest, p99);
     }
     bench::ReportFigure("render.stage_frame_p95_ms", worstRender, 8.0, "ms");
+    double allStage10 = 0, allLargest = 0;
+    for (int stage : kStages) {
+        const WholeFrames f = PlayThrough(stage);
+        if (!f.cleared || f.cpu.empty()) {
+            std::fprintf(stderr, "play frames: the bot did not play stage %d through to the next\n", stage);
+            status = 1;
+            continue;
+        }
+        const double p99 = Percentile(f.cpu, 0.99);
+        std::printf(
+            "stage %d, every frame drawn through goal, result and rebuild: %zu frames; cpu p50 %.3f p99 %.3f max "
+            "%.3f ms; wall p99 %.3f max %.3f ms; goal frame cpu %.3f wall %.3f ms; slowest frame of the result "
+            "and rebuild cpu %.3f wall %.3f ms\n",
+            stage, f.cpu.size(), Percentile(f.cpu, 0.5), p99, Percentile(f.cpu, 1.0), Percentile(f.wall, 0.99),
+            Percentile(f.wall, 1.0), f.goalCpu, f.goalWall, f.rebuildCpu, f.rebuildWall);
+        bench::ReportFigure("play.frame_all_p99_ms.stage" + std::to_string(stage), p99, 3.0, "ms");
+        if (stage == 10) allStage10 = p99;
+        allLargest = std::max(allLargest, p99);
+    }
+    if (allStage10 > 0)
+        bench::ReportFigure("play.frame_all_p99_ms.largest_over_stage10", allLargest / allStage10, 1.5, "ratio");
     double asmStage10 = 0, asmLargest = 0;
     for (int stage : kStages) {
         const double ms = AssemblyMs(stage);
