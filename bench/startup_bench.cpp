@@ -5,14 +5,15 @@
 // done. The figure is the median of the samples.
 //
 // The figure is a new player's start whose pictures are already cached: nothing else in the data
-// folder, so the record, the preference store and the reminders are made on the way. Printed
-// beside it: the very first start (nothing at all in the data folder), and a returning player's
-// start, which finds all of them as the previous start left them.
+// folder, so the record, the preference store and the reminders are made on the way. Beside it:
+// the very first start (nothing at all in the data folder: the pictures come from those the build
+// drew, resources/Rasters), and a returning player's start, which finds all of them as the
+// previous start left them.
 //
-// Beside it, the floor: bench/floor/startup_floor (built next to this program) does the least any
-// SDL game with text must do before its first line shows. The floor and the two kinds of start
-// take turns, each first in one round of three, so all meet the same load; a ratio is the median
-// over the rounds of a start's time over the floor's.
+// And the floor: bench/floor/startup_floor (built next to this program) does the least any SDL
+// game with text must do before its first line shows. The floor and the three kinds of start take
+// turns, each first in one round of four, so all meet the same load; a ratio is the median over
+// the rounds of a start's time over the floor's.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,7 @@ int Child(int fd, const std::string& dataDir, const std::string& cacheDir) {
     engine::FontLibrary::PrepareInBackground();
     engine::Renderer::PrepareHeadlessPixels(engine::platform::RunOptions{}.width,
                                             engine::platform::RunOptions{}.height);
+    engine::ImageLoader::SetShippedRasterFolder(std::filesystem::path(ZELVINT_GENERATED_RESOURCE_DIR) / "Rasters");
     engine::ImageLoader::SetDiskCacheFolder(cacheDir);
     engine::Log::SetQuiet(true);
     engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
@@ -121,6 +123,12 @@ double NewPlayerSample(const std::string& self, const std::string& dataDir, cons
     return GameSample(self, dataDir, cacheDir);
 }
 
+// The very first start: nothing in `dataDir`, not even kept pictures.
+double FirstStartSample(const std::string& self, const std::string& dataDir) {
+    std::filesystem::remove_all(dataDir);
+    return GameSample(self, dataDir, dataDir + "/raster-cache");
+}
+
 double FloorSample(const std::string& floor) { return Spawn({floor, ""}, 1); }
 
 double Median(std::vector<double> v) {
@@ -139,26 +147,28 @@ int main(int argc, char** argv) {
     const std::string work =
         (std::filesystem::temp_directory_path() / ("zelvint_startup_bench_" + std::to_string(::getpid()))).string();
     const std::string player = work + "/player", cache = player + "/raster-cache";
-    const std::string newPlayer = work + "/new-player";
+    const std::string newPlayer = work + "/new-player", firstStart = work + "/first-start";
     auto cleanUp = [&] { std::filesystem::remove_all(work); };
     cleanUp();
     // The first start fills the page cache, the font cache and the picture cache; the second is
     // the first a returning player makes.
-    std::printf("first start, nothing in the data folder: %.1f ms\n", NewPlayerSample(self, player, cache));
+    std::printf("first start, nothing in the data folder, files not yet read: %.1f ms\n",
+                NewPlayerSample(self, player, cache));
     (void)GameSample(self, player, cache);
     (void)FloorSample(floor);
-    std::vector<double> game, base, ratio, fresh, freshRatio;
+    std::vector<double> game, base, ratio, fresh, freshRatio, first, firstRatio;
     for (int i = 0; i < 15; ++i) {
-        double g = 0, f = 0, n = 0;
-        // The three in turns, each first in one round of three, so all meet the same load.
-        for (int k = 0; k < 3; ++k) {
-            switch ((i + k) % 3) {
+        double g = 0, f = 0, n = 0, s = 0;
+        // The four in turns, each first in one round of four, so all meet the same load.
+        for (int k = 0; k < 4; ++k) {
+            switch ((i + k) % 4) {
                 case 0: f = FloorSample(floor); break;
                 case 1: g = GameSample(self, player, cache); break;
-                default: n = NewPlayerSample(self, newPlayer, cache); break;
+                case 2: n = NewPlayerSample(self, newPlayer, cache); break;
+                default: s = FirstStartSample(self, firstStart); break;
             }
         }
-        if (g < 0 || n < 0 || f <= 0) {
+        if (g < 0 || n < 0 || s < 0 || f <= 0) {
             std::fprintf(stderr, "startup: %s\n",
                          f <= 0 ? "the floor program failed" : "the child never reached the title");
             cleanUp();
@@ -169,6 +179,8 @@ int main(int argc, char** argv) {
         ratio.push_back(g / f);
         fresh.push_back(n);
         freshRatio.push_back(n / f);
+        first.push_back(s);
+        firstRatio.push_back(s / f);
     }
     auto show = [](const char* what, std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -178,10 +190,12 @@ int main(int argc, char** argv) {
     show("floor (SDL video, SDL_ttf, fontconfig, one line of text)", base);
     show("start-up to the title frame, a new player with the pictures cached", fresh);
     show("start-up to the title frame, a returning player", game);
-    std::printf("a returning player's start over the floor: %.3f\n", Median(ratio));
+    show("start-up to the title frame, a first start (nothing in the data folder)", first);
     bench::ReportFigure("startup.floor_ms", Median(base), 100, "ms");
     bench::ReportFigure("startup.title_ms", Median(fresh), 150, "ms");
-    bench::ReportFigure("startup.title_over_floor", Median(freshRatio), 1.5, "ratio");
+    bench::ReportFigure("startup.title_over_floor", Median(freshRatio), 1.25, "ratio");
+    bench::ReportFigure("startup.returning_over_floor", Median(ratio), 1.25, "ratio");
+    bench::ReportFigure("startup.first_start_over_floor", Median(firstRatio), 2, "ratio");
     cleanUp();
     return 0;
 }

@@ -46,7 +46,9 @@ constexpr const char* kUsage =
     "  zelvint-data content check [--resources DIR]\n"
     "  zelvint-data pictures bake OUT_DIR --as DIR --density D[,D...] [--resources DIR]\n"
     "      draws every SVG picture into picture-cache files for a program that loads the\n"
-    "      resources from DIR (the browser page's /resources), at each density\n";
+    "      resources from DIR (the browser page's /resources), at each density\n"
+    "  zelvint-data art export RESOURCES_DIR OUT_DIR [--density 0.5,1]\n"
+    "      draws every SVG picture at each density, packed, for the desktop game to ship\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -357,6 +359,17 @@ int PicturesBake(const Args& a) {
     return 0;
 }
 
+// The pictures a first start would draw, drawn by the build instead.
+int ArtExport(const Args& a) {
+    if (a.positional.size() != 4) throw UsageError("art export takes RESOURCES_DIR and OUT_DIR");
+    const std::vector<float> densities = ParseDensities(a.Option("--density").value_or("0.5,1"));
+    std::string error;
+    const int n = engine::ImageLoader::ExportShippedRasters(a.positional[2], a.positional[3], densities, error);
+    if (n < 0) throw std::runtime_error(error);
+    std::cerr << "zelvint-data: " << n << " pictures drawn into " << a.positional[3] << "\n";
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     Args a = ParseArgs(argc, argv);
     if (a.positional.size() < 2) throw UsageError("missing command");
@@ -372,6 +385,7 @@ int Run(int argc, char** argv) {
     if (group == "sheets" && cmd == "show") return SheetsShow(a);
     if (group == "record" && cmd == "show") return RecordShow(a);
     if (group == "record" && cmd == "new") return RecordNew(a);
+    if (group == "art" && cmd == "export") return ArtExport(a);
     if (group == "content" && cmd == "check") {
         if (a.positional.size() != 2) throw UsageError("content check takes no arguments");
         return content::Check({a.Option("--resources"), 10000}, std::cout) == 0 ? 0 : 1;

@@ -431,6 +431,8 @@ int main(int argc, char** argv) {
     // The page draws no SVG: its pictures come from the cache the desktop build drew and packed.
     zelvint::web::UsePictureCache();
 #else
+    // The build drew the SVG art for the game's own screens; other densities are drawn here.
+    engine::ImageLoader::SetShippedRasterFolder(std::filesystem::path(ZELVINT_GENERATED_RESOURCE_DIR) / "Rasters");
     // Rasterised SVG art is kept in the data folder, so the next start skips drawing it.
     if (lock != zelvint::DataFolderLock::Result::Unavailable)
         engine::ImageLoader::SetDiskCacheFolder(std::filesystem::path(dataDir) / "raster-cache");

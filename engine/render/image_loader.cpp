@@ -7,6 +7,9 @@
 #endif
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__  // the page packs its own picture cache; no shipped pictures there
+#include <zstd.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -53,6 +57,13 @@ size_t g_diskHits = 0;
 constexpr char kRasterMagic[8] = {'Z', 'V', 'R', 'A', 'S', 'T', '0', '2'};
 // magic, SVG digest, density, width, height, check, flags
 constexpr size_t kRasterHeader = 8 + 32 + 5 * 4;
+// Pictures the build drew (zelvint-data art export), read-only, named by the SVG's digest and the
+// density: the same header with the pixels packed after it (zstd: unpacked several times faster
+// than zlib inflates, as a start's first frame waits for it), their length in one more field.
+std::filesystem::path g_shipped;
+size_t g_shippedHits = 0;
+constexpr char kShippedMagic[8] = {'Z', 'V', 'R', 'A', 'S', 'T', 'Z', '1'};
+constexpr size_t kShippedHeader = kRasterHeader + 4;
 // Every pixel fully opaque: known before the pixels are read. Folded into the stored check.
 constexpr uint32_t kRasterOpaque = 1;
 uint32_t StoredCheck(uint32_t pixelCheck, uint32_t flags) { return pixelCheck ^ (flags * 0x9E3779B1u); }
@@ -82,6 +93,10 @@ std::filesystem::path DiskRasterFile(const std::filesystem::path& svgFile, int d
     auto abs = std::filesystem::absolute(svgFile, ec);
     const Digest d = Sha256((ec ? svgFile : abs).string());
     return g_diskCache / (svgFile.stem().string() + "-" + Hex(d.data(), 8) + "-" + std::to_string(density) + ".raster");
+}
+
+std::filesystem::path ShippedRasterFile(const Digest& svg, int density) {
+    return g_shipped / (Hex(svg.data(), 8) + "-" + std::to_string(density) + ".rasterz");
 }
 
 void PutU32(std::string& out, uint32_t v) {
@@ -124,30 +139,57 @@ uint32_t PixelCheck(const Texture2D& t) {
 
 struct RasterHeader {
     uint32_t width = 0, height = 0, check = 0, flags = 0;
+    uint32_t packed = 0;  // a shipped file's length of packed pixels
 };
 
-// The header of a kept file when it holds this SVG at this density and is exactly as long as its
-// pixels need; the file is left positioned at the first pixel.
-bool ReadRasterHeader(std::FILE* f, const Digest& svg, int density, RasterHeader& out) {
-    unsigned char h[kRasterHeader];
-    if (std::fread(h, 1, sizeof h, f) != sizeof h || std::memcmp(h, kRasterMagic, 8) != 0 ||
+// The header of a kept (or shipped) file when it holds this SVG at this density and is exactly as
+// long as its pixels need; the file is left positioned at the first pixel.
+bool ReadRasterHeader(std::FILE* f, const Digest& svg, int density, RasterHeader& out, bool shipped) {
+    unsigned char h[kShippedHeader];
+    const size_t size = shipped ? kShippedHeader : kRasterHeader;
+    if (std::fread(h, 1, size, f) != size || std::memcmp(h, shipped ? kShippedMagic : kRasterMagic, 8) != 0 ||
         std::memcmp(h + 8, svg.data(), svg.size()) != 0 || GetU32(h + 40) != static_cast<uint32_t>(density))
         return false;
-    out = {GetU32(h + 44), GetU32(h + 48), GetU32(h + 52), GetU32(h + 56)};
+    out = {GetU32(h + 44), GetU32(h + 48), GetU32(h + 52), GetU32(h + 56), shipped ? GetU32(h + 60) : 0};
     if (out.width < 1 || out.height < 1 || out.width > static_cast<uint32_t>(kMaxRasterSide) ||
         out.height > static_cast<uint32_t>(kMaxRasterSide))
         return false;
     // Nothing may follow the pixels, and none may be missing: such a file is not one this code wrote.
     struct stat st {};
-    return fstat(fileno(f), &st) == 0 &&
-           static_cast<uint64_t>(st.st_size) == kRasterHeader + uint64_t{out.width} * out.height * 4;
+    const uint64_t body = shipped ? out.packed : uint64_t{out.width} * out.height * 4;
+    return fstat(fileno(f), &st) == 0 && static_cast<uint64_t>(st.st_size) == size + body;
+}
+
+// A shipped file's packed pixels into rows of `pitch` bytes.
+bool UnpackPixels(std::FILE* f, const RasterHeader& h, void* pixels, size_t pitch) {
+    std::string packed(h.packed, '\0');
+    if (std::fread(packed.data(), 1, packed.size(), f) != packed.size()) return false;
+    const size_t rowBytes = static_cast<size_t>(h.width) * 4, bytes = rowBytes * h.height;
+    std::string scratch;
+    unsigned char* out = static_cast<unsigned char*>(pixels);
+    if (pitch != rowBytes) {
+        scratch.resize(bytes);
+        out = reinterpret_cast<unsigned char*>(scratch.data());
+    }
+#ifdef __EMSCRIPTEN__
+    (void)out;
+    return false;
+#else
+    const size_t length = ZSTD_decompress(out, bytes, packed.data(), packed.size());
+    if (ZSTD_isError(length) || length != bytes) return false;
+#endif
+    if (pitch != rowBytes)
+        for (uint32_t y = 0; y < h.height; ++y)
+            std::memcpy(static_cast<unsigned char*>(pixels) + y * pitch, scratch.data() + y * rowBytes, rowBytes);
+    return true;
 }
 
 // The same, for a file not yet open.
-bool ReadRasterHeader(const std::filesystem::path& file, const Digest& svg, int density, RasterHeader& out) {
+bool ReadRasterHeader(const std::filesystem::path& file, const Digest& svg, int density, RasterHeader& out,
+                      bool shipped = false) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
-    const bool ok = ReadRasterHeader(f, svg, density, out);
+    const bool ok = ReadRasterHeader(f, svg, density, out, shipped);
     std::fclose(f);
     return ok;
 }
@@ -158,14 +200,17 @@ bool WriteDiskRaster(const std::filesystem::path& file, const Digest& svg, int d
 // when the file no longer holds what its header promised. Touches nothing but the rows and the
 // file, so a reader thread may run it ahead of the picture's first use.
 bool ReadDiskPixels(const std::filesystem::path& file, const Digest& svg, int density, const RasterHeader& expected,
-                    void* pixels, size_t pitch) {
+                    void* pixels, size_t pitch, bool shipped) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
     RasterHeader h;
-    bool ok = ReadRasterHeader(f, svg, density, h) && h.width == expected.width && h.height == expected.height &&
-              h.check == expected.check && h.flags == expected.flags;
+    bool ok = ReadRasterHeader(f, svg, density, h, shipped) && h.width == expected.width &&
+              h.height == expected.height && h.check == expected.check && h.flags == expected.flags &&
+              h.packed == expected.packed;
     const size_t rowBytes = static_cast<size_t>(h.width) * 4;
-    if (ok && pitch == rowBytes) {
+    if (ok && shipped) {
+        ok = UnpackPixels(f, h, pixels, pitch);
+    } else if (ok && pitch == rowBytes) {
         ok = std::fread(pixels, rowBytes, h.height, f) == h.height;
     } else {
         for (uint32_t y = 0; ok && y < h.height; ++y)
@@ -178,31 +223,32 @@ bool ReadDiskPixels(const std::filesystem::path& file, const Digest& svg, int de
 }
 
 bool FillFromDiskRaster(Texture2D& t, const std::filesystem::path& file, const Digest& svg, int density,
-                        const RasterHeader& expected) {
+                        const RasterHeader& expected, bool shipped) {
     SDL_Surface* s = t.surface();
     return s && s->format->BytesPerPixel == 4 && static_cast<uint32_t>(t.width()) == expected.width &&
            static_cast<uint32_t>(t.height()) == expected.height &&
-           ReadDiskPixels(file, svg, density, expected, s->pixels, static_cast<size_t>(s->pitch));
+           ReadDiskPixels(file, svg, density, expected, s->pixels, static_cast<size_t>(s->pitch), shipped);
 }
 
 // A picture whose kept file holds exactly this SVG at this density: its size now, its pixels read
 // when something first looks at them (most pictures a start loads are not on its first frame).
-// Should the file turn out damaged then, the kept SVG text is rasterised again. Null when the
-// file's header does not match.
+// Should the file turn out damaged then, the kept SVG text is rasterised again (and kept in
+// `rewrite`, when given). Null when the file's header does not match. `shipped`: a file the build
+// drew, packed.
 std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, const Digest& svg, int density,
                                           float scale, std::shared_ptr<const std::string> svgText,
-                                          const std::string& name) {
+                                          const std::string& name, bool shipped, const std::filesystem::path& rewrite) {
     RasterHeader h;
-    if (!ReadRasterHeader(file, svg, density, h)) return nullptr;
+    if (!ReadRasterHeader(file, svg, density, h, shipped)) return nullptr;
     Texture2D::ReadAhead readAhead;
     // Smaller pictures are read quicker than they are handed to another thread.
     if (uint64_t{h.width} * h.height * 4 >= kReadAheadBytes)
-        readAhead = [file, svg, density, h](void* pixels, size_t pitch) {
-            return ReadDiskPixels(file, svg, density, h, pixels, pitch);
+        readAhead = [file, svg, density, h, shipped](void* pixels, size_t pitch) {
+            return ReadDiskPixels(file, svg, density, h, pixels, pitch, shipped);
         };
-    auto fill = [file, svg, density, scale, h, svgText = std::move(svgText)](Texture2D& tex) {
-        if (FillFromDiskRaster(tex, file, svg, density, h)) {
-            ++g_diskHits;
+    auto fill = [file, svg, density, scale, h, shipped, rewrite, svgText = std::move(svgText)](Texture2D& tex) {
+        if (FillFromDiskRaster(tex, file, svg, density, h, shipped)) {
+            ++(shipped ? g_shippedHits : g_diskHits);
             return;
         }
         Log::Warning("The picture cache " + file.string() + " changed or is damaged; drawing " + tex.name + " again");
@@ -216,8 +262,8 @@ std::shared_ptr<Texture2D> ReadDiskRaster(const std::filesystem::path& file, con
             std::memcpy(static_cast<unsigned char*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch,
                         static_cast<const unsigned char*>(src->pixels) + static_cast<size_t>(y) * src->pitch,
                         static_cast<size_t>(w) * 4);
-        if (fresh->width() == tex.width() && fresh->height() == tex.height())
-            WriteDiskRaster(file, svg, density, *fresh);
+        if (!rewrite.empty() && fresh->width() == tex.width() && fresh->height() == tex.height())
+            WriteDiskRaster(rewrite, svg, density, *fresh);
     };
     auto t = Texture2D::CreateDeferred(static_cast<int>(h.width), static_cast<int>(h.height), std::move(fill),
                                        (h.flags & kRasterOpaque) != 0, std::move(readAhead));
@@ -406,6 +452,90 @@ void ImageLoader::LimitDensities(std::vector<float> densities) {
 }
 
 void ImageLoader::SetDiskCacheFolder(const std::filesystem::path& folder) { g_diskCache = folder; }
+void ImageLoader::SetShippedRasterFolder(const std::filesystem::path& folder) { g_shipped = folder; }
+size_t ImageLoader::shippedRasterHits() { return g_shippedHits; }
+
+int ImageLoader::ExportShippedRasters(const std::filesystem::path& resources, const std::filesystem::path& folder,
+                                      const std::vector<float>& densities, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make " + folder.string() + ": " + ec.message();
+        return -1;
+    }
+    std::vector<fs::path> svgs;
+    for (auto it = fs::recursive_directory_iterator(resources, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && IsSvg(it->path())) svgs.push_back(it->path());
+    if (ec) {
+        error = "cannot read " + resources.string() + ": " + ec.message();
+        return -1;
+    }
+    std::sort(svgs.begin(), svgs.end());
+    std::set<fs::path> written;
+    const fs::path keep = g_shipped;
+    g_shipped = folder;
+    int count = 0;
+    for (const fs::path& svg : svgs) {
+        auto text = ReadFileBytes(svg);
+        if (!text) continue;
+        const Digest digest = Sha256(*text);
+        for (float d : densities) {
+            const int density = DensityKey(d);
+            const fs::path out = ShippedRasterFile(digest, density);
+            if (!written.insert(out).second) continue;
+            auto tex = RasterizeSvg(*text, static_cast<float>(density) / 4.0f, svg.stem().string());
+            if (!tex || !tex->surface()) {
+                error = svg.string() + " cannot be drawn";
+                g_shipped = keep;
+                return -1;
+            }
+            const SDL_Surface* px = tex->surface();
+            std::string rows;
+            rows.reserve(static_cast<size_t>(tex->width()) * tex->height() * 4);
+            for (int y = 0; y < tex->height(); ++y)
+                rows.append(static_cast<const char*>(px->pixels) + static_cast<size_t>(y) * px->pitch,
+                            static_cast<size_t>(tex->width()) * 4);
+#ifdef __EMSCRIPTEN__
+            std::string packed;
+            error = "pictures are not packed on the page";
+            g_shipped = keep;
+            return -1;
+#else
+            std::string packed(ZSTD_compressBound(rows.size()), '\0');
+            const size_t length = ZSTD_compress(packed.data(), packed.size(), rows.data(), rows.size(), 19);
+            if (ZSTD_isError(length)) {
+                error = svg.string() + " cannot be packed: " + ZSTD_getErrorName(length);
+                g_shipped = keep;
+                return -1;
+            }
+            packed.resize(length);
+#endif
+            std::string file(kShippedMagic, 8);
+            file.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+            PutU32(file, static_cast<uint32_t>(density));
+            PutU32(file, static_cast<uint32_t>(tex->width()));
+            PutU32(file, static_cast<uint32_t>(tex->height()));
+            const uint32_t flags = tex->isOpaque() ? kRasterOpaque : 0;
+            PutU32(file, StoredCheck(PixelCheck(*tex), flags));
+            PutU32(file, flags);
+            PutU32(file, static_cast<uint32_t>(packed.size()));
+            file += packed;
+            if (!WriteFileAtomically(out, file, false)) {
+                error = "cannot write " + out.string() + ": " + std::strerror(errno);
+                g_shipped = keep;
+                return -1;
+            }
+            ++count;
+        }
+    }
+    g_shipped = keep;
+    // Pictures of SVGs that changed or went are no use to anyone.
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".rasterz" && !written.count(entry.path())) fs::remove(entry.path(), ec);
+    return count;
+}
 const std::filesystem::path& ImageLoader::diskCacheFolder() { return g_diskCache; }
 // Kept pictures are the only ones read ahead.
 size_t ImageLoader::diskCacheHits() { return g_diskHits + Texture2D::readAheadsUsed(); }
@@ -545,14 +675,19 @@ std::shared_ptr<Texture2D> LoadTextureFrom(const std::filesystem::path& file,
     } else {
         auto text = std::make_shared<const std::string>(std::move(*bytes));
         if (svgText) *svgText = text;
-        if (g_diskCache.empty()) {
+        if (g_diskCache.empty() && g_shipped.empty()) {
             tex = ImageLoader::RasterizeSvg(*text, g_density, name);
         } else {
+            // The player's own kept picture first, then the one the build drew, then librsvg.
             const Digest digest = Sha256(*text);
             const int density = DensityKey(g_density);
-            const auto cacheFile = DiskRasterFile(file, density);
-            tex = ReadDiskRaster(cacheFile, digest, density, g_density, text, name);
-            if (!tex && (tex = ImageLoader::RasterizeSvg(*text, g_density, name)))
+            const auto cacheFile = g_diskCache.empty() ? std::filesystem::path() : DiskRasterFile(file, density);
+            if (!cacheFile.empty())
+                tex = ReadDiskRaster(cacheFile, digest, density, g_density, text, name, false, cacheFile);
+            if (!tex && !g_shipped.empty())
+                tex = ReadDiskRaster(ShippedRasterFile(digest, density), digest, density, g_density, text, name, true,
+                                     cacheFile);
+            if (!tex && (tex = ImageLoader::RasterizeSvg(*text, g_density, name)) && !cacheFile.empty())
                 WriteDiskRaster(cacheFile, digest, density, *tex);
         }
     }

@@ -54,6 +54,16 @@ public:
     // loads it from `loadedAs`, whole and undamaged: the checks a load makes before it uses a file.
     static bool DiskCacheHolds(const std::filesystem::path& svgFile, const std::filesystem::path& loadedAs);
 
+    // A read-only folder of pictures the build drew from the SVGs (ExportShippedRasters): an SVG
+    // with no kept picture of its own at the density is read from there when the folder holds one
+    // drawn from exactly its bytes, so even a first start draws no SVG. Empty (the default): none.
+    static void SetShippedRasterFolder(const std::filesystem::path& folder);
+    static size_t shippedRasterHits();
+    // Draws every SVG under `resources` at each density into `folder` (packed), and removes the
+    // files there no SVG has now. Returns how many it wrote, -1 with `error` on failure.
+    static int ExportShippedRasters(const std::filesystem::path& resources, const std::filesystem::path& folder,
+                                    const std::vector<float>& densities, std::string& error);
+
     // Rasterisations currently cached (per file and density).
     static size_t cachedRasterCount();
 };

@@ -2,6 +2,7 @@
 // were drawn from, and never when the kept file is damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -285,6 +286,148 @@ TEST(ImageLoaderDensities, ALimitedSetTakesTheNearestAtOrAboveElseTheLargest) {
     EXPECT_EQ(ImageLoader::density(), 1.0f) << "a limit applies to the density already set";
     ImageLoader::LimitDensities({});
     ImageLoader::SetDensity(before);
+}
+
+// Pictures the build drew (zelvint-data art export) stand in for librsvg while they were drawn
+// from exactly the SVG's bytes at the density; anything else is drawn as before.
+class ShippedRasterTest : public RasterCacheTest {
+protected:
+    void SetUp() override {
+        RasterCacheTest::SetUp();
+        ImageLoader::SetDiskCacheFolder({});
+    }
+    void TearDown() override {
+        ImageLoader::SetShippedRasterFolder({});
+        RasterCacheTest::TearDown();
+    }
+    // Draws the art folder into the shipped folder, as the build does, and uses it.
+    int Export(const std::vector<float>& densities = {0.5f, 1.0f}) {
+        std::string error;
+        const int n = ImageLoader::ExportShippedRasters(svg_.parent_path(), shipped_, densities, error);
+        EXPECT_GE(n, 0) << error;
+        ImageLoader::SetShippedRasterFolder(shipped_);
+        return n;
+    }
+    std::vector<fs::path> Shipped() const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(shipped_, ec)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    const fs::path shipped_ = dir_ / "Rasters";
+};
+
+TEST_F(ShippedRasterTest, AShippedPictureIsWhatLibrsvgDraws) {
+    // A big picture with edges and transparency, so the pixels are worth comparing.
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"120\"><circle cx=\"70\" cy=\"60\" "
+        "r=\"55\" fill=\"#3b8f2f\" stroke=\"#221100\" stroke-width=\"3.5\" opacity=\"0.8\"/><rect x=\"150\" "
+        "y=\"10\" width=\"140\" height=\"100\" rx=\"17\" fill=\"#f26b38\"/></svg>";
+    WriteSvg(svg);
+    const auto drawn = ImageLoader::RasterizeSvg(svg, 1.0f);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(Export(), 2);
+    const size_t hits = ImageLoader::shippedRasterHits();
+    auto t = ImageLoader::LoadTexture(svg_);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->width(), drawn->width());
+    ASSERT_EQ(t->height(), drawn->height());
+    size_t wrong = 0;
+    for (int y = 0; y < t->height(); ++y)
+        for (int x = 0; x < t->width(); ++x) wrong += !(t->GetPixel(x, y) == drawn->GetPixel(x, y));
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(ImageLoader::shippedRasterHits(), hits + 1);
+    // At the other shipped density too, at its own size.
+    t.reset();
+    ImageLoader::SetDensity(0.5f);
+    auto half = ImageLoader::LoadTexture(svg_);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->width(), 150);
+    EXPECT_EQ(half->GetPixel(110, 30), (Color32{242, 107, 56, 255}));
+    EXPECT_EQ(ImageLoader::shippedRasterHits(), hits + 2);
+}
+
+TEST_F(ShippedRasterTest, AChangedSvgOrAnotherDensityIsDrawnAndTheFolderFollowsTheSvgs) {
+    WriteSvg(Square("#ff0000"));
+    Export({1.0f});
+    ASSERT_EQ(Shipped().size(), 1u);
+    const size_t hits = ImageLoader::shippedRasterHits();
+    WriteSvg(Square("#0000ff"));  // same path and size: only the bytes differ
+    EXPECT_EQ(Centre(), kBlue);
+    ImageLoader::SetDensity(2.0f);
+    int w = 0;
+    EXPECT_EQ(Centre(&w), kBlue);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(ImageLoader::shippedRasterHits(), hits) << "no shipped picture fits";
+    // Exporting again replaces the red square's file with the blue one's.
+    ImageLoader::SetDensity(1.0f);
+    const auto before = Shipped();
+    Export({1.0f});
+    ASSERT_EQ(Shipped().size(), 1u);
+    EXPECT_NE(Shipped(), before);
+    EXPECT_EQ(Centre(), kBlue);
+    EXPECT_EQ(ImageLoader::shippedRasterHits(), hits + 1);
+}
+
+TEST_F(ShippedRasterTest, ADamagedShippedFileIsNeverShownNorWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", [](std::string& b) { b.clear(); }},
+        {"cut inside the header", [](std::string& b) { b.resize(30); }},
+        {"cut inside the pixels", [](std::string& b) { b.resize(b.size() - 3); }},
+        {"a byte added", [](std::string& b) { b += 'x'; }},
+        {"a packed byte changed", [](std::string& b) { b[b.size() - 4] ^= 0x21; }},
+        {"another length", [](std::string& b) { b[60] ^= 1; }},
+        {"a kept file's magic", [](std::string& b) { b[6] = '0'; }},
+        {"garbage", [](std::string& b) { b.assign(b.size(), '\xff'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shipped_);
+        WriteSvg(Square("#0000ff", 40));
+        Export({1.0f});
+        ASSERT_EQ(Shipped().size(), 1u);
+        const auto file = Shipped()[0];
+        Edit(file, c.damage);
+        std::string damaged;
+        {
+            std::ifstream in(file, std::ios::binary);
+            damaged.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t hits = ImageLoader::shippedRasterHits();
+        ScopedLogCapture quiet;
+        EXPECT_EQ(Centre(), kBlue);
+        EXPECT_EQ(ImageLoader::shippedRasterHits(), hits) << "a damaged file was used";
+        std::string after;
+        {
+            std::ifstream in(file, std::ios::binary);
+            after.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(after, damaged) << "the shipped folder is the game's own, never written at run time";
+    }
+}
+
+TEST_F(ShippedRasterTest, ThePlayersKeptPictureComesFirstAndAShippedOneIsNotCopied) {
+    WriteSvg(Square("#ff0000"));
+    Export({1.0f});
+    ImageLoader::SetDiskCacheFolder(cache_);
+    const size_t shippedHits = ImageLoader::shippedRasterHits();
+    EXPECT_EQ(Centre(), kRed);
+    EXPECT_EQ(ImageLoader::shippedRasterHits(), shippedHits + 1);
+    EXPECT_TRUE(Kept().empty()) << "a shipped picture needs no copy in the data folder";
+    // Without the shipped folder it is drawn and kept; then the kept one is used first.
+    ImageLoader::SetShippedRasterFolder({});
+    EXPECT_EQ(Centre(), kRed);
+    ASSERT_EQ(Kept().size(), 1u);
+    ImageLoader::SetShippedRasterFolder(shipped_);
+    const size_t diskHits = ImageLoader::diskCacheHits();
+    EXPECT_EQ(Centre(), kRed);
+    EXPECT_EQ(ImageLoader::diskCacheHits(), diskHits + 1);
+    EXPECT_EQ(ImageLoader::shippedRasterHits(), shippedHits + 1);
 }
 
 }  // namespace
