@@ -26,6 +26,16 @@ using namespace engine;
 
 namespace {
 
+// Counts the frames it saw in OnGUI and those that had a target to draw into.
+class GuiCounter : public Behaviour {
+public:
+    static inline int calls = 0, withTarget = 0;
+    void OnGUI() override {
+        ++calls;
+        if (Renderer::Current()) ++withTarget;
+    }
+};
+
 class SceneRenderTest : public coretest::WorldTest {
 protected:
     void SetUp() override {
@@ -224,6 +234,41 @@ TEST_F(SceneRenderTest, HeadlessRunWritesScreenshotsWithoutARendererOfItsOwn) {
     EXPECT_EQ(png->height(), 1334);
     // The start button's orange is there: it is the demo scene, not a blank frame.
     EXPECT_GT(png->GetPixel(235, 1140).r, 200);
+    std::filesystem::remove(out);
+    RenderSystem::DropHeadlessTarget();
+}
+
+TEST_F(SceneRenderTest, AHeadlessRunCanDrawOnlyItsScreenshotsFrames) {
+    renderer_.reset();
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate("RenderDemo"));
+    GameObject::Create("Gui")->AddComponent<GuiCounter>();
+    const auto out = testsupport::TempPath("zelvint_render_asked_frames", ".png");
+    std::filesystem::remove(out);
+    platform::RunOptions o;
+    o.headless = true;
+    o.frames = 12;
+    o.drawOnlyAskedFrames = true;
+    o.screenshots = {{7, out.string()}};
+    int drawnAt = 0;
+    int drawnBefore = 0;
+    o.afterFrame = [&](int frame) {
+        if (Renderer* r = RenderSystem::headlessTarget(); r && r->stats().drawCalls != drawnBefore) {
+            drawnAt = drawnAt == 0 ? frame : -1;  // -1: more than one frame was drawn
+            drawnBefore = r->stats().drawCalls;
+        }
+    };
+    GuiCounter::calls = GuiCounter::withTarget = 0;
+    EXPECT_EQ(platform::RunHeadless(o), 0);
+    EXPECT_EQ(drawnAt, 7);
+    // Every frame's OnGUI ran; only the drawn one had a target.
+    EXPECT_EQ(GuiCounter::calls, 12);
+    EXPECT_EQ(GuiCounter::withTarget, 1);
+    EXPECT_TRUE(RenderSystem::enabled()) << "drawing is on again after the run";
+    auto bytes = ReadFileBytes(out);
+    ASSERT_TRUE(bytes);
+    auto png = Texture2D::Decode(bytes->data(), bytes->size());
+    ASSERT_TRUE(png);
+    EXPECT_GT(png->GetPixel(235, 1140).r, 200) << "the screenshot shows the scene";
     std::filesystem::remove(out);
     RenderSystem::DropHeadlessTarget();
 }
