@@ -1,8 +1,8 @@
 // Resident memory: the peak of a fresh process that has started the game headless and shows the
-// title (every frame drawn, as the game does), beside the start-up floor program's peak (a bare
-// SDL text program, bench/floor); then what the autoplay bot's stages add: resident memory after
-// stage 50 against after stage 1000 (every 240th frame drawn, so each stage's pictures are drawn
-// too without the run taking many minutes), and after stage 1 against after stage 101.
+// title (every frame drawn, its pictures found as the game finds them), beside the start-up floor program's peak (a
+// bare SDL text program, bench/floor); then what the autoplay bot's stages add: resident memory after stage 50 against
+// after stage 1000 (every 240th frame drawn, so each stage's pictures are drawn too without the run taking many
+// minutes), and after stage 1 against after stage 101.
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -18,6 +18,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/io/log.h"
+#include "engine/render/image_loader.h"
 #include "engine/render/render_system.h"
 #include "game/autoplay/autoplay_session.h"
 #include "game/game_manager.h"
@@ -56,10 +57,16 @@ double FloorPeakMegabytes() {
 }  // namespace
 
 int main() {
+    // First, while this process is small: a spawned child counts its parent's pages until it runs
+    // the program.
+    const double floorPeak = FloorPeakMegabytes();
     const auto dir = std::filesystem::temp_directory_path() / ("zelvint_memory_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::Application::SetPersistentDataPath(dir.string());
+    // The game's pictures as the game finds them: those the build drew, then the data folder's.
+    engine::ImageLoader::SetShippedRasterFolder(std::filesystem::path(ZELVINT_GENERATED_RESOURCE_DIR) / "Rasters");
+    engine::ImageLoader::SetDiskCacheFolder(dir / "raster-cache");
     engine::Application::SetPlatform(engine::RuntimePlatform::Headless);
     engine::Log::SetQuiet(true);
     engine::Audio::Initialize(engine::AudioBackend::Virtual);
@@ -96,7 +103,6 @@ int main() {
     };
     zelvint::autoplay::RunAutoplaySession(bot, run);
     const bool ok = bot.allCleared();
-    const double floorPeak = FloorPeakMegabytes();
     std::printf(
         "memory: title peak %.1f MB (the floor program's peak %.1f MB); held %.1f MB after stage 1, %.1f after 50, "
         "%.1f after 101, %.1f after %d; run peak %.1f MB%s\n",
