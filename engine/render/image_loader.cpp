@@ -565,7 +565,7 @@ bool ImageLoader::DiskCacheHolds(const std::filesystem::path& svgFile, const std
     RasterHeader h;
     if (!ReadRasterHeader(file, digest, density, h)) return false;
     std::vector<unsigned char> pixels(static_cast<size_t>(h.width) * h.height * 4);
-    return ReadDiskPixels(file, digest, density, h, pixels.data(), static_cast<size_t>(h.width) * 4);
+    return ReadDiskPixels(file, digest, density, h, pixels.data(), static_cast<size_t>(h.width) * 4, false);
 }
 
 size_t ImageLoader::cachedRasterCount() {
