@@ -103,6 +103,12 @@ int main() {
     };
     zelvint::autoplay::RunAutoplaySession(bot, run);
     const bool ok = bot.allCleared();
+    if (!ok)
+        std::fprintf(
+            stderr, "memory: the bot stopped after %zu stages (%s)\n", bot.results().size(),
+            bot.stopped().empty()
+                ? (bot.results().empty() || bot.results().back().cleared ? "out of frames" : "a stage was not cleared")
+                : bot.stopped().c_str());
     std::printf(
         "memory: title peak %.1f MB (the floor program's peak %.1f MB); held %.1f MB after stage 1, %.1f after 50, "
         "%.1f after 101, %.1f after %d; run peak %.1f MB%s\n",
