@@ -310,7 +310,6 @@
   // ---- Start ------------------------------------------------------------------------------------
 
   let measuring = false;
-  let frameStart = 0;
 
   async function start() {
     const [ours, storageProblem] = await Promise.all([takeTheTab(), probeStorage()]);
@@ -372,7 +371,6 @@
             state.renderer = webglRenderer(canvas);
             document.getElementById('loading').hidden = true;
           }
-          if (measuring && frameStart) state.frameMs.push(performance.now() - frameStart);
           followDialogs(openDialogs);
           syncQueue.run();
         },
@@ -393,9 +391,14 @@
         },
       },
     };
-    // The frame's own time, from the browser's frame callback to the end of the game's frame.
+    // A frame's main-thread time while measuring: the whole frame callback, the game's frame and
+    // the drawing calls it hands to WebGL.
     const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => raf((t) => { frameStart = performance.now(); cb(t); });
+    window.requestAnimationFrame = (cb) => raf((t) => {
+      const start = performance.now();
+      cb(t);
+      if (measuring) state.frameMs.push(performance.now() - start);
+    });
     const script = document.createElement('script');
     script.src = 'zelvint.js';
     script.onerror = () => stop('failed', say.failed + 'zelvint.js');
