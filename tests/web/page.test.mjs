@@ -220,7 +220,9 @@ test('a save IndexedDB refuses is a failed save, with the save-failed dialog and
     assert.equal(done.autoplay.stopped, 'saveFailed');
     assert.ok(state.syncFailures >= 1);
     assert.ok(errors(messages).some((t) => /did not keep the saved progress: The quota has been exceeded/.test(t)));
-    assert.ok(messages.some((m) => /Save Warning :browser storage MainAndBackupFailed/.test(m.text)));
+    // The same report as the desktop's: an analytics event in the page's analytics.jsonl.
+    const analytics = await page.evaluate(() => FS.readFile('/data/analytics.jsonl', { encoding: 'utf8' }));
+    assert.match(analytics, /"DataSaveWarning".*browser storage MainAndBackupFailed/);
   } finally {
     await context.close();
   }
