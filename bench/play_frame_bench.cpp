@@ -67,26 +67,40 @@ struct StageFrames {
     bool cleared = false;
 };
 
-// The bot plays one stage, from its title; every frame of play is timed.
-StageFrames PlayStage(int stage) {
-    FreshProcessState();
-    zelvint::GameDataManager::GameData().stage = stage;
-    zelvint::autoplay::AutoplayOptions o;
-    o.stages = 1;
-    zelvint::autoplay::AutoplayBot bot(o);
-    StageFrames out;
+// A run of the bot from the title of `stage`, in a fresh process state, for `stages` stages; its
+// frames are timed: Lap() gives the CPU and wall milliseconds of the frame just run.
+struct TimedRun {
+    zelvint::autoplay::AutoplayBot bot;
+    engine::platform::RunOptions run;
     double cpu0 = 0;
     Clock::time_point wall0;
+
+    static zelvint::autoplay::AutoplayOptions From(int stage, int stages) {
+        FreshProcessState();
+        zelvint::GameDataManager::GameData().stage = stage;
+        zelvint::autoplay::AutoplayOptions o;
+        o.stages = stages;
+        return o;
+    }
+    TimedRun(int stage, int stages) : bot(From(stage, stages)) {
+        run.frames = 60 * 60 * 5;
+        run.beforeFrame = [this] {
+            cpu0 = CpuMs();
+            wall0 = Clock::now();
+        };
+    }
+    std::pair<double, double> Lap() const {
+        return {CpuMs() - cpu0, std::chrono::duration<double, std::milli>(Clock::now() - wall0).count()};
+    }
+};
+
+// The bot plays one stage, from its title; every frame of play is timed.
+StageFrames PlayStage(int stage) {
+    TimedRun t(stage, 1);
+    StageFrames out;
     int playFrames = 0;
-    engine::platform::RunOptions run;
-    run.frames = 60 * 60 * 5;
-    run.beforeFrame = [&] {
-        cpu0 = CpuMs();
-        wall0 = Clock::now();
-    };
-    run.afterFrame = [&](int) {
-        const double cpu = CpuMs() - cpu0;
-        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+    t.run.afterFrame = [&](int) {
+        const auto [cpu, wall] = t.Lap();
         if (!zelvint::GameManager::ExistsInstance() ||
             zelvint::GameManager::Instance()->state != zelvint::GameState::Jumping)
             return;
@@ -101,8 +115,8 @@ StageFrames PlayStage(int stage) {
         engine::RenderSystem::SetEnabled(false);
     };
     engine::RenderSystem::SetEnabled(false);
-    zelvint::autoplay::RunAutoplaySession(bot, run);
-    out.cleared = bot.allCleared();
+    zelvint::autoplay::RunAutoplaySession(t.bot, t.run);
+    out.cleared = t.bot.allCleared();
     return out;
 }
 
@@ -116,26 +130,14 @@ struct WholeFrames {
 // play (after the first frames, which load pictures and sounds on first use) through the goal
 // frame, the result and the stage built again, until the next stage is in play.
 WholeFrames PlayThrough(int stage) {
-    FreshProcessState();
-    zelvint::GameDataManager::GameData().stage = stage;
-    zelvint::autoplay::AutoplayOptions o;
-    o.stages = 2;
-    zelvint::autoplay::AutoplayBot bot(o);
+    TimedRun t(stage, 2);
+    const auto& bot = t.bot;
     WholeFrames out;
-    double cpu0 = 0;
-    Clock::time_point wall0;
     int playFrames = 0;
     bool counting = false, done = false;
     zelvint::GameState last = zelvint::GameState::Waiting;
-    engine::platform::RunOptions run;
-    run.frames = 60 * 60 * 5;
-    run.beforeFrame = [&] {
-        cpu0 = CpuMs();
-        wall0 = Clock::now();
-    };
-    run.afterFrame = [&](int) {
-        const double cpu = CpuMs() - cpu0;
-        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+    t.run.afterFrame = [&](int) {
+        const auto [cpu, wall] = t.Lap();
         if (done) return;
         const bool manager = zelvint::GameManager::ExistsInstance();
         const zelvint::GameState state = manager ? zelvint::GameManager::Instance()->state : last;
@@ -161,7 +163,7 @@ WholeFrames PlayThrough(int stage) {
         last = state;
     };
     engine::RenderSystem::SetEnabled(true);
-    zelvint::autoplay::RunAutoplaySession(bot, run);
+    zelvint::autoplay::RunAutoplaySession(t.bot, t.run);
     engine::RenderSystem::SetEnabled(false);
     out.cleared = !bot.results().empty() && bot.results().front().cleared && done;
     return out;
