@@ -114,7 +114,7 @@ void GameManager::ChangeState(GameState nextState) {
         case GameState::Jumping: {
             for (const auto& o : titleObjectArray) SetActive(o, false);
             for (const auto& o : jumpingObjectArray) SetActive(o, true);
-            SetActive(skipButton, LocalCacheManager::Load<bool>(RestartTag, false) && RewardVideoReady());
+            SetActive(skipButton, LocalCacheManager::Load<bool>(RestartTag, false) && ResultFlow::RewardVideoReady());
             if (handAnimator) handAnimator->SetTrigger("Release");
             // The character may report from its own teardown (a bone leaving the goal line while
             // the scene unloads), after this controller is gone.
@@ -351,7 +351,7 @@ void GameManager::OnResetToMain() {
 
 void GameManager::OnStageSkip() {
     SetActive(skipButton, false);
-    RequestVideo([](bool watched) {
+    ResultFlow::RequestVideo([](bool watched) {
         if (watched) {
             GameData& record = GameDataManager::GameData();
             record.AdvanceStage();
@@ -366,143 +366,12 @@ void GameManager::OnStageSkip() {
     });
 }
 
-void GameManager::OnResult() {
-    GameData& record = GameDataManager::GameData();
-    GameData::Increase(record.timeSaleCount);
-    const int cleared = record.stage - 1;
-    const AvatarRules::StageTarget next = AvatarRules::NextStageSkin(AvatarRules::Sheet(), cleared);
-    if (next.target && avatarProgress) {
-        avatarProgress->Show(next.previousValue, cleared, *next.target,
-                             [this, target = next.target] { WaitForResultTap(target); });
-        return;
-    }
-    WaitForResultTap(next.target);
-}
-
-void GameManager::WaitForResultTap(std::shared_ptr<const AvatarData> target) {
-    SetActive(tapPrompt, true);
-    updateAction = [this, target] { ResultTapAction(target); };
-}
-
-void GameManager::ResultTapAction(const std::shared_ptr<const AvatarData>& target) {
-    if (!engine::Input::GetMouseButtonDown(0)) return;
-    // Copied first: replacing the action frees the closure that holds target.
-    const std::shared_ptr<const AvatarData> earned = target;
-    updateAction = ActionExtensions::EmptyAction;
-    SetActive(tapPrompt, false);
-    LocalCacheManager::Save(RestartTag, false);
-    const GameData& record = GameDataManager::GameData();
-    if (earned && record.stage == earned->value + 1 && !record.HasAvatar(*earned)) {
-        GetAvatar(*earned, [](bool) { TransitionToMainFromAnywhere(false); });
-        return;
-    }
-    OfferDecision();
-}
-
-void GameManager::OfferDecision() {
-    if (GameDataManager::GameData().timeSaleCount < Const::BeginTimeSaleCount || !RewardVideoReady()) {
-        TransitionToMain(true);
-        return;
-    }
-    TimeSale();
-}
-
-void GameManager::TimeSale() {
-    GameData& record = GameDataManager::GameData();
-    AvatarRows candidates;
-    for (const auto& row : AvatarRules::Sheet())
-        if (row->Category() == AvatarCategory::Brazier && row->ratio > 0 &&
-            row->Condition() == AcquisitionCondition::AvatarAdCount && !record.HasAvatar(*row))
-            candidates.push_back(row);
-    if (candidates.empty()) {
-        TransitionToMain(true);
-        return;
-    }
-    record.timeSaleCount = 0;
-    engine::Random clockSeeded;
-    const std::shared_ptr<const AvatarData> skin = ListExtensions::RandomChooseRatio(candidates, clockSeeded);
-    if (!skin) {
-        TransitionToMain(true);
-        return;
-    }
-    TimeSaleDialogManager::ShowDialog(
-        *skin,
-        [skin](std::function<void(bool)> result) {
-            RequestVideo([skin, result](bool watched) {
-                if (watched) Grant(*skin, true, AdManager::AdTypeBrazier);
-                result(watched);
-            });
-        },
-        // A skin just granted stays on: no random skin for this transition.
-        [] { TransitionToMainFromAnywhere(false); });
-}
-
+void GameManager::OnResult() { resultFlow_.OnResult(); }
+void GameManager::CheckGetAvatar() { resultFlow_.CheckGetAvatar(); }
 void GameManager::GetAvatar(const AvatarData& avatarData, std::function<void(bool)> callback) {
-    auto isAdded = std::make_shared<bool>(false);
-    auto skin = std::make_shared<const AvatarData>(avatarData);
-    if (!callback) callback = [](bool) {};
-    GetAvatarDialogManager::ShowDialog(
-        avatarData,
-        [skin, isAdded](std::function<void(bool)> result) {
-            RequestVideo([skin, isAdded, result](bool watched) {
-                if (watched) {
-                    Grant(*skin, false, AdManager::AdTypeAvatar);
-                    *isAdded = true;
-                }
-                result(watched);
-            });
-        },
-        [callback, isAdded] { callback(*isAdded); });
+    ResultFlow::GetAvatar(avatarData, std::move(callback));
 }
-
-void GameManager::Grant(const AvatarData& skin, bool countsAsVideo, const std::string& adType) {
-    GameData& record = GameDataManager::GameData();
-    record.AddAvatar(skin);
-    if (countsAsVideo) GameData::Increase(record.adCount);
-    // The skin goes on at once, in its own slot: a grill stand never becomes the character.
-    if (skin.Category() == AvatarCategory::Avatar)
-        record.avatarId = skin.id;
-    else
-        record.brazierId = skin.id;
-    AnalyticsManager::ShowAd(adType);
-}
-
-bool GameManager::RewardVideoReady() {
-    return AdManager::ExistsInstance() && AdManager::Instance()->IsLoadedRewardVideo();
-}
-
-void GameManager::RequestVideo(std::function<void(bool)> callback) {
-    if (!AdManager::ExistsInstance()) {
-        callback(false);
-        return;
-    }
-    AdManager::Instance()->ShowRewardVideo(std::move(callback));
-}
-
-void GameManager::CheckGetAvatar() {
-    GameData& record = GameDataManager::GameData();
-    const AvatarRows rows = AvatarRules::Sheet();
-    // The title counts the day it opens on; a day that began while the game kept running was
-    // counted by the stamp that crossed into it, and its skin is offered here.
-    const bool counted = record.StampPlayTime();
-    const bool stamped = LocalCacheManager::Remove(NewDayTag);
-    if (counted || stamped) {
-        if (auto skin = AvatarRules::PlayDaysSkinFor(rows, record.dailyLoginCount)) OfferOnTitle(skin);
-    }
-    if (LocalCacheManager::Remove(StageSkipTag)) {
-        if (auto skin = AvatarRules::StageSkinEarnedAt(rows, record.stage)) OfferOnTitle(skin);
-    }
-}
-
-void GameManager::OfferOnTitle(const std::shared_ptr<const AvatarData>& skin) {
-    // A skin already owned is never offered for a video (a failed skip ends on the title of a stage
-    // whose skin was earned long ago).
-    if (GameDataManager::GameData().HasAvatar(*skin)) return;
-    engine::Ref<GameManager> self = this;
-    GetAvatar(*skin, [self, skin](bool isAdded) {
-        if (isAdded && self) self->ChangeAvatar(*skin);
-    });
-}
+void GameManager::TimeSale() { resultFlow_.TimeSale(); }
 
 void GameManager::TransitionToMainFromAnywhere(bool isRandomAvatar) {
     if (GameManager::ExistsInstance()) {

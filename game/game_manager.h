@@ -18,6 +18,7 @@
 #include "foundation/action_extensions.h"
 #include "foundation/singleton_behaviour.h"
 #include "game/game_state.h"
+#include "game/result_flow.h"
 
 namespace zelvint {
 
@@ -92,6 +93,7 @@ public:
     void OpenSettingsDialog();
     void OnResetToMain();
     void OnStageSkip();
+    // The result and reward flow (game/result_flow.h) under its usual names.
     void OnResult();
     void CheckGetAvatar();
     // Offers one skin for a rewarded video; callback(isAdded) runs once the offer is gone.
@@ -108,16 +110,7 @@ private:
     void WaitingAction();
     void JumpingAction();
     void FollowAction();
-    // The result waits for one tap; target is the stage skin shown in progress (null for none).
-    void WaitForResultTap(std::shared_ptr<const AvatarData> target);
-    void ResultTapAction(const std::shared_ptr<const AvatarData>& target);
-    void OfferDecision();
-    void OfferOnTitle(const std::shared_ptr<const AvatarData>& skin);
-    // A watched video's skin: owned, worn, reported; countsAsVideo raises adCount.
-    static void Grant(const AvatarData& skin, bool countsAsVideo, const std::string& adType);
-    static bool RewardVideoReady();
-    // callback(false) at once when there is no video manager.
-    static void RequestVideo(std::function<void(bool)> callback);
+    ResultFlow resultFlow_{*this};
     engine::Vector2 ScreenToWorld(engine::Vector2 screen) const;
     void SetRigY(float y);
 };
