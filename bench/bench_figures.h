@@ -11,7 +11,8 @@
 namespace bench {
 
 // Appends one figure line to the file named by ZELVINT_BENCH_FIGURES (and to stdout).
-// unit: "ms" | "ns" | "ratio" | "MB" | "count" | "stages/s"; better: "lower" | "higher".
+// unit: "ms" | "ns" | "s" | "ratio" | "MB" | "count" | "stages/s" | "units" (world units);
+// better: "lower" | "higher".
 inline void ReportFigure(const std::string& name, double value, double target, const char* unit,
                          const char* better = "lower") {
     std::printf("FIGURE %s %.6g %.6g %s %s\n", name.c_str(), value, target, unit, better);

@@ -43,7 +43,8 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: zelvint [--headless] [--frames N] [--input FILE] [--screenshot FRAME:PATH]...\n"
                  "               [--data-dir DIR] [--lang ja|en|zh-CN|zh-TW] [--audio-out PATH] [--report FILE]\n"
-                 "               [--autoplay [--stages N] [--offers accept|decline]] [--seed S]\n"
+                 "               [--autoplay [--stages N] [--offers accept|decline] [--autoplay-skill expert|novice]]\n"
+                 "               [--seed S]\n"
                  "               [--ads screen|ready|none|fail|closed-early] [--ntp-server HOST:PORT]...\n"
                  "               [--now YYYY-MM-DDTHH:MM:SS]\n"
                  "               [--size WxH] [--safe-area T,B,L,R] [--presenter auto|gpu|software]\n"
@@ -69,6 +70,10 @@ void Usage() {
                  "  --offers accept|decline the bot's answer to skin offers (default accept): it presses the\n"
                  "                          dialog's watch or no button; after an unable-to-watch notice it\n"
                  "                          closes the notice and declines\n"
+                 "  --autoplay-skill expert|novice\n"
+                 "                          how the bot aims (default expert: the drag it planned, exactly);\n"
+                 "                          novice aims as a new player: angle off by up to 10 degrees, length\n"
+                 "                          by up to 20 %%, a short pause before each throw, drawn from --seed\n"
                  "  --seed S                make every random choice of the run repeatable from S (autoplay: 0)\n"
                  "  --ads MODE              rewarded videos for this run: screen (a full-screen stand-in with a\n"
                  "                          countdown and a close button; the default with a window), ready (the\n"
@@ -330,6 +335,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             autoplayOptions.acceptOffers = v == "accept";
+        } else if (a == "--autoplay-skill") {
+            if (!next(v) || !zelvint::autoplay::ParseAutoplaySkill(v, autoplayOptions.skill)) {
+                std::fprintf(stderr, "zelvint: --autoplay-skill needs expert or novice\n");
+                return 2;
+            }
         } else if (a == "--now") {
             auto when = next(v) ? zelvint::record_time::ParseLocalIso(v) : std::nullopt;
             if (!when) {

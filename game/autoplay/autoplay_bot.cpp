@@ -1,6 +1,7 @@
 #include "game/autoplay/autoplay_bot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "data/game_data_manager.h"
@@ -50,9 +51,45 @@ engine::Random PlayRandom(int seed, int stage, int round) {
     return engine::Random(static_cast<int64_t>(seed) * 1000003 + static_cast<int64_t>(stage) * 7919 + round);
 }
 
+// Frames a novice looks before a throw, on top of the expert's settling (0.5 s to 1.2 s).
+constexpr int kNovicePauseMin = 30, kNovicePauseMax = 72;
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
 }  // namespace
 
-AutoplayBot::AutoplayBot(AutoplayOptions options) : options_(options), random_(PlayRandom(options.seed, 0, 0)) {}
+bool ParseAutoplaySkill(const std::string& word, AutoplaySkill& out) {
+    if (word == "expert") {
+        out = AutoplaySkill::Expert;
+    } else if (word == "novice") {
+        out = AutoplaySkill::Novice;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const char* ToString(AutoplaySkill skill) { return skill == AutoplaySkill::Novice ? "novice" : "expert"; }
+
+AutoplayBot::AutoplayBot(AutoplayOptions options)
+    : options_(options),
+      random_(PlayRandom(options.seed, 0, 0)),
+      noise_(static_cast<int64_t>(options.seed) * 7368787 + 1) {}
+
+Vector2 NoviceAim(Vector2 planned, engine::Random& noise) {
+    const float turn = noise.Range(-kNoviceAngleDegrees, kNoviceAngleDegrees) * engine::Mathf::Deg2Rad;
+    const float stretch = 1.0f + noise.Range(-kNoviceLengthShare, kNoviceLengthShare);
+    const float c = std::cos(turn), s = std::sin(turn);
+    return Vector2{planned.x * c - planned.y * s, planned.x * s + planned.y * c} * stretch;
+}
+
+Vector2 AutoplayBot::Aim(Vector2 planned) {
+    return options_.skill == AutoplaySkill::Novice ? NoviceAim(planned, noise_) : planned;
+}
 
 bool AutoplayBot::allCleared() const {
     if (static_cast<int>(results_.size()) < options_.stages) return false;
@@ -69,7 +106,8 @@ std::string AutoplayBot::ReportJson() const {
         if (i) out += ", ";
         out += "{\"stage\": " + std::to_string(r.stage) + ", \"cleared\": " + (r.cleared ? "true" : "false") +
                ", \"attempts\": " + std::to_string(r.attempts) + ", \"throws\": " + std::to_string(r.throws) +
-               ", \"reSticks\": " + std::to_string(r.reSticks) + ", \"frames\": " + std::to_string(r.frames) + "}";
+               ", \"reSticks\": " + std::to_string(r.reSticks) + ", \"frames\": " + std::to_string(r.frames) +
+               ", \"seconds\": " + Seconds(r.seconds) + "}";
         throws += r.throws;
         reSticks += r.reSticks;
         perStage.push_back(r.throws);
@@ -80,7 +118,7 @@ std::string AutoplayBot::ReportJson() const {
         const size_t n = perStage.size();
         median = n % 2 ? perStage[n / 2] : (perStage[n / 2 - 1] + perStage[n / 2]) / 2.0;
     }
-    out += "]";
+    out += "], \"skill\": \"" + std::string(ToString(options_.skill)) + "\"";
     if (!stopped_.empty()) out += ", \"stopped\": \"" + stopped_ + "\"";
     char summary[160];
     std::snprintf(summary, sizeof summary,
@@ -109,11 +147,13 @@ void AutoplayBot::StartStage(int stage) {
     current_.stage = stage;
     current_.attempts = 1;
     inStage_ = true;
+    firstThrowTime_ = -1;
     plan_.clear();
 }
 
 void AutoplayBot::EndStage(bool cleared) {
     current_.cleared = cleared;
+    current_.seconds = cleared && firstThrowTime_ >= 0 ? engine::Time::time() - firstThrowTime_ : 0.0;
     results_.push_back(current_);
     inStage_ = false;
     if (onStageEnd) onStageEnd(current_);
@@ -273,7 +313,7 @@ void AutoplayBot::Decide(GameManager* gm, Mushroom* m) {
     int rank = i < plan_.size() ? plan_[i] : 0;
     rank = std::clamp(rank, 0, static_cast<int>(choices.size()) - 1);
     decisions_.push_back({rank, static_cast<int>(choices.size())});
-    if (!StartDrag(gm, choices[static_cast<size_t>(rank)].drag)) {
+    if (!StartDrag(gm, Aim(choices[static_cast<size_t>(rank)].drag))) {
         Abandon(gm);
         return;
     }
@@ -300,6 +340,8 @@ void AutoplayBot::Play(GameManager* gm) {
                 settleFrames_ = 0;
                 // Let the chain come to rest a moment before pressing, as a player would.
                 settleTarget_ = 8 + random_.Next(0, 6);
+                if (options_.skill == AutoplaySkill::Novice)
+                    settleTarget_ += noise_.Next(kNovicePauseMin, kNovicePauseMax);
             } else if (phase_ == Phase::Flying && ++flightFrames_ > 60 * 12) {
                 Abandon(gm);  // rolling or resting somewhere it cannot stick
             }
@@ -320,6 +362,7 @@ void AutoplayBot::Play(GameManager* gm) {
                     ++attemptThrows_;
                     ++current_.throws;
                     throwTime_ = engine::Time::time();  // the release was the frame before
+                    if (firstThrowTime_ < 0) firstThrowTime_ = throwTime_;
                 }
                 if (!m->IsConnecting()) {
                     phase_ = Phase::Flying;

@@ -25,6 +25,11 @@ class Mushroom;
 
 namespace autoplay {
 
+// How well the bot aims. An expert throws exactly the drag it planned; a novice aims as a person
+// does: the drag's angle off by up to about ±10°, its length by up to about ±20 %, and a short
+// pause before each throw, so its figures stand for a new player's.
+enum class AutoplaySkill { Expert, Novice };
+
 struct AutoplayOptions {
     int stages = 1;                     // stages to clear, from the one in the record
     int seed = 0;                       // varies the bot's own small choices (press points, waits)
@@ -32,7 +37,18 @@ struct AutoplayOptions {
     int maxThrowsPerAttempt = 30;       // throws of one play before it goes home and retries
     int maxFramesPerAttempt = 60 * 90;  // frames of one play before it goes home and retries
     bool acceptOffers = true;           // press "watch" on skin offers (false: "no")
+    AutoplaySkill skill = AutoplaySkill::Expert;
 };
+
+// "expert" or "novice"; false for any other word.
+bool ParseAutoplaySkill(const std::string& word, AutoplaySkill& out);
+const char* ToString(AutoplaySkill skill);
+
+// A person's version of a planned drag: turned by up to kNoviceAngleDegrees either way and
+// stretched or shortened by up to kNoviceLengthShare, both drawn from `noise`.
+constexpr float kNoviceAngleDegrees = 10.0f;
+constexpr float kNoviceLengthShare = 0.2f;
+engine::Vector2 NoviceAim(engine::Vector2 planned, engine::Random& noise);
 
 struct StageResult {
     int stage = 0;
@@ -41,6 +57,9 @@ struct StageResult {
     int throws = 0;    // throws over all those plays
     int reSticks = 0;  // throws that stuck again to the body they left within kReStickSeconds
     int frames = 0;    // frames over all those plays, up to the goal
+    // Game seconds from the stage's first throw to its goal, falls and restarts included (0 when
+    // it was not cleared or never thrown).
+    double seconds = 0;
 };
 
 class AutoplayBot {
@@ -59,7 +78,8 @@ public:
     // Why the run stopped before its stages were done: "" (it did not), "saveFailed" (the
     // progress could not be saved), "masterData" (the stage cannot be built) or "noMainScene".
     const std::string& stopped() const { return stopped_; }
-    // {"stages": [{"stage": 1, "cleared": true, "attempts": 1, "throws": 4, "frames": 912}, …],
+    // {"stages": [{"stage": 1, "cleared": true, "attempts": 1, "throws": 4, "frames": 912,
+    //  "seconds": 14.2}, …], "skill": "expert",
     //  "stopped": "saveFailed" (only when it stopped early), …}
     std::string ReportJson() const;
     bool WriteReport(const std::string& path) const;
@@ -97,6 +117,8 @@ private:
     void RunGesture();
     void NoteStick(Mushroom* m);
     std::vector<int> NextPlan() const;
+    // The drag the bot's hand makes for a planned one: the same for an expert.
+    engine::Vector2 Aim(engine::Vector2 planned);
     engine::Vector2 PlayAreaPoint(GameManager* gm) const;
 
     AutoplayOptions options_;
@@ -109,6 +131,9 @@ private:
     engine::Ref<GameManager> scene_;
     Phase phase_ = Phase::Waiting;
     engine::Random random_;
+    // A novice's aiming errors and pauses: one generator for the whole run, seeded by the run's
+    // seed, so the same seed gives the same errors while each play of a stage gets new ones.
+    engine::Random noise_;
     std::vector<int> plan_;            // ranks to follow in this play
     std::vector<Decision> decisions_;  // what this play did
     std::vector<Press> gesture_;
@@ -125,6 +150,8 @@ private:
     engine::Ref<engine::FixedJoint2D> throwJoint_;
     engine::Ref<engine::Rigidbody2D> throwFrom_;
     double throwTime_ = -1;
+    double firstThrowTime_ = -1;
+    engine::Vector2 lastDrag_{};  // SCRATCH  // game time of the stage's first throw
     bool deathSeen_ = false;
     int dialogFrames_ = 0;      // frames the current dialog has been up without an answer
     bool noticeSeen_ = false;   // the unable-to-watch notice came up over the current offer

@@ -1,6 +1,7 @@
 // The autoplay bot: how it imagines a throw, and whole runs of the real game (cleared stages,
 // the report, the same report for the same seed).
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -154,6 +155,76 @@ TEST_F(AutoplayRunTest, SameSeedSameReport) {
     const std::string b = Play(second);
     EXPECT_TRUE(first.allCleared());
     EXPECT_EQ(a, b);
+}
+
+// A novice's drag is the planned one turned by at most ±10° and stretched by at most ±20 %, with
+// errors spread over that whole range rather than stuck at one value.
+TEST(NoviceAim, StaysWithinAPersonsErrors) {
+    engine::Random noise(11);
+    float minTurn = 180, maxTurn = -180, minStretch = 2, maxStretch = 0;
+    for (const Vector2 planned : {Vector2{3, 1}, Vector2{0.5f, 2}, Vector2{-1, 3.5f}}) {
+        for (int i = 0; i < 300; ++i) {
+            const Vector2 aimed = zelvint::autoplay::NoviceAim(planned, noise);
+            const float turn =
+                std::atan2(planned.x * aimed.y - planned.y * aimed.x, planned.x * aimed.x + planned.y * aimed.y) *
+                engine::Mathf::Rad2Deg;
+            const float stretch = aimed.magnitude() / planned.magnitude();
+            minTurn = std::min(minTurn, turn);
+            maxTurn = std::max(maxTurn, turn);
+            minStretch = std::min(minStretch, stretch);
+            maxStretch = std::max(maxStretch, stretch);
+        }
+    }
+    EXPECT_GE(minTurn, -10.001f);
+    EXPECT_LE(maxTurn, 10.001f);
+    EXPECT_GE(minStretch, 0.7999f);
+    EXPECT_LE(maxStretch, 1.2001f);
+    EXPECT_LT(minTurn, -8);
+    EXPECT_GT(maxTurn, 8);
+    EXPECT_LT(minStretch, 0.85f);
+    EXPECT_GT(maxStretch, 1.15f);
+}
+
+TEST(AutoplaySkill, IsReadFromItsWord) {
+    zelvint::autoplay::AutoplaySkill skill = zelvint::autoplay::AutoplaySkill::Novice;
+    EXPECT_TRUE(zelvint::autoplay::ParseAutoplaySkill("expert", skill));
+    EXPECT_EQ(skill, zelvint::autoplay::AutoplaySkill::Expert);
+    EXPECT_TRUE(zelvint::autoplay::ParseAutoplaySkill("novice", skill));
+    EXPECT_EQ(skill, zelvint::autoplay::AutoplaySkill::Novice);
+    for (const char* bad : {"", "Novice", "expert ", "pro"})
+        EXPECT_FALSE(zelvint::autoplay::ParseAutoplaySkill(bad, skill)) << bad;
+    EXPECT_EQ(skill, zelvint::autoplay::AutoplaySkill::Novice);
+}
+
+// The novice clears the first stage too, in more game time than the expert (it looks before each
+// throw), and the same seed gives it the same errors and the same report.
+TEST_F(AutoplayRunTest, ANoviceTakesItsTimeAndRepeatsWithTheSameSeed) {
+    AutoplayOptions o;
+    o.seed = 4;
+    Fresh(o.seed);
+    AutoplayBot expert(o);
+    const auto expertReport = nlohmann::json::parse(Play(expert));
+    o.skill = zelvint::autoplay::AutoplaySkill::Novice;
+    Fresh(o.seed);
+    AutoplayBot novice(o);
+    const std::string first = Play(novice);
+    Fresh(o.seed);
+    AutoplayBot again(o);
+    EXPECT_EQ(Play(again), first);
+
+    const auto report = nlohmann::json::parse(first);
+    EXPECT_TRUE(novice.allCleared());
+    EXPECT_EQ(report["skill"], "novice");
+    EXPECT_EQ(expertReport["skill"], "expert");
+    const auto& n = report["stages"][0];
+    const auto& e = expertReport["stages"][0];
+    ASSERT_GE(n["throws"].get<int>(), 1);
+    ASSERT_GE(e["throws"].get<int>(), 1);
+    // Half a second at least of looking before each throw after the first; more time a throw
+    // than the expert, who only lets the chain settle.
+    EXPECT_GE(n["seconds"].get<double>(), 0.5 * (n["throws"].get<int>() - 1));
+    EXPECT_GT(n["seconds"].get<double>() / n["throws"].get<double>(),
+              e["seconds"].get<double>() / e["throws"].get<double>());
 }
 
 TEST_F(AutoplayRunTest, GoesHomeAfterItsThrowsAndGivesUpAfterItsAttempts) {

@@ -226,6 +226,20 @@ TEST_F(GameRunTest, ABadServerAddressIsRefused) {
             << bad;
 }
 
+// The bot's skill is chosen on the command line and named in its report; another word is refused.
+TEST_F(GameRunTest, TheBotsSkillIsChosenOnTheCommandLine) {
+    const fs::path report = dir_ / "novice.json";
+    ASSERT_EQ(Run({"--headless", "--autoplay", "--autoplay-skill", "novice", "--seed", "3", "--data-dir",
+                   (dir_ / "data").string(), "--report", report.string()}),
+              0);
+    const std::string text = Read(report);
+    EXPECT_NE(text.find("\"skill\": \"novice\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"seconds\": "), std::string::npos) << text;
+    for (const char* bad : {"wizard", "Expert", ""})
+        EXPECT_EQ(Run({"--headless", "--autoplay", "--autoplay-skill", bad, "--data-dir", (dir_ / "bad").string()}), 2)
+            << bad;
+}
+
 // Every load warning of the record reaches analytics.jsonl and zelvint.log alike. A damaged main
 // file beside a good backup gives the record's two reports ([main] and [main, Succeeded]); with
 // the backup damaged too there is one.
