@@ -86,7 +86,7 @@ public:
     // screen scales it by its aspect): the hanging mushroom, or the grill stand below it, sits in
     // the strip the collection leaves free at the top.
     static constexpr float AvatarPreviewY = -4.5f;
-    static constexpr float BrazierPreviewY = -9.6f;
+    static constexpr float BrazierPreviewY = -9.0f;
     void ShowAvatar();
     void ShowBrazier();
     void OnOpenAvatarDialog();

@@ -125,6 +125,9 @@ void Mushroom::Jump(Vector2 jumpVector) {
         end->SetAngularVelocity(-Vector2Extensions::TargetAngle(w, jumpVector) * angularPowerMagnification);
     }
 
+    // The drag hint has done its work with the first throw; the character would fly behind it.
+    if (tutorialObject && tutorialObject->activeSelf()) tutorialObject->SetActive(false);
+
     state = MushroomState::UnConnectable;
     avatar->Disconnect();
     BehaviourExtensions::CallWaitForSeconds(this, reconnectableTime, [this] { state = MushroomState::Connectable; });
@@ -140,6 +143,9 @@ void Mushroom::Connect(engine::Transform* bone, const engine::Collision2D& colli
     engine::Rigidbody2D* b = contact.rigidbody ? contact.rigidbody : collision.rigidbody;
     if (!b) return;
     if (state != MushroomState::ConnectableAll && lastConnectedRigidbody == b) return;
+    // Its own bones are not something to stick to: a throw into a ceiling or a wall squeezes the
+    // chain, and a bone that brushed another one held the character where it was.
+    if (IsOwnBone(b)) return;
 
     BehaviourExtensions::SafeStopRoutine(this, connectableResetRoutine);
     connectableResetRoutine = nullptr;
@@ -192,6 +198,12 @@ void Mushroom::Connect(engine::Transform* bone, const engine::Collision2D& colli
             break;
         }
     }
+}
+
+bool Mushroom::IsOwnBone(const engine::Rigidbody2D* body) const {
+    if (!avatar || !body) return false;
+    const auto& joints = avatar->JointArray();
+    return std::any_of(joints.begin(), joints.end(), [body](const auto& j) { return j.get() == body; });
 }
 
 void Mushroom::AttachTrail() {

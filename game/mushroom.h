@@ -80,6 +80,7 @@ public:
 
 private:
     void SpawnConnectEffect(engine::Vector2 point);
+    bool IsOwnBone(const engine::Rigidbody2D* body) const;
     void AttachTrail();
 };
 

@@ -404,11 +404,39 @@ TEST_F(PlayRules, GoalHopPassesTheApexAfterOneSecondAndLandsAfterTwo) {
 TEST_F(PlayRules, FirstStickShowsTheHintOnlyOnStageOne) {
     StartStuck();
     EXPECT_TRUE(Character()->tutorialObject->activeSelf());
+    // It has done its work with the first throw, and does not come back at the next stick.
+    Drag({2.5f, 2.5f});
+    Frames(2);
+    EXPECT_FALSE(Character()->IsConnecting());
+    EXPECT_FALSE(Character()->tutorialObject->activeSelf()) << "the character would fly behind the hint";
+    ASSERT_TRUE(WaitConnected());
+    EXPECT_FALSE(Character()->tutorialObject->activeSelf());
     TearDown();
     SetUp();
     GameDataManager::GameData().stage = 2;
     StartStuck();
     EXPECT_FALSE(Character()->tutorialObject->activeSelf());
+}
+
+// A throw into a ceiling squeezes the chain; a bone that meets another bone of the same chain is
+// not something to stick to (it held the character where it was, and the throw did nothing).
+TEST_F(PlayRules, TheCharacterNeverSticksToItsOwnBones) {
+    StartStuck();
+    Mushroom* m = Character();
+    const auto& joints = m->avatar->JointArray();
+    ASSERT_GE(joints.size(), 3u);
+    auto touch = [&](engine::Rigidbody2D* body) {
+        m->state = MushroomState::ConnectableAll;
+        engine::Collision2D c;
+        c.rigidbody = body;
+        m->Connect(joints[0]->transform(), c);
+        return m->IsConnecting();
+    };
+    m->Jump({0, 1});
+    for (size_t i = 1; i < joints.size(); ++i) EXPECT_FALSE(touch(joints[i].get())) << "stuck to its own bone " << i;
+    auto* other = engine::GameObject::Create("Other")->AddComponent<engine::Rigidbody2D>();
+    other->SetBodyType(engine::RigidbodyType2D::Static);
+    EXPECT_TRUE(touch(other)) << "anything else still takes it";
 }
 
 }  // namespace

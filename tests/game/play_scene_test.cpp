@@ -102,7 +102,7 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     EXPECT_FALSE(LocalCacheManager::Load<bool>(GameManager::RestartTag, true));
     ASSERT_TRUE(Game());
     EXPECT_EQ(Game()->state, GameState::Jumping);
-    EXPECT_EQ(Game()->stageManager->PlacedGroups().size(), 3u) << "stage 2 lists three groups";
+    EXPECT_EQ(Game()->stageManager->PlacedGroups().size(), 2u) << "stage 2 lists two groups";
     // The old scene saved the record as it went: a restarted game continues on stage 2.
     GameDataManager::Unload();
     EXPECT_EQ(GameDataManager::GameData().stage, 2);

@@ -122,7 +122,8 @@ def skin_template(prefab, nbones, base, animated):
     top = {4: 0.45, 5: 0.6, 6: 0.75}[nbones]
     bones = []
     for i in range(nbones):
-        comps = [body(0, mass=round(1.0 / nbones, 3), gravityScale=1, angularDrag=1.5, drag=0.05, collisionDetectionMode=1)]
+        # The same bone physics as the starter skins (tools/content_gen/generate.py).
+        comps = [body(0, mass=round(1.0 / nbones, 3), gravityScale=1.8, angularDrag=1.5, drag=0, collisionDetectionMode=1)]
         if i == 0:
             comps += [circle(0.24, friction=0.8), sprite(f"{base}_cap", 12), comp("HingeJoint2D", anchor=[0, 0.32])]
         else:
@@ -363,13 +364,15 @@ def groups():
         plat("Start", -3.0, -2.2), stone("Wall", -0.7, -0.9, 1.0), board("Ceiling", 1.1, 1.5), plat("End", 3.0, -1.2)])
     g(13, "gg_learn_spring", 8, 0, -1, False, 1, None, [
         plat("Start", -3.0, -2.2), flipper("A", -0.4, -1.3), plat("End", 3.0, -1.4)])
+    # The switch lies where a throw from the start lands, so the gate opens on the way; a short
+    # throw lands on the floor beside it, never in a pit that the closed gate walls off.
     g(14, "gg_learn_switch", 8, 0, -1, False, 1, None, [
-        plat("Start", -3.0, -2.2), switch_gate("A", -1.3, -2.55, 1.2, -0.3, 1.4), plat("Floor", 0, -2.9, w=1.6, h=0.4),
+        plat("Start", -3.0, -2.2), plat("Floor", -1.1, -2.9, w=1.6, h=0.4), switch_gate("A", 0.4, -2.55, 1.7, -0.3, 1.4),
         plat("End", 3.0, -1.8)])
     g(15, "gg_learn_rocket", 9, 0, -1, False, 1, None, [
         plat("Start", -3.4, -2.2), rocket("A", -0.6, -1.3, power=30, time=1.5), board("Rest", 1.6, 1.0), plat("End", 3.4, 2.0)])
     g(16, "gg_learn_fire", 8, 0, -1, False, 1, None, [
-        plat("Start", -3.0, -2.2), fire("Fire", -0.4, -2.3), board("Over", -0.2, 1.3), hot_plate("Plate", 1.6, -2.6),
+        plat("Start", -3.0, -2.2), fire("Fire", -0.4, -2.3), board("Over", -0.2, 1.3), hot_plate("Plate", 1.6, -2.6, (1.6, 12)),
         plat("End", 3.0, -0.8, w=1.6)])
 
     # Drawn at random, from easy to hard.
@@ -381,23 +384,23 @@ def groups():
     g(19, "gg_chicken_coop", 9, 2, -1, True, 2, None, [
         plat("Start", -3.4, -2.2), chicken("ChickenA", -1.2, -1.6), mini_chicken("Chick", 0.6, 0.4),
         chicken("ChickenB", 2.0, -0.8), plat("End", 3.5, -1.8, w=1.6)])
-    g(20, "gg_oyaji_bridge", 10, 3, -1, False, 2, None, [
+    g(20, "gg_oyaji_bridge", 10, 12, -1, False, 2, None, [
         plat("Start", -4.0, -2.2), oyaji("OyajiA", -1.9, -0.8), board("Bridge", 0.3, -1.8), oyaji("OyajiB", 2.3, 0.3),
         plat("End", 4.0, -1.4)])
-    g(21, "gg_skewer_forest", 9, 5, -1, False, 2, None, [
+    g(21, "gg_skewer_forest", 9, 15, -1, False, 2, None, [
         plat("Start", -3.4, -2.2), skewer("SkewerA", -1.5, -1.4), skewer("SkewerB", 0.3, -0.4), skewer("SkewerC", 2.0, -1.2),
         plat("End", 3.5, -1.8, w=1.6)])
     g(22, "gg_kettle_chain", 8, 4, -1, True, 2, None, [
         plat("Start", -3.0, -2.2), kettle("KettleA", -1.2, -1.4), kettle("KettleB", 0.5, -0.4), kettle("KettleC", 1.9, -1.5),
         plat("End", 3.0, -0.9, w=1.6)])
-    g(23, "gg_rotor_twins", 10, 8, -1, False, 2, None, [
+    g(23, "gg_rotor_twins", 10, 20, -1, False, 2, None, [
         plat("Start", -4.0, -2.2), rotor("RotorA", -1.5, -0.6, -40), rotor("RotorB", 1.5, 0.2, 55), plat("End", 4.0, -1.6)])
-    g(24, "gg_flipper_pair", 9, 6, -1, False, 2, None, [
+    g(24, "gg_flipper_pair", 9, 15, -1, False, 2, None, [
         plat("Start", -3.5, -2.2), flipper("A", -1.0, -1.4), flipper("B", 1.5, -0.2, limit=25), plat("End", 3.5, -1.6, w=1.6)])
     g(25, "gg_spring_garden", 10, 6, -1, False, 2, None, [
         plat("Start", -4.0, -2.2), spring_ball("A", -1.4, 2.8), spring_ball("B", 1.4, 3.0, drop=2.8, freq=1.3),
         plat("End", 4.0, -1.6), deco("Deco", 0, 3.6)])
-    g(26, "gg_switch_gates", 11, 10, -1, False, 2, None, [
+    g(26, "gg_switch_gates", 11, 20, -1, False, 2, None, [
         plat("Start", -4.5, -2.2), switch_gate("A", -2.7, -2.55, -0.9, -0.8, 1.2), plat("Middle", 0.6, -2.2, w=1.6),
         switch_gate("B", 0.6, -1.75, 2.6, -0.4, 1.3), plat("End", 4.5, -1.6)])
     g(27, "gg_rocket_tower", 10, 9, -1, False, 2, None, [
@@ -405,7 +408,7 @@ def groups():
     g(28, "gg_hot_kitchen", 10, 8, -1, False, 2, None, [
         plat("Start", -4.0, -2.2), hot_plate("PlateA", -1.9, -2.6), fire("Fire", 0.4, -2.2), hot_plate("PlateB", 2.4, -2.6, (1.5, 10)),
         plat("End", 4.0, -0.6, w=1.6)])
-    g(29, "gg_noodle_stand", 9, 5, -1, False, 2, None, [
+    g(29, "gg_noodle_stand", 9, 12, -1, False, 2, None, [
         plat("Start", -3.5, -2.2), bowl("Bowl", -1.0, -2.4), lanterns("Lantern", -1.0, 2.6), clock("Clock", 1.5, 1.0),
         plat("End", 3.5, -1.6, w=1.6)])
     g(30, "gg_pusher_alley", 10, 12, -1, False, 2, None, [
@@ -444,10 +447,13 @@ def group_template(name, size, pieces):
 
 
 # ================================================================== sheets
+# The first ten stages are short, fixed and gentle: one lesson group and one easy group each, so
+# a newcomer clears each in well under a minute. Random stages then grow a group at a time.
 STAGES = [  # id, stage, fixed groups, min, max
-    (1, 1, "1,2", 2, 2), (2, 2, "12,17,2", 3, 3), (3, 3, "13,6", 2, 2), (4, 4, "14,3", 2, 2), (5, 5, "15,4", 2, 2),
-    (6, 6, "16,7", 2, 2), (7, 7, "11,5,9", 3, 3), (8, 8, "18,8,10", 3, 3), (9, 9, "19,22,24", 3, 3), (10, 10, "20,29,28", 3, 3),
-    (11, 11, "", 3, 4), (12, 25, "", 4, 5), (13, 50, "", 5, 6), (14, 75, "", 5, 7), (15, 100, "", 6, 8),
+    (1, 1, "11,1", 2, 2), (2, 2, "12,17", 2, 2), (3, 3, "13,2", 2, 2), (4, 4, "14,3", 2, 2), (5, 5, "15,18", 2, 2),
+    (6, 6, "16,7", 2, 2), (7, 7, "17,9", 2, 2), (8, 8, "18,10", 2, 2), (9, 9, "19,22", 2, 2), (10, 10, "22,31", 2, 2),
+    (11, 11, "", 2, 2), (12, 35, "", 2, 3), (13, 50, "", 3, 3), (14, 60, "", 3, 4), (15, 80, "", 4, 5),
+    (16, 100, "", 5, 6), (17, 150, "", 6, 8),
 ]
 BACKGROUND_ROWS = [
     {"id": 4, "stage": 25, "loop": 6, "spriteName": "bg_forest", "color": "#E8F5E0", "spriteColor": "#FFFFFF"},
