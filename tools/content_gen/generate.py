@@ -50,6 +50,11 @@ def template(root):
     return {"root": root}
 
 BONE_LAYER = 8
+# The character's bones fall faster than the world's things (gravity scale) and keep their speed in
+# the air (no linear drag): with the main scene's power, a full drag at 45° carries the middle
+# about one screen width and comes back to its height in under a second.
+BONE_GRAVITY_SCALE = 1.8
+BONE_DRAG = 0
 # ---------------------------------------------------------------- skins
 def skin(name, nbones, cap, stem_face, stem, animated, outline=True):
     spacing = 0.3
@@ -58,7 +63,8 @@ def skin(name, nbones, cap, stem_face, stem, animated, outline=True):
     for i in range(nbones):
         y = round(top - i * spacing, 3)
         bname = f"bone_kinoko_{i}"
-        comps = [body(0, mass=round(1.0 / nbones, 3), angularDrag=1.5, drag=0.05, collisionDetectionMode=1)]
+        comps = [body(0, mass=round(1.0 / nbones, 3), gravity=BONE_GRAVITY_SCALE, angularDrag=1.5, drag=BONE_DRAG,
+                      collisionDetectionMode=1)]
         if i == 0:
             comps += [circle(0.24, friction=0.8), sprite(f"Mushroom/{cap}", 12)]
             comps.append(comp("HingeJoint2D", anchor=[0, 0.32]))  # holds the cap on the title hook
@@ -176,7 +182,8 @@ group("gg_006", 7, [
 group("gg_007", 9, [
     plat("Start", -3.3, -2.0),
     obj("HotPlate", (-0.9, -2.6), [sprite("Gimmick/hot_plate", 5), body(2), box(2.5, 0.4, 0, -0.1, friction=0.9),
-                                   comp("HotPlate", velocity=[1.2, 9])]),
+                                   # lifts the character as high as before its bones fell faster
+                                   comp("HotPlate", velocity=[1.6, 12])]),
     obj("FireStand", (1.9, -1.6), [sprite("World/block_stone", 4, drawMode=1, size=[1.4, 0.7]), body(2), box(1.4, 0.7, friction=0.9)], [
         obj("Fire", (0, 0.8), [sprite("Gimmick/fire", 5, color="#ffffffe0"), box(1.2, 1.2, 0, 0.6, trigger=True), comp("Brazier")],
             scale=(0.8, 0.8))]),
@@ -367,7 +374,9 @@ safe = {"name": "SafeArea", "rectTransform": {"anchorMin": [0, 0], "anchorMax": 
         ui("Flag", (1, 0.5), (6, 14), (40, 50), [image("UI/gauge_flag", raycastTarget=False)])],
        active=False),
     button("HomeButton", (0, 1), (80, -80), "UI/button_home", "OnResetToMain", active=False, se="se_cancel"),
-    button("SkipButton", (1, 1), (-80, -80), "UI/button_skip", "OnStageSkip", active=False),
+    # The skip plays a video: it carries the same video mark as the offers that play one.
+    button("SkipButton", (1, 1), (-80, -80), "UI/button_skip", "OnStageSkip", active=False,
+           children=[ui("VideoMark", (0, 0), (12, 26), (56, 46), [image("UI/dialog_video_mark", raycastTarget=False)])]),
     button("SettingsButton", (1, 1), (-80, -80), "UI/button_settings", se="se_popup"),
     button("CollectionButton", (0, 0), (90, 110), "UI/button_collection", "OnOpenAvatarDialog", se="se_popup",
            children=[ui("Badge", (1, 1), (-10, -10), (44, 44), [image("UI/badge", raycastTarget=False)])]),
@@ -434,14 +443,16 @@ scene = {"objects": [
                                {"assetName": "logo", "targetObjects": ["Logo"], "targetAssetType": 1}]}])]),
     obj("FixedBody", (0, 1.3), [sprite("World/fixed_hook", 8), body(2)]),
     obj("Hand", (0.42, 1.75), [sprite("World/hand", 41), comp("Animator", controller="Animations/Title/Hand")]),
-    obj("BrazierPivot", (0, -4.3)),
+    # High enough that a throw from the grill rises over the first group's start, not under its end.
+    obj("BrazierPivot", (0, -3.7)),
     obj("Mushroom", (0, 0.55), [comp("OutlineEffect", m_Color="#ffffff00", width=6),
-                                comp("Mushroom", power=11, angularPowerMagnification=100, goalJumpHeight=2.5, swingImpulse=[1.0, 0.5], fixedRigidbody="FixedBody#Rigidbody2D",
+                                comp("Mushroom", power=13.5, angularPowerMagnification=100, goalJumpHeight=2.5, swingImpulse=[1.0, 0.5], fixedRigidbody="FixedBody#Rigidbody2D",
                                      stageManager="Stage#StageManager", cameraPivot="CameraPivot#CameraPivot",
                                      resultEffect="ResultEffect", tutorialObject="Canvas/SafeArea/TutorialHint",
-                                     # A throw leaves the body it left: the same body takes it again after 0.1 s at the
-                                     # earliest (longer locks fail the one-move player on the fixed stages).
-                                     reconnectableTime=0.01, reconnectableSameCollisionTime=0.1,
+                                     # A throw leaves the body it left: nothing takes it for 0.05 s, the same body
+                                     # not before 0.26 s (a flat throw along a ledge slides on it a moment; the
+                                     # bot's fizzled throws were fewest from there).
+                                     reconnectableTime=0.05, reconnectableSameCollisionTime=0.26,
                                      outlineFilter="Mushroom#OutlineEffect", connectEffectTemplate="Effects/ConnectEffect",
                                      trail="Mushroom/Trail#LimitTrailRenderer")],
         # The trail rides on the skin's centre joint (the character moves it there).
@@ -450,6 +461,13 @@ scene = {"objects": [
                                comp("LimitTrailRenderer", time=0.35, length=3.5,
                                     lineRendererArray=["Mushroom/Trail#LineRenderer"])])]),
     obj("Arrow", (0, 0), [sprite("World/arrow", 50, color="#ffffffe6")], active=False, scale=(0.7, 1)),
+    # What the view does not show: the character above its top edge, the goal beyond its right edge.
+    obj("ViewEdgeMarkers", (0, 0), [comp("ViewEdgeMarkers", gameManager="GameManager#GameManager",
+                                         targetCamera="CameraPivot/Main Camera#Camera",
+                                         characterMarker="ViewEdgeMarkers/CharacterMarker", goalMarker="ViewEdgeMarkers/GoalMarker")],
+        [obj("CharacterMarker", (0, 0), [sprite("World/offscreen_marker", 60)], active=False, scale=(1.3, 1.3)),
+         obj("GoalMarker", (0, 0), [sprite("World/goal_pointer", 45), comp("Animator", controller="Animations/UI/Hint")],
+             active=False)]),
     # Low on the left, under the title's "Tap to start" (which spans most of the width in Japanese).
     obj("GraffitiBoard", (-2.3, -2.3), [sprite("World/graffiti_board", -10)],
         [obj("Graffiti", (0, 0.1), [sprite("World/graffiti_001", -9)])]),
