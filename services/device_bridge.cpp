@@ -266,15 +266,16 @@ bool OpenInBrowser(const std::string& url) { return PageOpen(url); }
 bool OpenInBrowser(const std::string& url) {
     std::string why;
     const DesktopGio* gio = LoadDesktopGio(why);
+    // A failure is said on screen as for any link (Application::ReportOpenURLFailure).
     if (!gio) {
-        engine::Log::Info("Share: no browser could open the page (" + why + ")");
+        engine::Application::ReportOpenURLFailure(url, "no browser could open the page (" + why + ")");
         return false;
     }
     GError* error = nullptr;
     const gboolean ok = gio->launchDefaultForUri(url.c_str(), nullptr, &error);
     if (!ok) {
-        engine::Log::Info(std::string("Share: no browser could open the page (") +
-                          (error ? error->message : "unknown") + ")");
+        engine::Application::ReportOpenURLFailure(
+            url, std::string("no browser could open the page (") + (error ? error->message : "unknown") + ")");
         if (error) g_error_free(error);
     }
     return ok;

@@ -8,6 +8,7 @@
 #include "services/analytics_manager.h"
 #include "ui/application_exit_confirm_dialog_manager.h"
 #include "ui/back_button_manager.h"
+#include "ui/open_failed_notice.h"
 #include "ui/overlap_dialog_manager.h"
 #include "ui/save_failed_dialog_manager.h"
 #include "ui/transition_manager.h"
@@ -32,6 +33,8 @@ void InitializeEngineSettings::Initialize() {
     if (BackButtonManager* back = BackButtonManager::Instance()) back->SetGenericAction(&ShowApplicationExitConfirm);
 
     ConnectDataReports();
+    // A link, the support mail or a share that could not be opened is said on screen.
+    engine::Application::SetOpenURLFailureListener(&OpenFailedNotice::Show);
 
     engine::Application::SetTargetFrameRate(TargetFrameRate);
     AnalyticsManager::GameEvents().Initialize();

@@ -5,6 +5,7 @@
 #include "engine/io/log.h"
 #include "engine/ui/canvas.h"
 #include "ui/language_manager.h"
+#include "ui/notice_parts.h"
 
 namespace zelvint {
 
@@ -15,36 +16,19 @@ engine::Ref<MasterDataNotice>& Current() {
     return current;
 }
 
-// The message in the language in force, English when the interface words cannot be read.
 std::string Message() {
-    if (LanguageManager::ExistsInstance())
-        for (const auto& row : LanguageManager::Instance()->UILangDatalist)
-            if (row && row->id == MasterDataNotice::MessageTextId) return row->word;
-    return "The game's data is damaged, so this stage cannot be played. Please reinstall the game; "
-           "your progress is kept.";
-}
-
-std::shared_ptr<engine::Font> LanguageFont() {
-    if (LanguageManager::ExistsInstance() && LanguageManager::Instance()->Font())
-        return LanguageManager::Instance()->Font();
-    return nullptr;  // the default font
-}
-
-engine::RectTransform* Stretch(engine::GameObject* go, engine::Vector2 min, engine::Vector2 max) {
-    auto* rt = dynamic_cast<engine::RectTransform*>(go->transform());
-    rt->anchorMin = min;
-    rt->anchorMax = max;
-    rt->SetSizeDelta({0, 0});
-    rt->SetAnchoredPosition({0, 0});
-    return rt;
+    return notice_parts::WordOr(
+        MasterDataNotice::MessageTextId,
+        "The game's data is damaged, so this stage cannot be played. Please reinstall the game; "
+        "your progress is kept.");
 }
 
 engine::Text* AddText(engine::GameObject* parent, const char* name, engine::Vector2 min, engine::Vector2 max, int size,
                       engine::Color color) {
     auto* go = engine::GameObject::Create(name, parent->transform(), true);
-    Stretch(go, min, max);
+    notice_parts::StretchBetween(go, min, max);
     auto* text = go->AddComponent<engine::Text>();
-    text->font = LanguageFont();
+    text->font = notice_parts::LanguageFont();
     text->fontSize = size;
     text->color = color;
     text->alignment = engine::TextAnchor::MiddleCenter;
@@ -63,7 +47,7 @@ MasterDataNotice* MasterDataNotice::Create() {
 
     // A dark sheet over everything: it also takes the taps meant for the play area.
     auto* shade = engine::GameObject::Create("Shade", root->transform(), true);
-    Stretch(shade, {0, 0}, {1, 1});
+    notice_parts::StretchBetween(shade, {0, 0}, {1, 1});
     shade->AddComponent<engine::Image>()->color = engine::Color(0.12f, 0.10f, 0.10f, 0.92f);
 
     AddText(root, "Message", {0.08f, 0.45f}, {0.92f, 0.70f}, 40, engine::Color::white())->SetText(Message());

@@ -23,6 +23,7 @@ struct AppState {
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::function<NetworkReachability()> reachProbe;
     std::function<void(const std::string&)> openUrl;
+    std::function<void(const std::string&, const std::string&)> openUrlFailed;
     bool quit = false;
 };
 
@@ -131,6 +132,13 @@ void Application::OpenURL(const std::string& url) {
         Log::Info("OpenURL: not opened (no address opener in this run, as in a headless run): " + url);
 }
 void Application::SetOpenURLHandler(std::function<void(const std::string&)> h) { A().openUrl = std::move(h); }
+void Application::ReportOpenURLFailure(const std::string& url, const std::string& reason) {
+    Log::Warning("Could not open " + url + ": " + reason);
+    if (A().openUrlFailed) A().openUrlFailed(url, reason);
+}
+void Application::SetOpenURLFailureListener(std::function<void(const std::string&, const std::string&)> l) {
+    A().openUrlFailed = std::move(l);
+}
 
 void Application::Quit() { A().quit = true; }
 bool Application::quitRequested() { return A().quit; }

@@ -64,6 +64,10 @@ public:
     // tests install a recorder.
     static void OpenURL(const std::string& url);
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
+    // An address that could not be opened, at once or when the opener gave up later: logged as a
+    // warning with the reason, then passed to the listener (the game says so on screen).
+    static void ReportOpenURLFailure(const std::string& url, const std::string& reason);
+    static void SetOpenURLFailureListener(std::function<void(const std::string& url, const std::string& reason)> l);
 
     // Ends the application at the end of the current frame.
     static void Quit();

@@ -16,10 +16,17 @@
 #include "engine/core/time.h"
 #include "engine/io/log.h"
 #include "engine/platform/sdl/presenter_choice.h"
+#include "engine/platform/sdl/url_opener.h"
 #include "engine/render/image_loader.h"
 
 namespace engine::sdl {
 namespace {
+
+// The desktop's address opener: one per process, as there is one window.
+platform::UrlOpener& Urls() {
+    static platform::UrlOpener urls;
+    return urls;
+}
 
 // The window's drawable pixels are the display; the game may render at a lower resolution.
 void UpdateScreen(SDL_Window* window, Renderer& r) {
@@ -138,11 +145,10 @@ std::unique_ptr<WindowSession> WindowSession::Open(const platform::RunOptions& o
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, 160, 240);
-    // Links and the support mail: SDL hands the address to xdg-open as one argument of its own
-    // (no shell sees it); the browser or mail client then takes over.
-    Application::SetOpenURLHandler([](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("Could not open an address: ") + SDL_GetError());
-    });
+    // Links and the support mail: xdg-open gets the address as one argument of its own (no shell
+    // sees it); the browser or mail client then takes over. A missing opener, or one that finds
+    // nothing to open the address with, is reported (the log and the game's notice say so).
+    Application::SetOpenURLHandler([](const std::string& url) { Urls().Open(url); });
     auto renderer = CreatePresenter(window, o.presenter);
     if (!renderer) {
         Application::SetOpenURLHandler(nullptr);
@@ -229,6 +235,7 @@ bool WindowSession::Frame(int frame) {
     if (unseen) RenderSystem::SetEnabled(false);
     const bool ok = platform::RunFrameGuarded(frame, [&] {
         if (o_.beforeFrame) o_.beforeFrame();
+        Urls().Poll(Time::realtimeSinceStartupAsDouble());
         Engine::Frame(std::clamp(dt, 0.0f, 1.0f));
         if (unseen) RenderSystem::SetEnabled(drawing);
         for (const auto& [f, path] : o_.screenshots)
