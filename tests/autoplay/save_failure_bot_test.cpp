@@ -51,12 +51,16 @@ TEST_F(SaveFailureBot, StopsAtTheSaveFailedDialogAndSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fresh();
+        // A seed whose first play of stage 1 reaches the goal, so the first save is the goal's (a
+        // fall first would save on the restart and stop the bot there).
+        constexpr int kSeed = 2;
+        Fresh(kSeed);
         zelvint::DialogManager::ResetAll();
         Heal();
         if (c.breakAfterStage == 0) Break();
         AutoplayOptions o;
         o.stages = 3;
+        o.seed = kSeed;
         AutoplayBot bot(o);
         bot.onStageEnd = [&](const StageResult& r) {
             if (r.stage == c.breakAfterStage) Break();

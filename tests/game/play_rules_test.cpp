@@ -273,8 +273,13 @@ TEST_F(PlayRules, DeathBelowTheDeadHeightReloadsStraightIntoPlay) {
     Mushroom* m = Character();
     // A weak handle, not the address: a fresh character may well be allocated where the old one was.
     engine::Ref<Mushroom> old(m);
-    // Hold the chain still where the test puts it.
-    for (const auto& j : m->avatar->JointArray()) j->SetBodyType(engine::RigidbodyType2D::Kinematic);
+    // Hold the chain still where the test puts it (a kinematic body keeps the speed it had, and the
+    // chain may still be settling on the grill stand).
+    for (const auto& j : m->avatar->JointArray()) {
+        j->SetBodyType(engine::RigidbodyType2D::Kinematic);
+        j->SetVelocity({0, 0});
+        j->SetAngularVelocity(0);
+    }
     auto* head = m->avatar->JointHead();
     head->SetPosition({0, m->deadHeight});
     Frame();
