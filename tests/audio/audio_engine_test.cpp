@@ -44,6 +44,26 @@ protected:
         Audio::SetDevice(std::make_unique<RecordingDevice>(&out));
     }
     void TearDown() override { Audio::Shutdown(); }
+    // Plays the clip alone through a group, 16 frames a step, until it ends; the output frames it
+    // took (out holds what was mixed).
+    int PlayToTheEnd(const std::shared_ptr<AudioClip>& clip, float volume, bool mute, float groupVolume, float pitch) {
+        out.clear();
+        auto group = engine::AudioMixerGroup::Create("g", engine::AudioMixerGroup::Create("Master"));
+        group->volume = groupVolume;
+        auto v = Audio::mixer().CreateVoice();
+        v->clip = clip;
+        v->volume = volume;
+        v->mute = mute;
+        v->pitch = pitch;
+        v->group = group;
+        v->Play();
+        int played = 0;
+        while (v->isPlaying() && played < 10000) {
+            Audio::Advance(1.0 / 48000 * 16);
+            played += 16;
+        }
+        return played;
+    }
     std::vector<float> out;
 };
 
@@ -91,21 +111,7 @@ TEST_F(AudioEngineTest, VolumeMuteGroupAndPitchShapeTheMixedStream) {
         {"half pitch interpolates", 1.0f, false, 1.0f, 0.5f, 0.050f, 1920},
     };
     for (const auto& c : cases) {
-        out.clear();
-        auto group = engine::AudioMixerGroup::Create("g", engine::AudioMixerGroup::Create("Master"));
-        group->volume = c.groupVolume;
-        auto v = Audio::mixer().CreateVoice();
-        v->clip = clip;
-        v->volume = c.volume;
-        v->mute = c.mute;
-        v->pitch = c.pitch;
-        v->group = group;
-        v->Play();
-        int played = 0;
-        while (v->isPlaying() && played < 10000) {
-            Audio::Advance(1.0 / 48000 * 16);
-            played += 16;
-        }
+        const int played = PlayToTheEnd(clip, c.volume, c.mute, c.groupVolume, c.pitch);
         ASSERT_GE(out.size(), 202u) << c.what;
         EXPECT_NEAR(out[200], c.expectAt100, 1e-5f) << c.what;
         EXPECT_NEAR(out[201], c.expectAt100, 1e-5f) << c.what << " (right = left for mono)";
@@ -139,20 +145,7 @@ TEST_F(AudioEngineTest, StereoClipsMixEachChannelOnItsOwnSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        out.clear();
-        auto group = engine::AudioMixerGroup::Create("g", engine::AudioMixerGroup::Create("Master"));
-        group->volume = c.groupVolume;
-        auto v = Audio::mixer().CreateVoice();
-        v->clip = clip;
-        v->volume = c.volume;
-        v->pitch = c.pitch;
-        v->group = group;
-        v->Play();
-        int played = 0;
-        while (v->isPlaying() && played < 10000) {
-            Audio::Advance(1.0 / 48000 * 16);
-            played += 16;
-        }
+        PlayToTheEnd(clip, c.volume, false, c.groupVolume, c.pitch);
         const float gain = c.volume * c.groupVolume;
         const size_t frames = static_cast<size_t>(std::ceil(kFrames / c.pitch));  // to the very end
         ASSERT_GE(out.size(), frames * 2);
