@@ -18,6 +18,9 @@ target_link_options(zelvint PRIVATE
     "SHELL:--js-library ${page_js}"
     "SHELL:--preload-file ${zelvint_SOURCE_DIR}/resources@/resources"
     "SHELL:--preload-file ${ZELVINT_WEB_GENERATED}@/generated"
+    # The desktop's packed pictures (tools/art) need zstd, which the page leaves out: its pictures
+    # are the picture cache in /page.
+    "SHELL:--exclude-file ${ZELVINT_WEB_GENERATED}/Rasters"
     "SHELL:--preload-file ${ZELVINT_WEB_PACKED}@/page")
 set_target_properties(zelvint PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELVINT_WEB_OUT}" SUFFIX ".js"
     LINK_DEPENDS "${page_js}")
