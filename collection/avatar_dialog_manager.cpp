@@ -255,6 +255,7 @@ void AvatarDialogManager::InitializeUnownedAvatarNode(GameData& gameData, Avatar
                             record.AddAvatar(row);
                             GameData::Increase(record.adCount);
                             record.isRandomAvatar = false;
+                            GameDataManager::SaveGameData();  // the skin the video paid for
                             if (self) {
                                 self->InstantiateNodes();
                                 self->UpdateOwnCount();
@@ -307,12 +308,15 @@ void AvatarDialogManager::OnBrazierVideo(const AvatarData& row, engine::Ref<Avat
         if (!added) GameData::Increase(it->second);
         const int count = it->second;
         GameData::Increase(record.adCount);
+        const bool earned = count >= row.value;
+        if (earned) record.AddAvatar(row);
+        // What the video paid for is on disk at once, not only when the scene ends.
+        GameDataManager::SaveGameData();
         AnalyticsManager::ShowAd(AdManager::AdTypeBrazier);
-        if (count < row.value) {
+        if (!earned) {
             if (slot) slot->AddGauge(count, row.value);
             return;
         }
-        record.AddAvatar(row);
         // Nothing may touch the list until the hand-over: the slot cannot be tapped twice.
         self->SetInput(false);
         auto handOver = [self, row] {

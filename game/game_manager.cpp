@@ -356,6 +356,7 @@ void GameManager::OnStageSkip() {
             GameData& record = GameDataManager::GameData();
             record.AdvanceStage();
             GameData::Increase(record.adCount);
+            GameDataManager::SaveGameData();  // the stage the video paid for
             AnalyticsManager::StageClear(record.stage, record.dailyLoginCount, record.adCount);
             AnalyticsManager::ShowAd(AdManager::AdTypeSkip);
         }

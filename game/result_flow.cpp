@@ -115,6 +115,7 @@ void ResultFlow::Grant(const AvatarData& skin, bool countsAsVideo, const std::st
         record.avatarId = skin.id;
     else
         record.brazierId = skin.id;
+    GameDataManager::SaveGameData();  // on disk at once, not only when the scene ends
     AnalyticsManager::ShowAd(adType);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,7 +96,9 @@ void Usage() {
                  "  --presenter MODE        how a window shows its frames: auto (the default) uses the GPU renderer\n"
                  "                          when it is hardware and otherwise the game's software renderer copied\n"
                  "                          to the window; gpu or software forces one (also ZELVINT_PRESENTER;\n"
-                 "                          this flag wins)\n");
+                 "                          this flag wins)\n"
+                 "SIGTERM, SIGINT, SIGHUP and SIGQUIT quit as the window's close does (the record is saved);\n"
+                 "a second one ends the game at once.\n");
 }
 
 // The device language a --lang value stands for.
@@ -188,6 +191,11 @@ std::string PageReport() {
 int Finish(int code) {
     auto& [reportPath, bot] = TheRun();
     engine::Log::Info("zelvint: ran " + std::to_string(engine::Time::frameCount()) + " frames");
+#ifndef __EMSCRIPTEN__
+    if (const int signal = engine::Application::quitSignal())
+        engine::Log::Info(std::string("zelvint: SIG") + sigabbrev_np(signal) +
+                          " received: the game quits as it ends normally");
+#endif
     if (bot) {
         if (!reportPath.empty() && !bot->WriteReport(reportPath)) code = 1;
         if (code == 0 && !bot->allCleared()) code = 3;
@@ -422,6 +430,12 @@ int main(int argc, char** argv) {
         if (!opt.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zelvint", message.c_str(), nullptr);
         return 4;
     }
+#ifndef __EMSCRIPTEN__
+    // A signal is a quit like the window's close: the record is saved and the folder let go.
+    // SDL is told not to take SIGINT and SIGTERM over, so every one of them comes the same way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    engine::Application::QuitOnSignals();
+#endif
 #ifndef __EMSCRIPTEN__  // the page has no threads: each of these is done where it is first needed
     // OpenSSL's and fontconfig's first uses are slow; they get ready on other threads while the
     // game loads, instead of on the first frames. Started in the order they are first needed.

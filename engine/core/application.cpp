@@ -1,8 +1,10 @@
 #include "engine/core/application.h"
 
+#include <signal.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,6 +32,19 @@ struct AppState {
 AppState& A() {
     static AppState s;
     return s;
+}
+
+// The signal that asked the game to quit, 0 for none. Lock-free, so the handler may set it.
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnQuitSignal(int signal) {
+    // A second signal while the quit is under way means the player gave up waiting: end now,
+    // as the signal would have without us.
+    if (g_quitSignal.exchange(signal) != 0) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
 }
 
 }  // namespace
@@ -141,7 +156,20 @@ void Application::SetOpenURLFailureListener(std::function<void(const std::string
 }
 
 void Application::Quit() { A().quit = true; }
-bool Application::quitRequested() { return A().quit; }
-void Application::ResetQuit() { A().quit = false; }
+bool Application::quitRequested() { return A().quit || g_quitSignal.load() != 0; }
+void Application::ResetQuit() {
+    A().quit = false;
+    g_quitSignal.store(0);
+}
+
+void Application::QuitOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::sigaction(signal, &action, nullptr);
+}
+
+int Application::quitSignal() { return g_quitSignal.load(); }
 
 }  // namespace engine

@@ -73,6 +73,12 @@ public:
     static void Quit();
     static bool quitRequested();
     static void ResetQuit();
+    // SIGTERM, SIGINT, SIGHUP and SIGQUIT become a quit like the window's close: the frame loop
+    // ends, OnApplicationQuit runs, the scenes end (the record's save) and the program exits. A
+    // second one while that runs ends the process at once.
+    static void QuitOnSignals();
+    // The signal that asked for the quit; 0 when none did.
+    static int quitSignal();
 
     static bool isPlaying() { return true; }
 

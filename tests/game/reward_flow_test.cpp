@@ -25,11 +25,34 @@
 namespace zelvint {
 namespace {
 
+// What the main file holds, read as the next start would: the video count and the skins owned.
+struct OnDisk {
+    int adCount = -1;
+    size_t skins = 0;
+};
+
+OnDisk ReadOnDisk() {
+    const auto text = engine::ReadFileBytes(TavloStorageManager::ToPath(TavloStorageFilename::Main_Data));
+    try {
+        for (const auto& d : TavloStorageManager::DeserializeList(text.value_or("")))
+            if (d.tag == "GameData") {
+                GameData record = GameDataManager::StringToGameData(d.Load<std::string>());
+                record.OnDeserialized();
+                return {record.adCount, record.avatarIdList.size()};
+            }
+    } catch (const DataError&) {
+    }
+    return {};
+}
+
 class RecordingSink final : public AnalyticsSink {
 public:
     void CustomEvent(const std::string& eventName, const AnalyticsParameters& parameters) override {
         events.push_back(JsonLinesAnalyticsSink::ToJsonLine(eventName, parameters));
+        // A reward a video paid for must be on disk by the time the video is counted.
+        if (eventName == "ShowAd") atShowAd = ReadOnDisk();
     }
+    OnDisk atShowAd;
     int Count(const std::string& part) const {
         return static_cast<int>(std::count_if(events.begin(), events.end(),
                                               [&](const std::string& e) { return e.find(part) != std::string::npos; }));
@@ -216,6 +239,10 @@ TEST_P(ResultOffers, TheTapMakesTheOfferAndTheAnswerDecidesTheGrant) {
     EXPECT_FALSE(Game()->skipButton->gameObject()->activeSelf());
     EXPECT_EQ(Record().stage, c.stage + 1);
     EXPECT_EQ(Record().adCount, adCount + c.adCountRise);
+    if (c.grantedSkin != 0) {
+        EXPECT_EQ(sink_->atShowAd.adCount, Record().adCount) << "saved as the video ended";
+        EXPECT_EQ(sink_->atShowAd.skins, Record().avatarIdList.size()) << "saved as the video ended";
+    }
     EXPECT_EQ(Record().timeSaleCount, c.timeSaleAfter);
     EXPECT_EQ(sink_->Count("\"StageClear\""), 1);
     if (c.grantedSkin > 0) {
@@ -376,6 +403,9 @@ TEST_P(StageSkip, EndsOnTheTitleAndAWatchedSkipOffersTheStageSkinItReached) {
     EXPECT_FALSE(LocalCacheManager::Exists(GameManager::StageSkipTag));
     EXPECT_EQ(Record().stage, c.stage + (c.watched ? 1 : 0));
     EXPECT_EQ(Record().adCount, adCount + (c.watched ? 1 : 0));
+    if (c.watched) {
+        EXPECT_EQ(sink_->atShowAd.adCount, Record().adCount) << "saved as the video ended";
+    }
     EXPECT_EQ(sink_->Count("\"StageClear\",\"params\":{\"stage\":6"), c.watched ? 1 : 0);
     EXPECT_EQ(sink_->Count("\"ad_type\":\"skip\""), c.watched ? 1 : 0);
     if (!c.watched) {
