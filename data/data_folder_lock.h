@@ -1,6 +1,9 @@
-// One game per data folder: an exclusive lock (flock) on "zelvint.lock" in the folder, held for the
-// life of the process. Two games on one folder would overwrite each other's progress, and only the
-// holder may clear what interrupted saves left behind.
+// One game per data folder: an exclusive lock (flock) on "zelvint.lock" in the folder, and the
+// folder's own name in the abstract socket namespace, both held for the life of the process. The
+// name stands when the folder is deleted under the game or its lock file is unusable, so a second
+// game is refused even then; a name held by another user is passed over (anyone may bind any
+// name). Two games on one folder would overwrite each other's progress, and only the holder may
+// clear what interrupted saves left behind.
 #pragma once
 
 #include <string>
@@ -18,6 +21,7 @@ public:
     };
 
     // Takes the lock of the folder (created when absent). Taking it again while held does nothing.
+    // Acquired with a detail: held, and the detail says what was in the way (to be logged).
     static Result Acquire(const std::string& folder, std::string& detail);
     static void Release();
     static bool Held();

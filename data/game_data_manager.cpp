@@ -1,6 +1,9 @@
 #include "data/game_data_manager.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "data/spreadsheet_data_manager.h"
 #include "data/string_extensions.h"
@@ -23,6 +26,9 @@ GameDataManager::LoadStates& States() {
 
 constexpr TavloStorageFilename kMain = TavloStorageFilename::Main_Data;
 const std::string kTag(Const::GameDataTag);
+// Beside each copy of the record (its own tag in the main file, its own key in the preference
+// store), outside the record: how many saves came before it. The clock can go back; this cannot.
+const std::string kSequenceTag = "GameDataSaveSequence";
 // The position named in save reports; a literal of its own that happens to equal the tag.
 const std::string kSavePosition = "GameData";
 
@@ -65,6 +71,47 @@ std::optional<GameData> ReadCopy(bool (*exists)(TavloStorageFilename, std::strin
         state = LoadState::DeserializeFailed;
         return std::nullopt;
     }
+}
+
+// A copy's save sequence; 0 when it has none (written by an older version) or it does not read.
+int64_t ParseSequence(const std::string& text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoll(text);
+}
+
+int64_t MainSequence() {
+    try {
+        return ParseSequence(TavloStorageManager::LoadOrDefault<std::string>(kMain, kSequenceTag, std::string()));
+    } catch (const DataError&) {
+        return 0;
+    }
+}
+
+int64_t BackupSequence() {
+    try {
+        return ParseSequence(TavloStorageManager::LoadBackup(kMain, kSequenceTag));
+    } catch (const DataError&) {
+        return 0;
+    }
+}
+
+// A record read from one copy, with the save sequence kept beside it.
+struct ReadRecord {
+    GameData record;
+    int64_t sequence = 0;
+};
+
+// Whether `a` was saved after `b`: the save sequence decides when both copies have one and they
+// differ (a clock set back cannot mislead it); otherwise the later play time, as before there was one.
+bool SavedLater(const ReadRecord& a, const ReadRecord& b) {
+    if (a.sequence > 0 && b.sequence > 0 && a.sequence != b.sequence) return a.sequence > b.sequence;
+    return a.record.lastPlayTime > b.record.lastPlayTime;
+}
+
+// The sequence the next save writes is one past the highest this process has seen.
+int64_t& SaveSequence() {
+    static int64_t sequence = 0;
+    return sequence;
 }
 
 // Whether a copy may hold the player's progress although it could not be read now.
@@ -134,7 +181,10 @@ void RecheckUnreachableCopies() {
         LoadState state = LoadState::NoFile;
         auto record = ReadBackup(state);
         if (!Unreachable(state, TavloStorageManager::BackupCondition())) s.backupPending = false;
-        if (record && (!found || record->lastPlayTime > found->lastPlayTime)) found = std::move(record);
+        if (record) {
+            ReadRecord backup{std::move(*record), BackupSequence()};
+            if (!found || SavedLater(backup, ReadRecord{*found, MainSequence()})) found = std::move(backup.record);
+        }
     }
     if (found) {
         s.provisional = false;
@@ -193,6 +243,7 @@ bool GameDataManager::IsLoaded() { return Record() != nullptr; }
 void GameDataManager::Unload() {
     Record().reset();
     Sess() = {};
+    SaveSequence() = 0;
 }
 
 GameDataManager::LoadStates GameDataManager::LastLoadStates() { return States(); }
@@ -242,10 +293,16 @@ GameData GameDataManager::LoadGameData() {
     std::optional<zelvint::GameData> backupRecord = LoadGameDataBackup(mainState);
     States().main = mainState;
 
-    // When both copies load, the newer one wins (a failed write of the main file leaves it older
-    // than the backup); on a tie the main copy.
+    // The next save goes past every copy's sequence, also one whose record did not read.
+    const int64_t mainSequence = MainSequence();
+    const int64_t backupSequence = BackupSequence();
+    SaveSequence() = std::max({SaveSequence(), mainSequence, backupSequence});
+
+    // When both copies load, the one saved later wins (a failed write of the main file leaves it
+    // older than the backup); on a tie the main copy.
     std::optional<zelvint::GameData> chosen;
-    if (mainRecord && backupRecord && backupRecord->lastPlayTime > mainRecord->lastPlayTime) {
+    if (mainRecord && backupRecord &&
+        SavedLater(ReadRecord{*backupRecord, backupSequence}, ReadRecord{*mainRecord, mainSequence})) {
         engine::Log::Warning("The main file holds an older progress record (stage " +
                              std::to_string(mainRecord->stage) + ") than the backup copy (stage " +
                              std::to_string(backupRecord->stage) + "); the backup copy is used.");
@@ -313,13 +370,16 @@ void GameDataManager::SaveGameData() {
                                      : "not saved: a copy that may hold the progress record cannot be read";
         exceptionMain = exceptionBackup = std::make_exception_ptr(StorageError(why));
     } else {
+        // Each copy is written with its sequence in one write, so the two always agree.
+        const std::string sequence = std::to_string(++SaveSequence());
+        const std::vector<std::pair<std::string, std::string>> values{{kTag, text}, {kSequenceTag, sequence}};
         try {
-            TavloStorageManager::Save<std::string>(kMain, kTag, text);
+            TavloStorageManager::SaveTexts(kMain, values);
         } catch (const DataError&) {
             exceptionMain = std::current_exception();
         }
         try {
-            TavloStorageManager::SaveBackup(kMain, kTag, text);
+            TavloStorageManager::SaveBackups(kMain, values);
         } catch (const DataError&) {
             exceptionBackup = std::current_exception();
         }

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/application.h"
+#include "engine/io/data_files.h"
 #include "engine/io/log.h"
 #include "engine/io/player_prefs.h"
 #include "engine/io/resources.h"
@@ -56,20 +58,93 @@ void RefuseWhenReadOnly(const std::string& what) {
     if (St().readOnly) throw StorageError("read-only: " + what + " is not written");
 }
 
+// Copies a regular file into a new one, following a link at neither end, at most MaxFileBytes.
 void CopyBounded(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw StorageError("cannot copy " + from + ": " + ec.message());
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) throw StorageError("cannot copy " + from + ErrnoText(errno));
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        throw StorageError("cannot copy " + from + ": not a file");
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw StorageError("cannot copy " + from + " to " + to + ErrnoText(error));
+    }
+    char buffer[65536];
+    long long copied = 0;
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) error = errno;
+            break;
+        }
+        copied += n;
+        if (copied > engine::PlayerPrefs::MaxFileBytes) {
+            error = EFBIG;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                error = errno;
+                break;
+            }
+            done += w;
+        }
+        if (error) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !error) error = errno;
+    if (error) throw StorageError("cannot copy " + from + ErrnoText(error));
+}
+
+// A folder of our own for the private copy: made new with a name nobody can guess (mkdtemp, mode
+// 0700), in $TMPDIR when that is a usable folder, else in the system's.
+std::string MakePrivateFolder() {
+    std::vector<std::string> bases;
+    if (const char* t = std::getenv("TMPDIR"); t && *t == '/') bases.emplace_back(t);
+    for (const char* b : {"/tmp", "/var/tmp", "/dev/shm"}) bases.emplace_back(b);
+    int error = 0;
+    for (const auto& base : bases) {
+        std::string pattern = base + "/zelvint-prefs-XXXXXX";
+        if (::mkdtemp(pattern.data())) return pattern;
+        error = errno;
+    }
+    throw StorageError("no private folder can be made for a copy of the preference store" + ErrnoText(error));
 }
 
 // Something other than a file where the store belongs (a folder, a device) can be neither opened
 // nor replaced: the backup channel is unusable, though nothing there holds progress. Both ways of
 // opening the store ask this first, so the game and the data tool report the same state for it.
+// The store's side files are made by SQLite, which would write through a link planted in their
+// place: such a link (or anything else but a file) is moved aside, never followed out of the data
+// folder. Not in read-only mode, which moves nothing and copies only files.
+void MoveAsideForeignSideFiles(const std::string& path) {
+    if (St().readOnly) return;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = path + suffix;
+        struct stat info {};
+        if (::lstat(side.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            const std::string aside = engine::MoveAsideUnusable(side);
+            engine::Log::Warning(side + " was not a file" + (aside.empty() ? "" : "; it was moved aside to " + aside));
+        }
+    }
+}
+
 void RefuseForeignStore(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
+    MoveAsideForeignSideFiles(path);
+    // Nor is the store itself opened through a link: it is no store of ours.
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
     St().backup = FileCondition::Absent;
-    throw StorageError("the backup channel is unusable: " + path + " is not a file");
+    throw StorageError("the backup channel is unusable: " + path +
+                       (S_ISLNK(info.st_mode) ? " is a link, not a file" : " is not a file"));
 }
 
 // Read-only mode opens a private copy of the store (and its write-ahead log), so that opening it
@@ -93,16 +168,14 @@ bool OpenSnapshot(const std::string& path) {
         throw FormatError("the preference store is larger than " + std::to_string(engine::PlayerPrefs::MaxFileBytes) +
                           " bytes");
     }
-    if (st.snapshotDir.empty()) {
-        st.snapshotDir = (fs::temp_directory_path() / ("zelvint-prefs-" + std::to_string(::getpid()))).string();
-        std::error_code ec;
-        fs::remove_all(st.snapshotDir, ec);
-        fs::create_directories(st.snapshotDir, ec);
-    }
+    if (st.snapshotDir.empty()) st.snapshotDir = MakePrivateFolder();
     const std::string copy = st.snapshotDir + "/" + fs::path(path).filename().string();
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy + suffix, ec);  // an earlier copy
     CopyBounded(path, copy);
     struct stat wal {};
-    if (Probe(path + "-wal", wal) == 0 && wal.st_size <= engine::PlayerPrefs::MaxFileBytes)
+    if (::lstat((path + "-wal").c_str(), &wal) == 0 && S_ISREG(wal.st_mode) &&
+        wal.st_size <= engine::PlayerPrefs::MaxFileBytes)
         CopyBounded(path + "-wal", copy + "-wal");
     if (!engine::PlayerPrefs::Open(copy)) {
         st.backup = FileCondition::Unreachable;
@@ -406,11 +479,27 @@ void TavloStorageManager::Remove(TavloStorageFilename filename, std::string_view
 }
 
 void TavloStorageManager::SaveBackup(TavloStorageFilename filename, std::string_view tag, const std::string& value) {
+    SaveBackups(filename, {{std::string(tag), value}});
+}
+
+void TavloStorageManager::SaveBackups(TavloStorageFilename filename, const Texts& values) {
     RefuseWhenReadOnly("the backup copy");
     OpenPreferences();
-    engine::PlayerPrefs::SetString(BackupKey(filename, tag), value);
+    for (const auto& [tag, value] : values) engine::PlayerPrefs::SetString(BackupKey(filename, tag), value);
     if (!engine::PlayerPrefs::Save())
         throw StorageError("the backup copy cannot be written: " + engine::PlayerPrefs::LastError());
+}
+
+void TavloStorageManager::SaveTexts(TavloStorageFilename filename, const Texts& values) {
+    auto& list = GetDataSetList(filename);
+    for (const auto& [tag, value] : values) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const DataSet& d) { return d.tag == tag; });
+        if (it != list.end())
+            it->Save(tag, value);
+        else
+            list.push_back(DataSet::CreateInstance(tag, value));
+    }
+    SaveList(filename, list);
 }
 
 std::string TavloStorageManager::LoadBackup(TavloStorageFilename filename, std::string_view tag) {
@@ -484,7 +573,8 @@ void TavloStorageManager::OpenPreferencesInBackground() {
     // Only what OpenPreferences would go on to open: no file yet, or a file. Anything else (a
     // folder, what cannot be looked at) is left to it, which reports it as it always does.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 ? !S_ISREG(info.st_mode) : errno != ENOENT) return;
+    if (::lstat(path.c_str(), &info) == 0 ? !S_ISREG(info.st_mode) : errno != ENOENT) return;
+    MoveAsideForeignSideFiles(path);
     engine::PlayerPrefs::OpenInBackground(path);
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/data_error.h"
@@ -138,6 +139,11 @@ public:
     static void Remove(TavloStorageFilename filename, std::string_view tag);
 
     static void SaveBackup(TavloStorageFilename filename, std::string_view tag, const std::string& value);
+    // Several texts stored with one write of the file (or one commit of the backup channel): all
+    // of them, or none.
+    using Texts = std::vector<std::pair<std::string, std::string>>;  // tag, text
+    static void SaveTexts(TavloStorageFilename filename, const Texts& values);
+    static void SaveBackups(TavloStorageFilename filename, const Texts& values);
     static std::string LoadBackup(TavloStorageFilename filename, std::string_view tag);
     static bool ExistsBackup(TavloStorageFilename filename, std::string_view tag);
     static void SaveAndBackup(TavloStorageFilename filename, std::string_view tag, const std::string& value);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
+#include "engine/io/data_files.h"
 #include "engine/io/log.h"
 
 namespace zelvint {
@@ -38,7 +39,10 @@ std::string JsonLinesAnalyticsSink::ToJsonLine(const std::string& eventName, con
 void JsonLinesAnalyticsSink::CustomEvent(const std::string& eventName, const AnalyticsParameters& parameters) {
     const std::string line = ToJsonLine(eventName, parameters);
     // One write on an O_APPEND descriptor: a line is never interleaved or half there.
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link, never a FIFO (it would hold the game until someone reads it).
+    std::string note;
+    int fd = engine::OpenDataFile(path_, O_WRONLY | O_CREAT | O_APPEND, &note);
+    if (!note.empty()) engine::Log::Warning("Analytics: " + note + ".");
     if (fd < 0) {
         engine::Log::Warning("Analytics: cannot open " + path_ + ": " + std::strerror(errno));
         return;

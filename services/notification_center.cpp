@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
+#include "engine/io/data_files.h"
 #include "engine/io/log.h"
 #include "engine/io/resources.h"
 #include "services/service_clock.h"
@@ -12,6 +13,9 @@
 namespace zelvint {
 
 namespace {
+
+// A few reminders and channels take a few kilobytes; anything past this is not a file of ours.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 std::shared_ptr<NotificationCenter>& Installed() {
     static std::shared_ptr<NotificationCenter> center;
@@ -124,14 +128,15 @@ std::optional<DesktopNotificationCenter::Contents> DesktopNotificationCenter::Fr
 void DesktopNotificationCenter::Load() {
     if (loaded_) return;
     loaded_ = true;
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    auto text = engine::ReadFileBytes(path_);
+    // Bounded before a byte is read: a huge file costs nothing, and a FIFO does not hold the start.
+    const engine::BoundedRead read = engine::ReadBoundedFile(path_, kMaxFileBytes);
+    if (read.result == engine::BoundedRead::Result::Absent) return;
     std::optional<Contents> contents;
-    if (text && text->size() <= 1 << 20) contents = FromJson(*text);
+    if (read.result == engine::BoundedRead::Result::Read) contents = FromJson(read.bytes);
     if (!contents) {
         // Kept for a look, never read again; the reminders start empty.
         const std::string aside = path_ + ".damaged";
+        std::error_code ec;
         std::filesystem::rename(path_, aside, ec);
         engine::Log::Warning("Reminders: " + path_ + " could not be read; moved to " + aside + " and started empty");
         return;

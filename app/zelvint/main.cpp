@@ -448,6 +448,9 @@ int main(int argc, char** argv) {
     if (opt.headless) engine::Renderer::PrepareHeadlessPixels(opt.width, opt.height);
 #endif
     engine::Log::SetFile(dataDir + "/zelvint.log");
+    // Held, but something in the way was seen to (a lock file that was a folder, say).
+    if (lock == zelvint::DataFolderLock::Result::Acquired && !lockDetail.empty())
+        engine::Log::Warning("zelvint: " + lockDetail + ".");
     if (lock == zelvint::DataFolderLock::Result::Unavailable)
         engine::Log::Warning("zelvint: the data folder cannot be locked (" + lockDetail +
                              "); nothing can be saved there, the game plays on without saving.");

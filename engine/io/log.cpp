@@ -1,7 +1,14 @@
 #include "engine/io/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+
+#include "engine/io/data_files.h"
 
 namespace engine {
 namespace {
@@ -47,9 +54,22 @@ void Log::WriteTo(LogLevel level, std::string_view text, bool terminal) {
 }
 
 void Log::SetFile(const std::string& path) {
-    std::lock_guard<std::mutex> lock(LogMutex());
-    if (g_file) std::fclose(g_file);
-    g_file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    std::string note;
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(LogMutex());
+        if (g_file) std::fclose(g_file);
+        g_file = nullptr;
+        if (path.empty()) return;
+        // Never through a link, never a FIFO (it would hold the start until someone reads it).
+        const int fd = OpenDataFile(path, O_WRONLY | O_CREAT | O_APPEND, &note);
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0 && !(g_file = ::fdopen(fd, "a"))) ::close(fd);
+    }
+    if (!note.empty()) Warning("Log: " + note + ".");
+    if (error)
+        Warning("Log: " + path + " cannot be written (" + std::strerror(error) +
+                "); the log goes to the terminal only.");
 }
 
 void Log::SetQuiet(bool quiet) {

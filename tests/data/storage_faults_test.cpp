@@ -354,6 +354,138 @@ TEST_F(StorageFaultTest, ARealFullDiskLosesNothing) {
     EXPECT_EQ(GameDataManager::GameData().stage, 10);
 }
 
+// Which copy was saved later is not told by the clock: with the clock set back a day and one
+// failed write of the main file, the backup (stage 8) is newer than the main file (stage 4) though
+// its play time is earlier. Copies from before the save sequence still decide by play time.
+TEST_F(StorageFaultTest, TheCopySavedLaterWinsWhenTheClockWentBack) {
+    struct Clock {
+        ~Clock() { record_time::SetNowForTests(0); }
+    } restore;
+    const int64_t today = record_time::FromUnixSeconds(1800000000);
+    const int64_t yesterday = record_time::FromUnixSeconds(1800000000 - 86400);
+    auto play = [](int stage) {
+        GameData& d = GameDataManager::GameData();
+        d.stage = stage;
+        d.StampPlayTime();
+        GameDataManager::SaveGameData();
+    };
+    record_time::SetNowForTests(today);
+    Restart();
+    play(4);
+    record_time::SetNowForTests(yesterday);
+    engine::SetWriteFault(engine::WriteFault::Rename);
+    play(8);
+    engine::SetWriteFault(engine::WriteFault::None);
+    ASSERT_EQ(MainStage(), 4);
+    ASSERT_EQ(BackupStage(), 8);
+    Restart();
+    EXPECT_EQ(GameDataManager::GameData().stage, 8) << "the backup was saved later";
+    GameDataManager::SaveGameData();
+    EXPECT_EQ(MainStage(), 8);
+    EXPECT_EQ(BackupStage(), 8);
+
+    // The same copies as an older version left them, without a sequence: the play time decides.
+    Restart();
+    auto strip = [] {
+        auto list = TavloStorageManager::DeserializeList(
+            engine::ReadFileBytes(TavloStorageManager::ToPath(kMain)).value_or(""));
+        std::erase_if(list, [](const auto& d) { return d.tag != "GameData"; });
+        engine::WriteFileAtomically(TavloStorageManager::ToPath(kMain), TavloStorageManager::SerializeList(list));
+    };
+    record_time::SetNowForTests(today);
+    play(4);
+    record_time::SetNowForTests(yesterday);
+    engine::SetWriteFault(engine::WriteFault::Rename);
+    play(8);
+    engine::SetWriteFault(engine::WriteFault::None);
+    strip();
+    sqlite3* db = nullptr;
+    ForgetEverything();
+    ASSERT_EQ(sqlite3_open(TavloStorageManager::PreferencesPath().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "DELETE FROM prefs WHERE key LIKE '%SaveSequence'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Restart();
+    EXPECT_EQ(GameDataManager::GameData().stage, 4) << "without a sequence the later play time wins";
+    // The next save gives both copies a sequence again, one past any seen.
+    play(5);
+    Restart();
+    record_time::SetNowForTests(record_time::FromUnixSeconds(1800000000 - 10 * 86400));
+    engine::SetWriteFault(engine::WriteFault::Rename);
+    play(6);
+    engine::SetWriteFault(engine::WriteFault::None);
+    Restart();
+    EXPECT_EQ(GameDataManager::GameData().stage, 6);
+}
+
+// Two users of one machine. The player runs the data tool's read-only load (`zelvint-data record
+// show`), which copies the preference store to a private place; the other user has made, in the
+// shared temporary folder, the folder that copy used to go to, with a link in it to the player's
+// own file. The player's file must come through untouched, and the copy must still read.
+TEST_F(StorageFaultTest, TheReadOnlyCopyCannotBeTurnedOntoAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+    constexpr uid_t kPlayer = 64021, kOther = 64022;
+    SavedPlayer(5);
+    TavloStorageManager::Shutdown();
+    const fs::path shared = dir.parent_path() / (dir.filename().string() + "-shared-tmp");
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    struct Remove {
+        fs::path p;
+        ~Remove() { fs::remove_all(p); }
+    } removeShared{shared};
+    const fs::path notes = shared / "players-notes.txt";
+    std::ofstream(notes) << "the player's own notes";
+    for (const auto& e : fs::recursive_directory_iterator(dir)) ::chown(e.path().c_str(), kPlayer, kPlayer);
+    ::chown(dir.c_str(), kPlayer, kPlayer);
+    ::chown(notes.c_str(), kPlayer, kPlayer);
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ForgetEverything();
+    const pid_t player = fork();
+    if (player == 0) {
+        char c;
+        ::close(go[1]);
+        if (::read(go[0], &c, 1) != 1) _exit(100);
+        if (::setgid(kPlayer) != 0 || ::setuid(kPlayer) != 0) _exit(101);
+        ::setenv("TMPDIR", shared.c_str(), 1);
+        int stage = -1;
+        [&]() noexcept {
+            TavloStorageManager::SetReadOnly(true);
+            try {
+                stage = GameDataManager::StringToGameData(TavloStorageManager::LoadBackup(kMain, "GameData")).stage;
+            } catch (const DataError&) {
+            }
+            TavloStorageManager::Shutdown();
+        }();
+        _exit(stage < 0 ? 102 : stage);
+    }
+    ::close(go[0]);
+    // The other user prepares the name the copy took: a folder only its owner may empty, and in it
+    // a link where the copy is written.
+    const pid_t other = fork();
+    if (other == 0) {
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) _exit(1);
+        const fs::path trap = shared / ("zelvint-prefs-" + std::to_string(player));
+        if (::mkdir(trap.c_str(), 0777) != 0 || ::chmod(trap.c_str(), 01777) != 0) _exit(2);
+        _exit(::symlink(notes.c_str(), (trap / "PlayerPrefs.sqlite").c_str()) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    waitpid(player, &status, 0);
+    EXPECT_TRUE(engine::ReadFileBytes(notes) == "the player's own notes") << "the player's file was written over";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 5) << "the record read from the private copy";
+    // Nothing of the player's copy is left in the shared folder.
+    for (const auto& e : fs::directory_iterator(shared)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "players-notes.txt" || name == "zelvint-prefs-" + std::to_string(player)) << name;
+    }
+}
+
 // A main file found unreadable is moved aside before a save replaces it; the last three are kept.
 TEST_F(StorageFaultTest, ADamagedMainFileIsKeptAsideBeforeItIsReplaced) {
     SavedPlayer(10);

@@ -84,7 +84,9 @@ TEST_F(PlayBot, StageOneIsClearedAndATapAfterTheHopPlaysTheNextStage) {
     {
         auto stored = TavloStorageManager::DeserializeList(
             engine::ReadFileBytes(TavloStorageManager::ToPath(TavloStorageFilename::Main_Data)).value_or(""));
-        ASSERT_EQ(stored.size(), 1u);
+        // The record, and the save sequence kept beside it.
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].tag, "GameData");
         EXPECT_EQ(GameDataManager::StringToGameData(stored[0].Load<std::string>()).stage, 2);
     }
     Frames(40);

@@ -258,8 +258,8 @@ TEST_F(GameRunTest, TheRecordsLoadWarningsReachAnalyticsAndTheLog) {
         if (c.damageBackup) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open((data / "PlayerPrefs.sqlite").c_str(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'not a record' WHERE key LIKE 'Main_Data%'", nullptr,
-                                   nullptr, nullptr),
+            EXPECT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'not a record' WHERE key = 'Main_Data?tag=GameData'",
+                                   nullptr, nullptr, nullptr),
                       SQLITE_OK);
             EXPECT_EQ(sqlite3_changes(db), 1);
             sqlite3_close(db);
