@@ -1,6 +1,8 @@
 #include "collection/avatar_rules.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "data/const.h"
 #include "data/spreadsheet_data_manager.h"
@@ -168,6 +170,27 @@ AvatarRows AvatarRules::Sheet() {
 std::shared_ptr<const AvatarData> AvatarRules::Find(const AvatarRows& rows, int id) {
     auto it = std::find_if(rows.begin(), rows.end(), [id](const auto& r) { return r && r->id == id; });
     return it == rows.end() ? nullptr : *it;
+}
+
+std::shared_ptr<const AvatarData> AvatarRules::FindWorn(const AvatarRows& rows, int id, AvatarCategory category) {
+    auto inCategory = [&](int wanted) -> std::shared_ptr<const AvatarData> {
+        auto it = std::find_if(rows.begin(), rows.end(),
+                               [&](const auto& r) { return r && r->id == wanted && r->Category() == category; });
+        return it == rows.end() ? nullptr : *it;
+    };
+    if (auto row = inCategory(id)) return row;
+    const bool character = category == AvatarCategory::Avatar;
+    const int fallback = character ? Const::DefaultAvatarId : Const::DefaultBrazierId;
+    static std::set<std::pair<AvatarCategory, int>> warned;
+    if (!rows.empty() && warned.insert({category, id}).second) {
+        const auto other = Find(rows, id);
+        engine::Log::Warning(std::string("the record's ") + (character ? "character skin " : "grill stand ") +
+                             std::to_string(id) +
+                             (other ? (character ? " is a grill stand" : " is a character skin")
+                                    : std::string(" is not in the skin sheet")) +
+                             "; the default " + std::to_string(fallback) + " is worn");
+    }
+    return inCategory(fallback);
 }
 
 AvatarRules::StageTarget AvatarRules::NextStageSkin(const AvatarRows& rows, int cleared) {

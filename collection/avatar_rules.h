@@ -50,6 +50,10 @@ public:
     // The skin sheet, or no rows (error logged) when it cannot be read.
     static AvatarRows Sheet();
     static std::shared_ptr<const AvatarData> Find(const AvatarRows& rows, int id);
+    // The row to wear for the record's id in a category. An id the sheet lacks, or one of the
+    // other category (a grill stand worn as the character), is unknown: the category's default is
+    // worn, with one warning in the log for that id. Null only when the default is missing too.
+    static std::shared_ptr<const AvatarData> FindWorn(const AvatarRows& rows, int id, AvatarCategory category);
 
     // The next stage skin not yet passed after `cleared` stages: the first Stage row, in sheet
     // order, whose value is at least `cleared`; `previousValue` is the value of the Stage row

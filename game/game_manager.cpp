@@ -67,9 +67,8 @@ void GameManager::Awake() {
 void GameManager::Start() {
     if (mushroom) mushroom->ChangeAvatar();
     const auto rows = AvatarRules::Sheet();
-    auto brazier = AvatarRules::Find(rows, GameDataManager::GameData().brazierId);
-    if (!brazier) brazier = AvatarRules::Find(rows, Const::DefaultBrazierId);
-    if (brazier) ChangeBrazier(*brazier);
+    if (auto brazier = AvatarRules::FindWorn(rows, GameDataManager::GameData().brazierId, AvatarCategory::Brazier))
+        ChangeBrazier(*brazier);
     if (LocalCacheManager::Exists(RestartTag)) ChangeState(GameState::Jumping);
     SetActive(avatarDialogBadge, !GameDataManager::GameData().ExistsFlag(Const::FlagCategory::AddBrazier));
     if (tapPrompt && LanguageManager::ExistsInstance()) {

@@ -52,13 +52,8 @@ void Mushroom::Update() {
 void Mushroom::ChangeAvatar() {
     const int avatarId = GameDataManager::GameData().avatarId;
     const auto rows = SpreadsheetDataManager::Instance()->GetBaseDataList<AvatarData>(Const::AvatarDataSheet);
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->id == avatarId; });
-    if (it == rows.end()) {
-        if (!rows.empty())
-            engine::Log::Error("the record's skin " + std::to_string(avatarId) + " is not in the skin sheet");
-        it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r->id == Const::DefaultAvatarId; });
-    }
-    if (it == rows.end()) {
+    const auto worn = AvatarRules::FindWorn(rows, avatarId, AvatarCategory::Avatar);
+    if (!worn) {
         // Without a character there is nothing to play with.
         const auto error = SpreadsheetDataManager::Instance()->SheetError(Const::AvatarDataSheet);
         MasterDataNotice::Report(error ? std::string(Const::AvatarDataSheet) + ": " + *error
@@ -66,7 +61,7 @@ void Mushroom::ChangeAvatar() {
                                              " nor the default skin " + std::to_string(Const::DefaultAvatarId));
         return;
     }
-    ChangeAvatar(**it);
+    ChangeAvatar(*worn);
 }
 
 void Mushroom::ChangeAvatar(const AvatarData& avatarData) {
