@@ -39,9 +39,21 @@ constexpr std::pair<std::string_view, std::string_view> kShortening[] = {
     {"KeyValueOfintInfiniteFloat", "KVOiIF"},
 };
 
+// Into a new string in one pass: replacing in place moved the whole tail at every match, which
+// made a record of a few hundred thousand entries take a minute.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-        s.replace(p, from.size(), to);
+    size_t p = s.find(from);
+    if (p == std::string::npos) return;
+    std::string out;
+    out.reserve(s.size());
+    size_t done = 0;
+    for (; p != std::string::npos; p = s.find(from, done)) {
+        out.append(s, done, p - done);
+        out.append(to);
+        done = p + from.size();
+    }
+    out.append(s, done, std::string::npos);
+    s = std::move(out);
 }
 
 // A record whose maps cannot be rebuilt (a repeated key) counts as unreadable.

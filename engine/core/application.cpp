@@ -1,12 +1,16 @@
 #include "engine/core/application.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/io/log.h"
 
@@ -114,19 +118,32 @@ void Application::SetPlatform(RuntimePlatform p) { A().platform = p; }
 
 const std::string& Application::persistentDataPath() {
     if (A().dataPath.empty()) {
-        // Built in one expression: assigning a literal here trips a false -Wrestrict in g++ 12 -O3.
-        const char* x = std::getenv("XDG_DATA_HOME");
-        const char* h = std::getenv("HOME");
-        const std::string base = (x && *x)   ? std::string(x)
-                                 : (h && *h) ? std::string(h) + "/.local/share"
-                                             : std::string(".");
-        A().dataPath = base + "/zelvint";
+        A().dataPath = DefaultDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     }
     std::error_code ec;
     std::filesystem::create_directories(A().dataPath, ec);
     return A().dataPath;
 }
 void Application::SetPersistentDataPath(std::string dir) { A().dataPath = std::move(dir); }
+
+std::string Application::DefaultDataFolder(const char* xdgDataHome, const char* home) {
+    // A relative XDG_DATA_HOME is ignored, as the XDG rule says; without an absolute HOME the home
+    // is the password database's, so the folder never depends on the working directory.
+    std::string homeFolder = home && *home == '/' ? home : "";
+    if (homeFolder.empty()) {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            homeFolder = found->pw_dir;
+    }
+    // Built in one expression: assigning a literal here trips a false -Wrestrict in g++ 12 -O3.
+    const std::string base = (xdgDataHome && *xdgDataHome == '/') ? std::string(xdgDataHome)
+                             : !homeFolder.empty()                ? homeFolder + "/.local/share"
+                                                                  : std::string(".");
+    return base + "/zelvint";
+}
 
 int Application::targetFrameRate() { return A().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps; }

@@ -46,6 +46,9 @@ public:
     // The folder is created on first use.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string dir);
+    // "<XDG_DATA_HOME>/zelvint" when that is absolute, else "<home>/.local/share/zelvint", the
+    // home being HOME when it is absolute, else the password database's (given the two values).
+    static std::string DefaultDataFolder(const char* xdgDataHome, const char* home);
 
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);

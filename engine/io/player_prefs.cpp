@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -45,6 +46,58 @@ Store& S() {
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// SQLite's unix files take names of at most 512 bytes, a journal's suffix included, so a data
+// folder deeper than about 485 characters could hold no store. Such a store is opened as
+// "/proc/self/fd/<the folder>/<name>", through a VFS that takes that short name as it is (the unix
+// one would resolve the link back into the long name); everything else is the unix VFS's own.
+constexpr size_t kLongestSqlitePath = 512 - 8;  // room for "-journal"
+
+int KeepName(sqlite3_vfs*, const char* name, int size, char* out) {
+    const size_t n = std::strlen(name);
+    if (n + 1 > static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+    std::memcpy(out, name, n + 1);
+    return SQLITE_OK;
+}
+
+const char* ShortNameVfs() {
+    static sqlite3_vfs vfs{};
+    static const bool registered = [] {
+        sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+        if (!base) return false;
+        vfs = *base;  // its pAppData too: the unix methods read their own from it
+        vfs.zName = "zelvint-short-name";
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = KeepName;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? vfs.zName : nullptr;
+}
+
+// The name and VFS to open a store file by: itself and the default VFS when its name is short
+// enough, else the short name through its folder's descriptor (kept open for the process).
+struct SqliteName {
+    std::string name;
+    const char* vfs = nullptr;
+};
+
+SqliteName SqliteNameFor(const std::string& file) {
+    if (file.size() <= kLongestSqlitePath) return {file, nullptr};
+    const std::filesystem::path path(file);
+    static std::mutex lock;
+    static std::map<std::string, int> folders;
+    std::lock_guard<std::mutex> guard(lock);
+    int& fd = folders[path.parent_path().string()];
+    if (fd <= 0) fd = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const char* vfs = ShortNameVfs();
+    if (fd < 0 || !vfs) return {file, nullptr};
+    return {"/proc/self/fd/" + std::to_string(fd) + "/" + path.filename().string(), vfs};
+}
+
+int OpenSqlite(const std::string& file, sqlite3** db) {
+    const SqliteName n = SqliteNameFor(file);
+    return sqlite3_open_v2(n.name.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, n.vfs);
+}
 
 bool IsDamage(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
 
@@ -109,9 +162,8 @@ bool MakeNewDatabase(const std::string& file, bool durable) {
     const std::string made = file + ".new";
     RemoveDatabase(made);  // a making that a crash interrupted
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK &&
-              Exec(db, "PRAGMA synchronous=OFF") && Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, kCreateTable);
+    bool ok = OpenSqlite(made, &db) == SQLITE_OK && Exec(db, "PRAGMA synchronous=OFF") &&
+              Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, kCreateTable);
     // The last connection's close folds the write-ahead log into the file and removes it.
     if (db) ok = sqlite3_close(db) == SQLITE_OK && ok;
     struct stat info {};
@@ -145,8 +197,7 @@ Opened OpenAndRead(const std::string& file, bool durable) {
         !walError)
         MakeNewDatabase(file, durable);
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = OpenSqlite(file, &db);
     if (rc != SQLITE_OK) {
         std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (db) sqlite3_close(db);

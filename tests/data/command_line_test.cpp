@@ -145,4 +145,26 @@ TEST_F(CommandLineTest, TheDataToolReadsWithoutTouchingAnything) {
     }
 }
 
+// The data tool's read-only copy needs a private folder, which it makes in $TMPDIR or, when that
+// is missing, in the system's temporary folder.
+TEST_F(CommandLineTest, RecordShowWorksWithoutItsTemporaryFolder) {
+    ASSERT_EQ(Run("zelvint", "--headless --frames 30 --data-dir " + Data()), 0) << err;
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    for (const char* tmp : {"/nonexistent-zelvint-tmp", "relative-tmp", ""}) {
+        SCOPED_TRACE(tmp);
+        if (*tmp)
+            ::setenv("TMPDIR", tmp, 1);
+        else
+            ::unsetenv("TMPDIR");
+        const int code = Run("zelvint-data", "record show --data-dir " + Data());
+        if (previous)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_NE(out.find("\"backupLoadState\": \"Succeeded\""), std::string::npos) << out << err;
+    }
+}
+
 }  // namespace

@@ -113,4 +113,23 @@ TEST_F(DataFolderFiles, OneGameHoldsTheFolderWhateverBecomesOfItsLockFile) {
     }
 }
 
+// SQLite names its files by paths of at most 512 bytes: a data folder of 490 characters and more
+// held no backup copy. It holds one now.
+TEST_F(DataFolderFiles, ADeepDataFolderStillGetsTheBackup) {
+    fs::path deep = dir;
+    while (deep.string().size() < 495) deep /= std::string(40, 'd');
+    fs::create_directories(deep);
+    const pid_t game = Start({"--headless", "--frames", "30", "--data-dir", deep.string()});
+    ASSERT_GT(game, 0);
+    const int status = Wait(game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ForgetEverything();
+    engine::Application::SetPersistentDataPath(deep.string());
+    zelvint::GameDataManager::GameData();
+    EXPECT_EQ(zelvint::GameDataManager::LastLoadStates().backup, zelvint::LoadState::Succeeded);
+    EXPECT_EQ(zelvint::GameDataManager::LastLoadStates().main, zelvint::LoadState::Succeeded);
+    ForgetEverything();
+    engine::Application::SetPersistentDataPath(dirName());
+}
+
 }  // namespace

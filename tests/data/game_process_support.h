@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,8 @@ protected:
     pid_t Start(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
         const std::string binary = std::string(ZELVINT_BINARY_DIR) + "/app/zelvint";
         args.insert(args.begin(), binary);
-        args.insert(args.end(), {"--data-dir", dirName()});
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+            args.insert(args.end(), {"--data-dir", dirName()});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
