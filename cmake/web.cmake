@@ -8,6 +8,17 @@ set(ENV{PKG_CONFIG_LIBDIR} "${ZELVINT_WEB_PREFIX}/lib/pkgconfig:${ZELVINT_WEB_PR
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${ZELVINT_WEB_PREFIX}")
+# pkg-config's answers are cached: a new prefix (scripts/web-deps prints another one when the
+# libraries change) asks again instead of keeping paths into the old one.
+if(NOT ZELVINT_WEB_PREFIX STREQUAL ZELVINT_WEB_PREFIX_CHECKED)
+  get_cmake_property(cached CACHE_VARIABLES)
+  foreach(variable ${cached})
+    if(variable MATCHES "^(__pkg_config_checked_|pkgcfg_lib_)")
+      unset(${variable} CACHE)
+    endif()
+  endforeach()
+  set(ZELVINT_WEB_PREFIX_CHECKED "${ZELVINT_WEB_PREFIX}" CACHE INTERNAL "The prefix pkg-config was asked about")
+endif()
 
 # The page has no threads (no special server headers): the start-up's helpers run where they are
 # first needed. Exceptions are caught (the data layer reports through them), the memory grows.
