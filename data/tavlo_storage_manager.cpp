@@ -493,7 +493,8 @@ void TavloStorageManager::SaveBackups(TavloStorageFilename filename, const Texts
 void TavloStorageManager::SaveTexts(TavloStorageFilename filename, const Texts& values) {
     auto& list = GetDataSetList(filename);
     for (const auto& [tag, value] : values) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const DataSet& d) { return d.tag == tag; });
+        // The tag is captured by name: the browser build's clang 14 cannot capture a structured binding.
+        auto it = std::find_if(list.begin(), list.end(), [&name = tag](const DataSet& d) { return d.tag == name; });
         if (it != list.end())
             it->Save(tag, value);
         else
