@@ -1,5 +1,6 @@
 // A network time reply from anyone on the network: the parser never reads past the datagram,
-// never takes a reply that fails a check, and gives a time inside the 32-bit seconds range.
+// never takes a reply that fails a check, and gives a time inside the two eras it reads: seconds
+// with the top bit set count from 1900, the others from 2036 (2^32 seconds later).
 // Byte 0 chooses what we "sent": 0 a fixed timestamp, otherwise the reply's own origin field, so
 // the fuzzer also reaches replies that pass the origin check.
 #include <cstddef>
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t head = reply[0];
     const bool valid = reply.size() >= zelvint::NtpPacketSize && (head >> 6) != 3 && (head & 7) == 4 &&
                        ((head >> 3) & 7) >= 1 && ((head >> 3) & 7) <= 4 && reply[1] >= 1 && reply[1] <= 15;
-    if (!valid || *time < 0 || *time >= (int64_t{1} << 32) * 1000) std::abort();
+    constexpr int64_t kEarliest = (int64_t{1} << 31) * 1000;
+    constexpr int64_t kLatest = ((int64_t{1} << 32) + (int64_t{1} << 31)) * 1000;
+    if (!valid || *time < kEarliest || *time >= kLatest) std::abort();
     return 0;
 }
