@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "bench/fresh_install.h"
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/engine.h"
@@ -48,19 +49,7 @@ constexpr int kSeed = 7;
 const std::filesystem::path kData =
     std::filesystem::temp_directory_path() / ("zelvint_feel_bench_" + std::to_string(::getpid()));
 
-// A fresh install as `zelvint --headless --autoplay --seed 7 --data-dir <empty>` starts it.
-void FreshProcessState() {
-    engine::Engine::ResetWorld();
-    engine::Time::SetRealtimeSource(nullptr);
-    zelvint::GameDataManager::Unload();
-    zelvint::TavloStorageManager::Reset();
-    engine::PlayerPrefs::Close();
-    zelvint::LocalCacheManager::Clear();
-    std::filesystem::remove_all(kData);
-    std::filesystem::create_directories(kData);
-    engine::Random::SeedClock(kSeed);
-    engine::Random::SeedShared(kSeed);
-}
+void FreshProcessState() { bench::ResetToFreshInstall(kData, kSeed); }
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "bench/fresh_install.h"
 #include "data/game_data_manager.h"
 #include "data/tavlo_storage_manager.h"
 #include "engine/core/engine.h"
@@ -49,18 +50,7 @@ double Percentile(std::vector<double> v, double q) {
 const std::filesystem::path kData =
     std::filesystem::temp_directory_path() / ("zelvint_play_frame_bench_" + std::to_string(::getpid()));
 
-void FreshProcessState() {
-    engine::Engine::ResetWorld();
-    engine::Time::SetRealtimeSource(nullptr);
-    zelvint::GameDataManager::Unload();
-    zelvint::TavloStorageManager::Reset();
-    engine::PlayerPrefs::Close();
-    zelvint::LocalCacheManager::Clear();
-    std::filesystem::remove_all(kData);
-    std::filesystem::create_directories(kData);
-    engine::Random::SeedClock(0);
-    engine::Random::SeedShared(0);
-}
+void FreshProcessState() { bench::ResetToFreshInstall(kData, 0); }
 
 struct StageFrames {
     std::vector<double> logicCpu, logicWall, renderCpu;
